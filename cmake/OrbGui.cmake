@@ -1,0 +1,25 @@
+# The workbench: orbgui (every window of the system, on Qt Widgets) and the
+# orbweaver program. The entry point is src/shell/main.cpp.
+
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Network)
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+
+set(ORB_GUI_DIRS shell vareditor ruleeditors rulenet simwindows channels printing)
+set(ORB_GUI_SOURCES "")
+foreach(dir IN LISTS ORB_GUI_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp
+         ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
+    list(APPEND ORB_GUI_SOURCES ${found})
+endforeach()
+list(REMOVE_ITEM ORB_GUI_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
+file(GLOB ORB_GUI_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/resources/*.qrc)
+
+add_library(orbgui STATIC ${ORB_GUI_SOURCES} ${ORB_GUI_RESOURCES})
+target_include_directories(orbgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(orbgui PUBLIC orbcore Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
+    add_executable(orbweaver ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
+    target_link_libraries(orbweaver PRIVATE orbgui)
+endif()

@@ -1,0 +1,3 @@
+#include "cli/commands.h"
+
+void add_fcl_commands(CLI::App&) {}

@@ -1,0 +1,3 @@
+#include "cli/commands.h"
+
+void add_info_commands(CLI::App&) {}
