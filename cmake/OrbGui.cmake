@@ -15,6 +15,10 @@ endforeach()
 list(REMOVE_ITEM ORB_GUI_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
 file(GLOB ORB_GUI_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/resources/*.qrc)
 
+if(NOT ORB_GUI_SOURCES)
+    return()
+endif()
+
 add_library(orbgui STATIC ${ORB_GUI_SOURCES} ${ORB_GUI_RESOURCES})
 target_include_directories(orbgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orbgui PUBLIC orbcore Qt6::Widgets Qt6::PrintSupport Qt6::Network)
