@@ -1,0 +1,41 @@
+#include "shell/about_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/message_box.h"
+
+#ifndef ORB_VERSION
+#define ORB_VERSION "0.1.0"
+#endif
+
+const char* about_version_line() {
+    return "Version " ORB_VERSION;
+}
+
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Über Orbweaver"));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QString::fromUtf8(kAppTitle), this);
+    title->setObjectName("id101");
+    title->setAlignment(Qt::AlignCenter);
+    QFont big = title->font();
+    big.setBold(true);
+    title->setFont(big);
+    auto* version = new QLabel(QString::fromUtf8(about_version_line()), this);
+    version->setObjectName("id102");
+    version->setAlignment(Qt::AlignCenter);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName("id1");
+    ok->setDefault(true);
+    layout->addWidget(title);
+    layout->addWidget(version);
+    layout->addWidget(ok, 0, Qt::AlignCenter);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void about_box(QWidget* owner) {
+    AboutBox box(owner);
+    box.exec();
+}
