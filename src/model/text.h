@@ -1,0 +1,23 @@
+#pragma once
+// Fixed-size text fields. Limits count characters, not bytes: a field of N
+// characters holds 4 * N + 1 bytes so that any N characters of UTF-8 fit.
+
+#include <cstddef>
+
+constexpr std::size_t text_field_bytes(std::size_t chars) {
+    return 4 * chars + 1;
+}
+
+// Copies src into dst (dst_bytes bytes), at most max_chars characters and
+// never a partial UTF-8 sequence; dst is always NUL-terminated. A null src
+// gives the empty text.
+void text_copy(char* dst, std::size_t dst_bytes, const char* src, std::size_t max_chars);
+
+// Number of characters (UTF-8 sequences) of a NUL-terminated text; 0 for null.
+std::size_t text_chars(const char* text);
+
+// Copies into a field array with its own size as the byte limit.
+template <std::size_t N>
+inline void text_set(char (&field)[N], const char* src, std::size_t max_chars) {
+    text_copy(field, N, src, max_chars);
+}

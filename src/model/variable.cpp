@@ -1,0 +1,3 @@
+#include "model/variable.h"
+
+std::uint8_t global_lock_mask = 0;
