@@ -1,0 +1,77 @@
+#include "cli/cli_project.h"
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "foundation/errors.h"
+#include "model/project.h"
+#include "platform/platform.h"
+#include "projectfile/project_file.h"
+
+namespace {
+
+// Swallows the boxes the core shows while it reads or writes: the command
+// prints the failure itself, without the box caption.
+class QuietPlatform : public Platform {
+  public:
+    QuietPlatform() : previous_(platform_install(this)) {}
+    ~QuietPlatform() override { platform_install(previous_); }
+    QuietPlatform(const QuietPlatform&) = delete;
+    QuietPlatform& operator=(const QuietPlatform&) = delete;
+    int message_box(Window, const std::string&, const std::string&, std::uint32_t style) override {
+        return message_box_default_answer(style);
+    }
+
+  private:
+    Platform* previous_;
+};
+
+}  // namespace
+
+void cli_print_error(int code, int context) {
+    const std::string text =
+        error_text(static_cast<std::int16_t>(code), static_cast<std::int16_t>(context));
+    std::fprintf(stderr, "%s\n", text.c_str());
+    cli_exit_status() = 1;
+}
+
+bool cli_load_project(const std::string& path, Project* project) {
+    std::int16_t ok = 0;
+    {
+        QuietPlatform quiet;
+        KillProject(project);
+        clear_modified();
+        ok = project_read(project, path.c_str());
+        if (!ok) {
+            KillProject(project);
+        }
+    }
+    if (!ok) {
+        cli_print_error(project_read_reason(), ERR_CTX_LOAD);
+        return false;
+    }
+    return true;
+}
+
+bool cli_save_project(const Project* project, const std::string& path) {
+    std::int16_t ok = 0;
+    {
+        QuietPlatform quiet;
+        ok = project_write(project, path.c_str());
+    }
+    if (!ok) {
+        cli_print_error(project_write_error(), ERR_CTX_SAVE);
+        return false;
+    }
+    return true;
+}
+
+CliProject::CliProject() : project_(project_create()) {
+    if (!project_) {
+        cli_print_error(3, ERR_CTX_NONE);
+    }
+}
+
+CliProject::~CliProject() {
+    project_free(project_);
+}
