@@ -38,3 +38,7 @@ MemStats mem_stats();
 
 // True when mem_report() would stay silent.
 bool mem_clean();
+
+// The usable bytes of a block in use (at least what was asked for, more
+// when a free block was handed out whole); 0 when p is no block in use.
+std::uint16_t mem_block_size(const void* p);
