@@ -46,11 +46,34 @@ struct BlockHeader {
 static_assert(sizeof(SegmentHeader) == kSegmentHeaderSize);
 static_assert(sizeof(BlockHeader) == kBlockHeaderSize);
 
+constexpr std::uint32_t kGranules = kSegmentSize / kAlign;
+
 struct Segment {
     void* handle;
     std::uint16_t selector;
     char* base;
+    // One bit per 8-byte granule: set where the data of a block in use
+    // starts. Answers "is this a block in use?" without walking the used
+    // list, and is exact because every block's data is 8-aligned.
+    std::uint64_t in_use[kGranules / 64];
 };
+
+static_assert(kGranules % 64 == 0);
+
+bool in_use(const Segment& s, std::uint32_t data) {
+    const std::uint32_t g = data / kAlign;
+    return (s.in_use[g / 64] >> (g % 64)) & 1u;
+}
+
+void mark_in_use(Segment& s, std::uint32_t data, bool on) {
+    const std::uint32_t g = data / kAlign;
+    const std::uint64_t bit = std::uint64_t{1} << (g % 64);
+    if (on) {
+        s.in_use[g / 64] |= bit;
+    } else {
+        s.in_use[g / 64] &= ~bit;
+    }
+}
 
 Segment segments[kMaxSegments];
 // Segment indices ordered by base address, to find a pointer's segment.
@@ -207,6 +230,7 @@ void* serve(Segment& s, std::uint32_t request) {
     store(s, found, b);
     store_segment(s, sh);
 
+    mark_in_use(s, b.data, true);
     ++alloc_count;
     char* data = s.base + b.data;
     ORB_UNPOISON(data, request);
@@ -217,14 +241,10 @@ void* serve(Segment& s, std::uint32_t request) {
 // The header offset of the used block whose data is p, or 0.
 std::uint32_t find_used(const Segment& s, const void* p) {
     const std::uint32_t data = static_cast<std::uint32_t>(static_cast<const char*>(p) - s.base);
-    for (std::uint32_t off = load_segment(s).used_head; off != 0;) {
-        BlockHeader h = load(s, off);
-        if (h.data == data) {
-            return off;
-        }
-        off = h.next;
+    if (data % kAlign != 0 || data < kSegmentHeaderSize + kBlockHeaderSize || !in_use(s, data)) {
+        return 0;
     }
-    return 0;
+    return data - kBlockHeaderSize;
 }
 
 }  // namespace
@@ -271,6 +291,7 @@ std::int16_t mem_free(void* p) {
         return 0;
     }
     ++free_count;
+    mark_in_use(s, static_cast<std::uint32_t>(off + kBlockHeaderSize), false);
 
     SegmentHeader sh = load_segment(s);
     BlockHeader b = load(s, off);
