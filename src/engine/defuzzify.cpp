@@ -1,0 +1,160 @@
+#include "engine/defuzzify.h"
+
+#include <cmath>
+
+#include "engine/grade.h"
+#include "engine/membership.h"
+#include "foundation/objlist.h"
+#include "model/variable.h"
+
+namespace {
+
+inline const MBPoint* point_of(const ObjNode* n) {
+    return static_cast<const MBPoint*>(n->data);
+}
+inline const Member* member_of(const ObjNode* n) {
+    return static_cast<const Member*>(n->data);
+}
+
+// Area and weighted position of one segment of a curve clipped at g. Every
+// part that lies wholly below or above g is weighted with the centroid B of
+// the unclipped trapezoid; a crossing segment moves the weight point from
+// the midpoint toward B by the share of the rise below g.
+void add_segment(const MBPoint* p, const MBPoint* q, double g, double* area, double* moment) {
+    const double px = p->x;
+    const double qx = q->x;
+    const double py = p->y;
+    const double qy = q->y;
+    const double w = qx - px;
+    if (w == 0.0) {
+        return;
+    }
+    const double d = qy - py;
+    const double m = (px + qx) / 2.0;
+    const double B = py == qy ? m : px + w * (py + 2.0 * qy) / (3.0 * (py + qy));
+    double a;
+    double at = B;
+    if (d == 0.0) {
+        a = w * (py < g ? py : g);
+    } else if (d > 0.0) {
+        if (py >= g) {
+            a = w * g;
+        } else if (qy <= g) {
+            a = w * (py + qy) / 2.0;
+        } else {
+            const double h = g - py;
+            a = h * (d - h / 2.0) / (d / w) + w * py;
+            at = m + (B - m) * (g - py) / d;
+        }
+    } else {
+        const double ad = -d;
+        if (qy >= g) {
+            a = w * g;
+        } else if (py <= g) {
+            a = w * (py + qy) / 2.0;
+        } else {
+            const double h = g - qy;
+            a = h * (ad - h / 2.0) / (ad / w) + w * qy;
+            at = m - (m - B) * (g - qy) / ad;
+        }
+    }
+    *area += a;
+    *moment += a * at;
+}
+
+bool centre_of_gravity(Variable* v) {
+    double area = 0.0;
+    double moment = 0.0;
+    for (const ObjNode* n = v->members ? v->members->head : nullptr; n; n = n->next) {
+        const Member* member = member_of(n);
+        if (member->grade == 0) {
+            continue;
+        }
+        if (!member->points || !member->points->head) {
+            return false;
+        }
+        const double g = member->grade;
+        const ObjNode* a = member->points->head;
+        for (const ObjNode* b = a->next; b; a = b, b = b->next) {
+            add_segment(point_of(a), point_of(b), g, &area, &moment);
+        }
+    }
+    if (area != 0.0) {
+        v->value_index = grid_index_round(moment / area, v->resolution);
+    }
+    return true;
+}
+
+// Maximum height. The tie between equal peaks is broken by the priority;
+// `skip_lower` skips attributes whose activation is below the best height
+// found so far (curves only).
+bool maximum_height(Variable* v, bool right, bool singletons) {
+    CurvePeak best{0, 0};
+    for (const ObjNode* n = v->members ? v->members->head : nullptr; n; n = n->next) {
+        const Member* member = member_of(n);
+        const Grade g = member->grade;
+        CurvePeak peak;
+        if (singletons) {
+            if (!member->points || !member->points->head) {
+                return false;
+            }
+            const MBPoint* s = point_of(member->points->head);
+            peak = CurvePeak{s->x, s->y};
+        } else {
+            if (best.y > g) {
+                continue;
+            }
+            peak = curve_peak(member->points);
+        }
+        if (peak.y < best.y) {
+            continue;
+        }
+        if (peak.y == best.y && (right ? !(peak.x > best.x) : !(peak.x < best.x))) {
+            continue;
+        }
+        best = CurvePeak{peak.x, peak.y < g ? peak.y : g};
+    }
+    if (best.y != 0) {
+        v->value_index = grid_index_round(best.x, v->resolution);
+    }
+    return true;
+}
+
+bool singleton_average(Variable* v) {
+    double weight = 0.0;
+    double sum = 0.0;
+    for (const ObjNode* n = v->members ? v->members->head : nullptr; n; n = n->next) {
+        const Member* member = member_of(n);
+        if (!member->points || !member->points->head) {
+            return false;
+        }
+        const double g = member->grade;
+        weight += g;
+        sum += g * point_of(member->points->head)->x;
+    }
+    if (weight != 0.0) {
+        v->value_index = grid_index_round(sum / weight, v->resolution);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool defuzzify(Variable* variable) {
+    const std::int16_t method = variable->defuzzify_method;
+    if (method != DEFUZZ_COG && method != DEFUZZ_MAX_LEFT && method != DEFUZZ_MAX_RIGHT) {
+        return false;
+    }
+    switch (variable->curve_type) {
+        case CURVE_FUNCTION:
+            return method == DEFUZZ_COG
+                       ? centre_of_gravity(variable)
+                       : maximum_height(variable, method == DEFUZZ_MAX_RIGHT, false);
+        case CURVE_SINGLETON:
+            return method == DEFUZZ_COG
+                       ? singleton_average(variable)
+                       : maximum_height(variable, method == DEFUZZ_MAX_RIGHT, true);
+        default:
+            return false;
+    }
+}
