@@ -1,25 +1,372 @@
 #include "shell/file_dialog.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "foundation/errors.h"
+#include "platform/message_box.h"
+#include "shell/orb_window.h"
+
+namespace {
+
+constexpr int kMaxNameChars = 128;
+constexpr int kErrWrongExtension = 66;
+constexpr int kErrBadName = 73;
+
+// The directory the last dialog ended in: the next one starts there, as the
+// process-wide current directory of the original did, without changing ours.
+QString g_last_dir;
+
+bool has_wildcard(const QString& text) {
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
+}
+
+QString last_component(const QString& text) {
+    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The extension of a name: after its last ".", when that "." is not the
+// first character and not preceded by another "." ("." and ".." have none,
+// "tank." has the empty one).
+bool extension_of(const QString& name, QString* ext) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || name[dot - 1] == QLatin1Char('.')) {
+        return false;
+    }
+    *ext = name.mid(dot + 1);
+    return true;
+}
+
+// File names on this system are case sensitive while the extensions and
+// names the user types are not: an existing file whose name equals the
+// path's last component without regard to case (the exact spelling first).
+QString existing_file(const QString& full) {
+    const QFileInfo info(full);
+    if (info.isFile()) {
+        return info.absoluteFilePath();
+    }
+    const QDir parent = info.dir();
+    if (!parent.exists()) {
+        return QString();
+    }
+    const QStringList names = parent.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) {
+            return QDir::cleanPath(parent.absoluteFilePath(name));
+        }
+    }
+    return QString();
+}
+
+}  // namespace
 
 FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QString& start_dir)
     : QDialog(owner), mode_(mode) {
-    (void)name;
-    dir_ = start_dir.isEmpty() ? QDir::currentPath() : start_dir;
+    QString caption;
+    switch (mode) {
+        case FILEDLG_SAVEAS:
+            caption = QStringLiteral("Projekt speichern unter");
+            ext_ = QStringLiteral("FP");
+            break;
+        case FILEDLG_CSOURCE:
+            caption = QStringLiteral("C-Quelltext erzeugen");
+            ext_ = QStringLiteral("C");
+            break;
+        default:
+            mode_ = FILEDLG_OPEN;
+            caption = QStringLiteral("Projekt öffnen");
+            ext_ = QStringLiteral("FP");
+            break;
+    }
+    filter_ = QStringLiteral("*.") + ext_;
+    setWindowTitle(caption);
+    setObjectName(QStringLiteral("ORBFileDlg"));
+    // Boxes are owned by a window handle: a hidden window of ours inside the
+    // dialog stands for it, so they come up over the dialog.
+    anchor_ = new OrbWindow(this);
+    anchor_->hide();
+
+    dir_ =
+        QDir::cleanPath(QDir(start_dir.isEmpty() ? QDir::currentPath() : start_dir).absolutePath());
+    pattern_ = filter_;
+
+    auto* name_label = new QLabel(QStringLiteral("Datei&name:"), this);
     edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("id301"));
+    edit_->setMaxLength(kMaxNameChars);
+    name_label->setBuddy(edit_);
     files_ = new QListWidget(this);
+    files_->setObjectName(QStringLiteral("id302"));
+    auto* dir_caption = new QLabel(QStringLiteral("&Verzeichnis:"), this);
     dir_label_ = new QLabel(this);
+    dir_label_->setObjectName(QStringLiteral("id303"));
     dirs_ = new QListWidget(this);
+    dirs_->setObjectName(QStringLiteral("id304"));
+    dir_caption->setBuddy(dirs_);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("id1"));
+    ok_->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("id2"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(name_label, 0, 0);
+    grid->addWidget(edit_, 1, 0);
+    grid->addWidget(files_, 2, 0, 3, 1);
+    grid->addWidget(dir_caption, 0, 1);
+    grid->addWidget(dir_label_, 1, 1);
+    grid->addWidget(dirs_, 2, 1, 3, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    grid->addLayout(buttons, 2, 2);
+
+    connect(edit_, &QLineEdit::textChanged, this, &FileDialog::on_text_changed);
+    connect(ok_, &QPushButton::clicked, this, &FileDialog::on_ok);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(files_, &QListWidget::itemSelectionChanged, this, &FileDialog::on_file_selected);
+    connect(files_, &QListWidget::itemDoubleClicked, this, &FileDialog::on_ok);
+    connect(dirs_, &QListWidget::itemSelectionChanged, this, &FileDialog::on_dir_selected);
+    connect(dirs_, &QListWidget::itemDoubleClicked, this, &FileDialog::on_dir_activated);
+
+    // The initial text: the filter, or in the writing modes the base name
+    // with the mode's extension. A directory in front of it is listed.
+    QString initial = filter_;
+    if (mode_ != FILEDLG_OPEN && !name.trimmed().isEmpty()) {
+        initial = name.trimmed();
+        initial.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QString given;
+        if (!extension_of(last_component(initial), &given) ||
+            given.compare(ext_, Qt::CaseInsensitive) != 0) {
+            initial += QLatin1Char('.') + ext_;
+        }
+    }
+    const int slash = initial.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        relist(initial.left(slash + 1) + filter_);
+        initial = initial.mid(slash + 1);
+    } else if (has_wildcard(initial)) {
+        relist(initial);
+    } else {
+        relist(filter_);
+    }
+    if (dir_label_->text().isEmpty()) {
+        // The start directory could not be listed: show it all the same.
+        dir_label_->setText(QDir::toNativeSeparators(dir_));
+    }
+    edit_->setText(initial);
+    on_text_changed(edit_->text());
+    files_->setEnabled(mode_ == FILEDLG_OPEN);
+    select_edit();
+}
+
+Window FileDialog::handle() const {
+    return anchor_->handle();
+}
+
+void FileDialog::on_text_changed(const QString& text) {
+    // Blanks alone name nothing: OK needs some other character.
+    ok_->setEnabled(!text.trimmed().isEmpty());
+}
+
+void FileDialog::on_file_selected() {
+    const QListWidgetItem* item = files_->currentItem();
+    if (item && item->isSelected()) {
+        edit_->setText(item->text());
+    }
+}
+
+QString FileDialog::selected_dir_spec() const {
+    const QListWidgetItem* item = dirs_->currentItem();
+    if (!item || !item->isSelected()) {
+        return QString();
+    }
+    QString name = item->text();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) {
+        name = name.mid(1, name.size() - 2);
+    }
+    return name + QLatin1Char('/') + filter_;
+}
+
+void FileDialog::on_dir_selected() {
+    const QString spec = selected_dir_spec();
+    if (!spec.isEmpty()) {
+        edit_->setText(spec);
+    }
+}
+
+void FileDialog::on_dir_activated(QListWidgetItem*) {
+    const QString spec = selected_dir_spec();
+    if (spec.isEmpty()) {
+        return;
+    }
+    if (relist(spec)) {
+        edit_->setText(pattern_);
+        select_edit();
+    } else {
+        error_box(handle(), kErrBadName);
+    }
+}
+
+void FileDialog::select_edit() {
+    edit_->selectAll();
+    edit_->setFocus();
+}
+
+QString FileDialog::full_path(const QString& text) const {
+    if (QDir::isAbsolutePath(text)) {
+        return QDir::cleanPath(text);
+    }
+    return QDir::cleanPath(dir_ + QLatin1Char('/') + text);
+}
+
+bool FileDialog::relist(const QString& spec) {
+    const int slash = spec.lastIndexOf(QLatin1Char('/'));
+    QString target = dir_;
+    QString pattern = spec.mid(slash + 1);
+    if (slash >= 0) {
+        target = full_path(spec.left(slash + 1));
+        if (!QFileInfo(target).isDir()) {
+            return false;
+        }
+    }
+    if (pattern.isEmpty()) {
+        pattern = filter_;
+    } else if (!has_wildcard(pattern)) {
+        // A plain name is listed only when it is a directory: it is entered
+        // and the mode's filter listed in it.
+        const QString sub = QDir::cleanPath(target + QLatin1Char('/') + pattern);
+        if (!QFileInfo(sub).isDir()) {
+            return false;
+        }
+        target = sub;
+        pattern = filter_;
+    }
+    const QDir dir(target);
+    if (!dir.isReadable()) {
+        return false;
+    }
+    dir_ = target;
+    pattern_ = pattern;
+    fill_lists();
+    return true;
+}
+
+void FileDialog::fill_lists() {
+    const QSignalBlocker block_files(files_);
+    const QSignalBlocker block_dirs(dirs_);
+    const QDir dir(dir_);
+    // "*.*" means every file, with or without an extension.
+    const QString pattern = pattern_ == QStringLiteral("*.*") ? QStringLiteral("*") : pattern_;
+    // Matched without regard to case: "tank.fp" and "TANK.FP" both list.
+    files_->clear();
+    files_->addItems(dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    dirs_->clear();
+    if (!dir.isRoot()) {
+        dirs_->addItem(QStringLiteral("[..]"));
+    }
+    const QStringList subdirs =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : subdirs) {
+        dirs_->addItem(QLatin1Char('[') + name + QLatin1Char(']'));
+    }
+    dir_label_->setText(QDir::toNativeSeparators(dir_));
+}
+
+bool FileDialog::relist_or_error(const QString& spec) {
+    if (!relist(spec)) {
+        error_box(handle(), kErrBadName);
+        return false;
+    }
+    edit_->setText(pattern_);
+    select_edit();
+    return true;
+}
+
+bool FileDialog::confirm_overwrite(const QString& full) {
+    if (mode_ == FILEDLG_OPEN) {
+        return true;
+    }
+    const QString text =
+        QStringLiteral("Die Datei %1 existiert bereits. Wollen Sie sie überschreiben?").arg(full);
+    return message_box(handle(), text.toStdString(), kAppTitle,
+                       MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+void FileDialog::finish(const QString& full) {
+    chosen_ = full;
+    done(1);
+}
+
+// A name with the mode's extension: an existing file ends the dialog (after
+// the overwrite question in the writing modes); a new one ends it in the
+// writing modes when it can be created there; `fallback` is listed in the
+// open mode instead.
+void FileDialog::take_file(const QString& text, const QString& fallback) {
+    const QString full = full_path(text);
+    const QString existing = existing_file(full);
+    if (!existing.isEmpty()) {
+        if (confirm_overwrite(existing)) {
+            finish(existing);
+        }
+        return;
+    }
+    if (mode_ == FILEDLG_OPEN) {
+        relist_or_error(fallback);
+        return;
+    }
+    const QFileInfo info(full);
+    if (info.exists() || !info.dir().exists() || info.fileName().isEmpty()) {
+        error_box(handle(), kErrBadName);
+        return;
+    }
+    finish(full);
+}
+
+void FileDialog::on_ok() {
+    QString text = edit_->text().left(kMaxNameChars).trimmed();
+    // Typed paths may use either separator.
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (text.isEmpty()) {
+        return;
+    }
+    if (has_wildcard(text)) {
+        relist_or_error(text);
+        return;
+    }
+    QString ext;
+    if (extension_of(last_component(text), &ext)) {
+        if (ext.compare(ext_, Qt::CaseInsensitive) != 0) {
+            const QByteArray wanted = ext_.toUtf8();
+            error_box(handle(), kErrWrongExtension, wanted.constData());
+            return;
+        }
+        take_file(text, text);
+        return;
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text += QLatin1Char('/');
+    }
+    if (text.endsWith(QLatin1Char('/'))) {
+        relist_or_error(text + filter_);
+        return;
+    }
+    take_file(text + QLatin1Char('.') + ext_, text + QLatin1Char('/') + filter_);
 }
 
 int file_dialog(QWidget* owner, int mode, QString& path) {
-    FileDialog dialog(owner, mode, path);
-    if (dialog.exec() != 1) {
+    FileDialog dialog(owner, mode, mode == FILEDLG_OPEN ? QString() : path, g_last_dir);
+    const int result = dialog.exec();
+    g_last_dir = dialog.current_dir();
+    if (result != 1) {
         return 0;
     }
     path = dialog.chosen_path();

@@ -7,10 +7,13 @@
 #include <QDialog>
 #include <QString>
 
+#include "platform/window.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class OrbWindow;
 class QPushButton;
 
 constexpr int FILEDLG_OPEN = 1;     // open a project
@@ -33,6 +36,8 @@ class FileDialog : public QDialog {
     QString chosen_path() const { return chosen_; }
     // The directory the dialog lists now (absolute, no trailing "/").
     QString current_dir() const { return dir_; }
+    // The owner of the boxes the dialog shows.
+    Window handle() const;
 
   private:
     void on_ok();
@@ -40,18 +45,22 @@ class FileDialog : public QDialog {
     void on_file_selected();
     void on_dir_selected();
     void on_dir_activated(QListWidgetItem* item);
+    // Lists both boxes for a specification "[dir/]pattern" or "[dir/]name"
+    // of a directory; false (nothing changed) when it cannot be listed.
     bool relist(const QString& spec);
-    bool list_dirs(const QString& spec);
-    void list_files();
+    bool relist_or_error(const QString& spec);
+    void fill_lists();
     void select_edit();
-    bool finish_existing_or_new(const QString& text);
+    void take_file(const QString& text, const QString& fallback);
     bool confirm_overwrite(const QString& full);
+    void finish(const QString& full);
     QString full_path(const QString& text) const;
     QString selected_dir_spec() const;
 
     int mode_;
-    QString ext_;     // "FP" or "C"
-    QString filter_;  // "*.FP" or "*.C" at start, then what the user listed
+    QString ext_;      // "FP" or "C"
+    QString filter_;   // "*.FP" or "*.C"
+    QString pattern_;  // the pattern listed now
     QString dir_;
     QString chosen_;
     QLineEdit* edit_;
@@ -59,4 +68,5 @@ class FileDialog : public QDialog {
     QLabel* dir_label_;
     QListWidget* dirs_;
     QPushButton* ok_;
+    OrbWindow* anchor_;
 };
