@@ -114,7 +114,7 @@ static_assert(sizeof kMessages / sizeof kMessages[0] == kContextCount + kErrorCo
 // The longest text a box shows, in bytes; longer texts are cut.
 constexpr std::size_t kTextMax = 1024;
 
-std::int16_t known_code(std::int16_t code) {
+int known_code(int code) {
     return code < 0 || code > kErrorCodeMax ? 1 : code;
 }
 
@@ -142,14 +142,14 @@ std::string format(const char* fmt, va_list args) {
     return text;
 }
 
-std::string compose(std::int16_t code, std::int16_t context, va_list args) {
+std::string compose(int code, int context, va_list args) {
     std::string fmt = error_context_header(context);
     fmt += error_message(code);
     return format(fmt.c_str(), args);
 }
 
 // The prefix is shown as it stands: it is text, not part of the format.
-std::string compose_prefixed(std::int16_t code, const char* prefix, va_list args) {
+std::string compose_prefixed(int code, const char* prefix, va_list args) {
     std::string text = prefix ? prefix : "";
     text += format(error_message(code), args);
     cut(text);
@@ -164,21 +164,15 @@ void show(Window owner, const std::string& text) {
 
 }  // namespace
 
-const char* error_message(std::int16_t code) {
+const char* error_message(int code) {
     return kMessages[kContextCount + known_code(code)];
 }
 
-const char* error_context_header(std::int16_t context) {
+const char* error_context_header(int context) {
     return context < 0 || context >= kContextCount ? "" : kMessages[context];
 }
 
-// The variadic routines take their last named argument as a 16-bit code;
-// it is promoted like every vararg, which va_start copes with.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wvarargs"
-#endif
-
-std::string error_text(std::int16_t code, std::int16_t context, ...) {
+std::string error_text(int code, int context, ...) {
     if (code == 0) {
         return {};
     }
@@ -189,7 +183,7 @@ std::string error_text(std::int16_t code, std::int16_t context, ...) {
     return text;
 }
 
-std::string error_text_prefixed(std::int16_t code, const char* prefix, ...) {
+std::string error_text_prefixed(int code, const char* prefix, ...) {
     if (code == 0) {
         return {};
     }
@@ -200,7 +194,7 @@ std::string error_text_prefixed(std::int16_t code, const char* prefix, ...) {
     return text;
 }
 
-void error_box(Window owner, std::int16_t code, ...) {
+void error_box(Window owner, int code, ...) {
     if (code == 0) {
         return;
     }
@@ -211,7 +205,7 @@ void error_box(Window owner, std::int16_t code, ...) {
     show(owner, text);
 }
 
-void error_box_main(std::int16_t code, ...) {
+void error_box_main(int code, ...) {
     if (code == 0) {
         return;
     }
@@ -222,7 +216,7 @@ void error_box_main(std::int16_t code, ...) {
     show(frame_window(), text);
 }
 
-void error_box_prefixed(Window owner, std::int16_t code, const char* prefix, ...) {
+void error_box_prefixed(Window owner, int code, const char* prefix, ...) {
     if (code == 0) {
         return;
     }
@@ -233,7 +227,7 @@ void error_box_prefixed(Window owner, std::int16_t code, const char* prefix, ...
     show(owner, text);
 }
 
-void error_box_prefixed_main(std::int16_t code, const char* prefix, ...) {
+void error_box_prefixed_main(int code, const char* prefix, ...) {
     if (code == 0) {
         return;
     }
@@ -244,7 +238,7 @@ void error_box_prefixed_main(std::int16_t code, const char* prefix, ...) {
     show(frame_window(), text);
 }
 
-void error_box_context(Window owner, std::int16_t code, std::int16_t context, ...) {
+void error_box_context(Window owner, int code, int context, ...) {
     if (code == 0) {
         return;
     }
@@ -255,7 +249,7 @@ void error_box_context(Window owner, std::int16_t code, std::int16_t context, ..
     show(owner, text);
 }
 
-void error_box_context_main(std::int16_t code, std::int16_t context, ...) {
+void error_box_context_main(int code, int context, ...) {
     if (code == 0) {
         return;
     }

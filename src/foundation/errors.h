@@ -23,23 +23,23 @@ constexpr std::int16_t kErrorCodeMax = 75;
 
 // The message of a code (its format), mapped as the display maps it: an
 // unknown code gives the text of code 1. Code 70 and 71 have empty texts.
-const char* error_message(std::int16_t code);
+const char* error_message(int code);
 // The header of a context; an unknown context gives the empty header.
-const char* error_context_header(std::int16_t context);
+const char* error_context_header(int context);
 
 // The composed text the display would show: header (or nothing) + message,
 // formatted with the arguments. Code 0 gives "".
-std::string error_text(std::int16_t code, std::int16_t context, ...);
-std::string error_text_prefixed(std::int16_t code, const char* prefix, ...);
+std::string error_text(int code, int context, ...);
+std::string error_text_prefixed(int code, const char* prefix, ...);
 
 // The display routines. Code 0 shows nothing. The focus is given back to the
 // window that had it before the box.
-void error_box(Window owner, std::int16_t code, ...);
-void error_box_main(std::int16_t code, ...);
-void error_box_prefixed(Window owner, std::int16_t code, const char* prefix, ...);
-void error_box_prefixed_main(std::int16_t code, const char* prefix, ...);
-void error_box_context(Window owner, std::int16_t code, std::int16_t context, ...);
-void error_box_context_main(std::int16_t code, std::int16_t context, ...);
+void error_box(Window owner, int code, ...);
+void error_box_main(int code, ...);
+void error_box_prefixed(Window owner, int code, const char* prefix, ...);
+void error_box_prefixed_main(int code, const char* prefix, ...);
+void error_box_context(Window owner, int code, int context, ...);
+void error_box_context_main(int code, int context, ...);
 
 // A free diagnostic text, formatted; owned by the frame window; the focus
 // is not restored.
