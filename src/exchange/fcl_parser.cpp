@@ -1,0 +1,774 @@
+#include "exchange/fcl_parser.h"
+
+#include <cmath>
+#include <vector>
+
+#include "exchange/fcl_lexer.h"
+#include "exchange/fcl_shapes.h"
+
+namespace {
+
+// Parentheses deeper than this in one condition are refused, so that no text
+// can exhaust the stack.
+constexpr int kMaxDepth = 100;
+
+std::string describe(const FclToken& t) {
+    switch (t.kind) {
+        case FclTok::end:
+            return "the end of the text";
+        case FclTok::ident:
+            return "'" + t.text + "'";
+        case FclTok::number:
+            return "the number " + t.text;
+        default:
+            return "'" + t.text + "'";
+    }
+}
+
+std::string line_of(const FclPos& p) {
+    return "line " + std::to_string(p.line);
+}
+
+class Parser {
+  public:
+    Parser(std::vector<FclToken>&& tokens, FclFunctionBlock* block, FclDiag* error)
+        : t_(std::move(tokens)), fb_(block), error_(error) {}
+
+    bool run() {
+        if (!kw("FUNCTION_BLOCK")) {
+            return fail_here("expected FUNCTION_BLOCK, found " + describe(cur()));
+        }
+        next();
+        if (cur().kind == FclTok::ident && !is_section_keyword(cur())) {
+            fb_->name = cur().text;
+            next();
+        }
+        while (true) {
+            if (kw("VAR_INPUT") || kw("VAR_OUTPUT")) {
+                if (!var_block(kw("VAR_OUTPUT"))) {
+                    return false;
+                }
+            } else if (kw("VAR")) {
+                return fail_here("local variables (VAR) are not supported");
+            } else if (kw("FUZZIFY") || kw("DEFUZZIFY")) {
+                if (!fuzzify(kw("DEFUZZIFY"))) {
+                    return false;
+                }
+            } else if (kw("RULEBLOCK")) {
+                if (!rule_block()) {
+                    return false;
+                }
+            } else if (kw("OPTION")) {
+                if (!option_block()) {
+                    return false;
+                }
+            } else if (kw("END_FUNCTION_BLOCK")) {
+                next();
+                break;
+            } else if (cur().kind == FclTok::end) {
+                return fail_here("missing END_FUNCTION_BLOCK");
+            } else {
+                return fail_here(
+                    "expected VAR_INPUT, VAR_OUTPUT, FUZZIFY, DEFUZZIFY, RULEBLOCK, "
+                    "OPTION or END_FUNCTION_BLOCK, found " +
+                    describe(cur()));
+            }
+        }
+        if (kw("FUNCTION_BLOCK")) {
+            return fail_here("only one FUNCTION_BLOCK can be imported");
+        }
+        if (cur().kind != FclTok::end) {
+            return fail_here("unexpected " + describe(cur()) + " after END_FUNCTION_BLOCK");
+        }
+        return true;
+    }
+
+  private:
+    const FclToken& cur() const { return t_[i_]; }
+    const FclToken& ahead(std::size_t n) const {
+        return t_[i_ + n < t_.size() ? i_ + n : t_.size() - 1];
+    }
+    void next() {
+        if (i_ + 1 < t_.size()) {
+            ++i_;
+        }
+    }
+    bool kw(const char* k) const { return fcl_is_keyword(cur(), k); }
+
+    bool fail(FclPos at, std::string message) {
+        error_->pos = at;
+        error_->message = std::move(message);
+        return false;
+    }
+    bool fail_here(std::string message) { return fail(cur().pos, std::move(message)); }
+
+    bool expect(FclTok kind, const char* what) {
+        if (cur().kind != kind) {
+            return fail_here(std::string("expected ") + what + ", found " + describe(cur()));
+        }
+        next();
+        return true;
+    }
+    void optional(FclTok kind) {
+        if (cur().kind == kind) {
+            next();
+        }
+    }
+
+    static bool is_section_keyword(const FclToken& t) {
+        static const char* const keys[] = {
+            "VAR_INPUT",          "VAR_OUTPUT",    "VAR",           "FUZZIFY",
+            "DEFUZZIFY",          "RULEBLOCK",     "OPTION",        "END_VAR",
+            "END_FUZZIFY",        "END_DEFUZZIFY", "END_RULEBLOCK", "END_OPTION",
+            "END_FUNCTION_BLOCK", "FUNCTION_BLOCK"};
+        for (const char* k : keys) {
+            if (fcl_is_keyword(t, k)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A number with an optional sign.
+    bool signed_number(double* value, const char* what) {
+        double sign = 1.0;
+        if (cur().kind == FclTok::minus || cur().kind == FclTok::plus) {
+            sign = cur().kind == FclTok::minus ? -1.0 : 1.0;
+            next();
+        }
+        if (cur().kind != FclTok::number) {
+            return fail_here(std::string("expected ") + what + ", found " + describe(cur()));
+        }
+        *value = sign * cur().value;
+        next();
+        return true;
+    }
+    bool at_number() const {
+        return cur().kind == FclTok::number ||
+               ((cur().kind == FclTok::minus || cur().kind == FclTok::plus) &&
+                ahead(1).kind == FclTok::number);
+    }
+
+    FclVariable* find_variable(const std::string& name) {
+        for (FclVariable& v : fb_->variables) {
+            if (v.name == name) {
+                return &v;
+            }
+        }
+        return nullptr;
+    }
+
+    // RANGE [:=] ( lower .. upper ), without the closing ";".
+    bool range(FclVariable* v) {
+        const FclPos at = cur().pos;
+        next();
+        optional(FclTok::assign);
+        double lower = 0.0;
+        double upper = 0.0;
+        if (!expect(FclTok::lparen, "'(' after RANGE") ||
+            !signed_number(&lower, "the lower bound") ||
+            !expect(FclTok::dotdot, "'..' between the bounds") ||
+            !signed_number(&upper, "the upper bound") || !expect(FclTok::rparen, "')'")) {
+            return false;
+        }
+        if (!(lower < upper)) {
+            return fail(at, "the lower bound of RANGE must be below the upper bound");
+        }
+        if (v->has_range && (v->lower != lower || v->upper != upper)) {
+            return fail(at, "a second, different RANGE for '" + v->name + "' (the first is at " +
+                                line_of(v->range_pos) + ")");
+        }
+        v->has_range = true;
+        v->lower = lower;
+        v->upper = upper;
+        v->range_pos = at;
+        return true;
+    }
+
+    bool var_block(bool output) {
+        const FclPos block_at = cur().pos;
+        const char* block_name = output ? "VAR_OUTPUT" : "VAR_INPUT";
+        next();
+        FclVariable* last = nullptr;
+        while (!kw("END_VAR")) {
+            if (kw("RANGE")) {
+                if (last == nullptr) {
+                    return fail_here("RANGE before any variable of " + std::string(block_name));
+                }
+                if (!range(last)) {
+                    return false;
+                }
+                optional(FclTok::semicolon);
+                continue;
+            }
+            if (cur().kind != FclTok::ident || is_section_keyword(cur())) {
+                return fail_here("expected a variable declaration or END_VAR (" +
+                                 std::string(block_name) + " at " + line_of(block_at) +
+                                 "), found " + describe(cur()));
+            }
+            if (find_variable(cur().text) != nullptr) {
+                return fail_here("variable '" + cur().text + "' is declared twice");
+            }
+            FclVariable v;
+            v.name = cur().text;
+            v.pos = cur().pos;
+            v.output = output;
+            next();
+            if (!expect(FclTok::colon, "':' after the variable name")) {
+                return false;
+            }
+            if (!(kw("REAL") || kw("INT"))) {
+                return fail_here("expected the type REAL or INT, found " + describe(cur()));
+            }
+            next();
+            fb_->variables.push_back(v);
+            last = &fb_->variables.back();
+            if (kw("RANGE") && !range(last)) {
+                return false;
+            }
+            if (!expect(FclTok::semicolon, "';' after the declaration")) {
+                return false;
+            }
+        }
+        next();
+        return true;
+    }
+
+    bool term(FclVariable* v) {
+        next();
+        if (cur().kind != FclTok::ident) {
+            return fail_here("expected a term name after TERM, found " + describe(cur()));
+        }
+        for (const FclTerm& other : v->terms) {
+            if (other.name == cur().text) {
+                return fail_here("term '" + cur().text + "' of '" + v->name + "' is defined twice");
+            }
+        }
+        FclTerm term;
+        term.name = cur().text;
+        term.pos = cur().pos;
+        next();
+        if (!expect(FclTok::assign, "':=' after the term name")) {
+            return false;
+        }
+        if (cur().kind == FclTok::lparen) {
+            while (cur().kind == FclTok::lparen) {
+                const FclPos at = cur().pos;
+                next();
+                FclPoint p{};
+                if (!signed_number(&p.x, "a number (x of a point)") ||
+                    !expect(FclTok::comma, "',' between x and the grade") ||
+                    !signed_number(&p.mu, "a number (grade of a point)") ||
+                    !expect(FclTok::rparen, "')' after a point")) {
+                    return false;
+                }
+                if (!term.points.empty() && p.x < term.points.back().x) {
+                    return fail(at, "the points of term '" + term.name +
+                                        "' must be in ascending order of x");
+                }
+                term.points.push_back(p);
+            }
+        } else if (at_number()) {
+            double value = 0.0;
+            signed_number(&value, "a number");
+            term.singleton = true;
+            term.points.push_back({value, 1.0});
+        } else if (cur().kind == FclTok::ident) {
+            const FclToken form = cur();
+            next();
+            std::vector<double> params;
+            while (at_number()) {
+                double value = 0.0;
+                signed_number(&value, "a number");
+                params.push_back(value);
+            }
+            std::string detail;
+            switch (fcl_shape_points(form.text, params, &term.points, &detail)) {
+                case FclShapeStatus::ok:
+                    break;
+                case FclShapeStatus::nonlinear:
+                    return fail(form.pos, "membership function '" + form.text +
+                                              "' is not piecewise linear and cannot be imported");
+                case FclShapeStatus::unknown:
+                    return fail(form.pos, "unknown membership function '" + form.text + "'");
+                case FclShapeStatus::bad_params:
+                    return fail(form.pos, detail);
+            }
+        } else {
+            return fail_here("expected a membership function, found " + describe(cur()));
+        }
+        for (const FclPoint& p : term.points) {
+            if (!(p.mu >= 0.0 && p.mu <= 1.0)) {
+                return fail(term.pos,
+                            "the grades of term '" + term.name + "' must lie between 0 and 1");
+            }
+        }
+        v->terms.push_back(std::move(term));
+        if (cur().kind != FclTok::semicolon && !kw("TERM") && !kw("END_FUZZIFY") &&
+            !kw("END_DEFUZZIFY") && !kw("RANGE") && !kw("METHOD") && !kw("DEFAULT") &&
+            !kw("ACCU")) {
+            return fail_here("expected ';' after the term, found " + describe(cur()));
+        }
+        optional(FclTok::semicolon);
+        return true;
+    }
+
+    // ":" NAME [";"], the value of METHOD, ACT, ACCU, AND, OR.
+    bool setting(FclToken* value) {
+        next();
+        if (!expect(FclTok::colon, "':'")) {
+            return false;
+        }
+        if (cur().kind != FclTok::ident) {
+            return fail_here("expected a name, found " + describe(cur()));
+        }
+        *value = cur();
+        next();
+        optional(FclTok::semicolon);
+        return true;
+    }
+
+    bool accumulation() {
+        FclToken value;
+        if (!setting(&value)) {
+            return false;
+        }
+        if (!fcl_is_keyword(value, "MAX")) {
+            return fail(value.pos, "accumulation " + value.text +
+                                       " is not supported: rules are combined by ACCU : MAX");
+        }
+        return true;
+    }
+
+    bool fuzzify(bool defuzzify) {
+        const FclPos block_at = cur().pos;
+        const char* block_name = defuzzify ? "DEFUZZIFY" : "FUZZIFY";
+        const char* end_name = defuzzify ? "END_DEFUZZIFY" : "END_FUZZIFY";
+        next();
+        if (cur().kind != FclTok::ident) {
+            return fail_here(std::string("expected a variable name after ") + block_name +
+                             ", found " + describe(cur()));
+        }
+        FclVariable* v = find_variable(cur().text);
+        if (v == nullptr) {
+            return fail_here(std::string(block_name) + " of undeclared variable '" + cur().text +
+                             "'");
+        }
+        if (v->output != defuzzify) {
+            return fail_here(defuzzify ? "DEFUZZIFY of input variable '" + v->name + "'"
+                                       : "FUZZIFY of output variable '" + v->name + "'");
+        }
+        if (v->has_block) {
+            return fail_here(std::string("a second ") + block_name + " for '" + v->name +
+                             "' (the first is at " + line_of(v->block_pos) + ")");
+        }
+        v->has_block = true;
+        v->block_pos = block_at;
+        next();
+        while (!kw(end_name)) {
+            if (kw("TERM")) {
+                if (!term(v)) {
+                    return false;
+                }
+            } else if (kw("RANGE")) {
+                if (!range(v)) {
+                    return false;
+                }
+                optional(FclTok::semicolon);
+            } else if (defuzzify && kw("METHOD")) {
+                if (!method(v)) {
+                    return false;
+                }
+            } else if (defuzzify && kw("DEFAULT")) {
+                if (!default_value()) {
+                    return false;
+                }
+            } else if (defuzzify && kw("ACCU")) {
+                if (!accumulation()) {
+                    return false;
+                }
+            } else if (defuzzify && kw("LOCK")) {
+                return fail_here("LOCK is not supported");
+            } else if (is_section_keyword(cur()) || cur().kind == FclTok::end) {
+                return fail_here(std::string("missing ") + end_name + " (" + block_name + " " +
+                                 v->name + " at " + line_of(block_at) + "), found " +
+                                 describe(cur()));
+            } else {
+                return fail_here(std::string("expected TERM, RANGE") +
+                                 (defuzzify ? ", METHOD, DEFAULT, ACCU" : "") + " or " + end_name +
+                                 ", found " + describe(cur()));
+            }
+        }
+        next();
+        return true;
+    }
+
+    bool method(FclVariable* v) {
+        const FclPos at = cur().pos;
+        FclToken value;
+        if (!setting(&value)) {
+            return false;
+        }
+        FclMethod m = FclMethod::none;
+        if (fcl_is_keyword(value, "COG")) {
+            m = FclMethod::cog;
+        } else if (fcl_is_keyword(value, "COGS")) {
+            m = FclMethod::cogs;
+        } else if (fcl_is_keyword(value, "LM")) {
+            m = FclMethod::lm;
+        } else if (fcl_is_keyword(value, "RM")) {
+            m = FclMethod::rm;
+        } else {
+            return fail(value.pos, "defuzzification method " + value.text +
+                                       " is not supported (COG, COGS, LM or RM)");
+        }
+        v->method = m;
+        v->method_pos = at;
+        return true;
+    }
+
+    bool default_value() {
+        const FclPos at = cur().pos;
+        next();
+        if (!expect(FclTok::assign, "':=' after DEFAULT")) {
+            return false;
+        }
+        if (kw("NC") || kw("NAN")) {
+            next();
+        } else {
+            double value = 0.0;
+            if (!signed_number(&value, "NC or a number")) {
+                return false;
+            }
+            fb_->warnings.push_back(
+                {at,
+                 "a numeric DEFAULT is not supported: without an active rule the output "
+                 "keeps its last value"});
+        }
+        optional(FclTok::semicolon);
+        return true;
+    }
+
+    bool is_rule_block_keyword(const FclToken& t) const {
+        return fcl_is_keyword(t, "AND") || fcl_is_keyword(t, "OR") || fcl_is_keyword(t, "ACT") ||
+               fcl_is_keyword(t, "ACCU") || fcl_is_keyword(t, "RULE") ||
+               fcl_is_keyword(t, "END_RULEBLOCK");
+    }
+
+    bool rule_block() {
+        const FclPos block_at = cur().pos;
+        next();
+        FclRuleBlock block;
+        block.pos = block_at;
+        if (cur().kind == FclTok::ident && !is_rule_block_keyword(cur()) &&
+            !is_section_keyword(cur())) {
+            block.name = cur().text;
+            next();
+        }
+        while (!kw("END_RULEBLOCK")) {
+            if (kw("AND")) {
+                FclToken value;
+                if (!setting(&value)) {
+                    return false;
+                }
+                FclAndOp op = FclAndOp::none;
+                if (fcl_is_keyword(value, "MIN")) {
+                    op = FclAndOp::min;
+                } else if (fcl_is_keyword(value, "PROD")) {
+                    op = FclAndOp::prod;
+                } else {
+                    return fail(value.pos,
+                                "AND : " + value.text + " is not supported (MIN or PROD)");
+                }
+                if (block.and_op != FclAndOp::none && block.and_op != op) {
+                    return fail(value.pos, "a second, different AND operator in the rule block");
+                }
+                block.and_op = op;
+            } else if (kw("OR")) {
+                FclToken value;
+                if (!setting(&value)) {
+                    return false;
+                }
+                FclOrOp op = FclOrOp::none;
+                if (fcl_is_keyword(value, "MAX")) {
+                    op = FclOrOp::max;
+                } else if (fcl_is_keyword(value, "ASUM")) {
+                    op = FclOrOp::asum;
+                } else {
+                    return fail(value.pos,
+                                "OR : " + value.text + " is not supported (MAX or ASUM)");
+                }
+                if (block.or_op != FclOrOp::none && block.or_op != op) {
+                    return fail(value.pos, "a second, different OR operator in the rule block");
+                }
+                block.or_op = op;
+            } else if (kw("ACT")) {
+                FclToken value;
+                if (!setting(&value)) {
+                    return false;
+                }
+                if (!fcl_is_keyword(value, "MIN")) {
+                    return fail(value.pos, "activation " + value.text +
+                                               " is not supported: conclusions are cut by "
+                                               "ACT : MIN");
+                }
+            } else if (kw("ACCU")) {
+                if (!accumulation()) {
+                    return false;
+                }
+            } else if (kw("RULE")) {
+                FclRule rule;
+                if (!parse_rule(&rule)) {
+                    return false;
+                }
+                block.rules.push_back(std::move(rule));
+            } else if (is_section_keyword(cur()) || cur().kind == FclTok::end) {
+                return fail_here("missing END_RULEBLOCK (RULEBLOCK at " + line_of(block_at) +
+                                 "), found " + describe(cur()));
+            } else {
+                return fail_here("expected RULE, AND, OR, ACT, ACCU or END_RULEBLOCK, found " +
+                                 describe(cur()));
+            }
+        }
+        next();
+        fb_->rule_blocks.push_back(std::move(block));
+        return true;
+    }
+
+    bool parse_rule(FclRule* rule) {
+        rule->pos = cur().pos;
+        next();
+        if (cur().kind == FclTok::number || cur().kind == FclTok::ident) {
+            rule->label = cur().text;
+            next();
+        }
+        if (!expect(FclTok::colon, "':' after the rule number")) {
+            return false;
+        }
+        if (!kw("IF")) {
+            return fail_here("expected IF, found " + describe(cur()));
+        }
+        next();
+        if (!condition(&rule->condition, 0)) {
+            return false;
+        }
+        if (!kw("THEN")) {
+            return fail_here("expected AND, OR or THEN, found " + describe(cur()));
+        }
+        next();
+        while (true) {
+            FclConclusion c;
+            if (cur().kind != FclTok::ident) {
+                return fail_here("expected a variable after THEN, found " + describe(cur()));
+            }
+            c.variable = cur().text;
+            c.pos = cur().pos;
+            next();
+            if (!kw("IS")) {
+                return fail_here("expected IS after '" + c.variable + "', found " +
+                                 describe(cur()));
+            }
+            next();
+            if (!term_reference(&c.term, &c.term_pos)) {
+                return false;
+            }
+            rule->conclusions.push_back(c);
+            if (cur().kind == FclTok::comma || (kw("AND") && ahead(1).kind != FclTok::colon)) {
+                next();
+                continue;
+            }
+            break;
+        }
+        if (kw("WITH")) {
+            next();
+            rule->weight_pos = cur().pos;
+            if (!signed_number(&rule->weight, "a weight after WITH")) {
+                return false;
+            }
+            if (!(rule->weight >= 0.0 && rule->weight <= 1.0)) {
+                return fail(rule->weight_pos, "the weight must lie between 0 and 1");
+            }
+            rule->weighted = true;
+        }
+        if (cur().kind == FclTok::semicolon) {
+            next();
+        } else if (!kw("RULE") && !kw("END_RULEBLOCK")) {
+            return fail_here("expected ';' after the rule, found " + describe(cur()));
+        }
+        return true;
+    }
+
+    // After IS: the term, refusing NOT and hedges.
+    bool term_reference(std::string* term, FclPos* pos) {
+        if (kw("NOT")) {
+            return fail_here("NOT is not supported");
+        }
+        if (cur().kind != FclTok::ident) {
+            return fail_here("expected a term after IS, found " + describe(cur()));
+        }
+        const FclToken first = cur();
+        next();
+        if (cur().kind == FclTok::ident && !kw("AND") && !kw("OR") && !kw("THEN") && !kw("WITH") &&
+            !kw("RULE") && !kw("END_RULEBLOCK")) {
+            return fail(first.pos, "hedge '" + first.text + "' is not supported");
+        }
+        *term = first.text;
+        *pos = first.pos;
+        return true;
+    }
+
+    static void add_operand(FclExpr* op, FclExpr&& operand) {
+        if (operand.kind == op->kind) {
+            for (FclExpr& inner : operand.operands) {
+                op->operands.push_back(std::move(inner));
+            }
+        } else {
+            op->operands.push_back(std::move(operand));
+        }
+    }
+
+    // condition := conjunction { OR conjunction }
+    bool condition(FclExpr* out, int depth) {
+        FclExpr first;
+        if (!conjunction(&first, depth)) {
+            return false;
+        }
+        if (!kw("OR")) {
+            *out = std::move(first);
+            return true;
+        }
+        FclExpr op;
+        op.kind = FclExpr::op_or;
+        op.pos = first.pos;
+        add_operand(&op, std::move(first));
+        while (kw("OR")) {
+            next();
+            FclExpr operand;
+            if (!conjunction(&operand, depth)) {
+                return false;
+            }
+            add_operand(&op, std::move(operand));
+        }
+        *out = std::move(op);
+        return true;
+    }
+
+    // conjunction := primary { AND primary }
+    bool conjunction(FclExpr* out, int depth) {
+        FclExpr first;
+        if (!primary(&first, depth)) {
+            return false;
+        }
+        if (!kw("AND")) {
+            *out = std::move(first);
+            return true;
+        }
+        FclExpr op;
+        op.kind = FclExpr::op_and;
+        op.pos = first.pos;
+        add_operand(&op, std::move(first));
+        while (kw("AND")) {
+            next();
+            FclExpr operand;
+            if (!primary(&operand, depth)) {
+                return false;
+            }
+            add_operand(&op, std::move(operand));
+        }
+        *out = std::move(op);
+        return true;
+    }
+
+    // primary := "(" condition ")" | variable IS term
+    bool primary(FclExpr* out, int depth) {
+        if (kw("NOT")) {
+            return fail_here("NOT is not supported");
+        }
+        if (cur().kind == FclTok::lparen) {
+            if (depth >= kMaxDepth) {
+                return fail_here("the condition is nested too deeply");
+            }
+            const FclPos at = cur().pos;
+            next();
+            if (!condition(out, depth + 1)) {
+                return false;
+            }
+            if (cur().kind != FclTok::rparen) {
+                return fail_here("expected ')' (opened at " + line_of(at) + ", column " +
+                                 std::to_string(at.column) + "), found " + describe(cur()));
+            }
+            next();
+            return true;
+        }
+        if (cur().kind != FclTok::ident || kw("THEN")) {
+            return fail_here("expected a variable or '(', found " + describe(cur()));
+        }
+        out->kind = FclExpr::leaf;
+        out->variable = cur().text;
+        out->pos = cur().pos;
+        next();
+        if (!kw("IS")) {
+            return fail_here("expected IS after '" + out->variable + "', found " + describe(cur()));
+        }
+        next();
+        return term_reference(&out->term, &out->term_pos);
+    }
+
+    bool option_block() {
+        const FclPos block_at = cur().pos;
+        next();
+        while (!kw("END_OPTION")) {
+            if (cur().kind == FclTok::end) {
+                return fail_here("missing END_OPTION (OPTION at " + line_of(block_at) + ")");
+            }
+            if (kw("RESOLUTION") && ahead(1).kind == FclTok::ident &&
+                ahead(2).kind == FclTok::assign) {
+                next();
+                const FclToken name = cur();
+                FclVariable* v = find_variable(name.text);
+                if (v == nullptr) {
+                    return fail(name.pos, "RESOLUTION of undeclared variable '" + name.text + "'");
+                }
+                next();
+                next();
+                const FclPos at = cur().pos;
+                double value = 0.0;
+                if (!signed_number(&value, "the number of grid points")) {
+                    return false;
+                }
+                if (!(value >= 2.0 && value <= 32767.0) || std::floor(value) != value) {
+                    return fail(at, "the resolution must be a whole number from 2 to 32767");
+                }
+                v->resolution = static_cast<int>(value);
+                v->resolution_pos = at;
+                optional(FclTok::semicolon);
+                continue;
+            }
+            // Options of other tools: skipped up to their ";".
+            while (cur().kind != FclTok::semicolon && cur().kind != FclTok::end &&
+                   !kw("END_OPTION")) {
+                next();
+            }
+            optional(FclTok::semicolon);
+        }
+        next();
+        return true;
+    }
+
+    std::vector<FclToken> t_;
+    std::size_t i_ = 0;
+    FclFunctionBlock* fb_;
+    FclDiag* error_;
+};
+
+}  // namespace
+
+bool fcl_parse(std::string_view text, FclFunctionBlock* block, FclDiag* error) {
+    *block = FclFunctionBlock();
+    std::vector<FclToken> tokens;
+    if (!fcl_lex(text, &tokens, error)) {
+        return false;
+    }
+    Parser parser(std::move(tokens), block, error);
+    return parser.run();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The FCL parser: text -> syntax tree of one function block. It reads the
+// standard's syntax and the forms of the common dialects (jFuzzyLogic,
+// fuzzylite): RANGE after a declaration or in FUZZIFY/DEFUZZIFY, operators
+// with or without spaces around ":", rules with or without the closing ";",
+// conclusions joined by "," or AND, a RULEBLOCK without a name. It refuses,
+// with the position, what this system cannot do: NOT, hedges, forms that are
+// not piecewise linear, defuzzification other than COG/COGS/LM/RM,
+// operators other than AND MIN/PROD, OR MAX/ASUM, ACT MIN, ACCU MAX.
+//
+// Names are checked here as far as the declarations go (FUZZIFY of an
+// undeclared variable, duplicate names); the rules' references are checked
+// by the importer.
+
+#include <string_view>
+
+#include "exchange/fcl_ast.h"
+
+// Parses `text` into `*block`. False with `*error` set at the first fault;
+// `*block` is then incomplete.
+bool fcl_parse(std::string_view text, FclFunctionBlock* block, FclDiag* error);
