@@ -1,0 +1,438 @@
+#include "shell/frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "foundation/errors.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "model/variable.h"
+
+#include "platform/debug.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "shell/about_box.h"
+#include "shell/file_dialog.h"
+#include "shell/mdi.h"
+#include "shell/orb_window.h"
+#include "shell/project_dialog.h"
+#include "shell/shell_state.h"
+#include "shell/tool_registry.h"
+
+int char_width = 8;
+int char_height = 16;
+int sim_running = 0;
+
+namespace {
+
+Frame* the_frame = nullptr;
+
+// The frame's message target: the central widget around the MDI area.
+class FrameBody : public OrbWindow {
+  public:
+    explicit FrameBody(Frame* frame) : OrbWindow(frame), frame_(frame) {}
+    MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam) override {
+        return frame_->on_message(msg, wparam, lparam);
+    }
+
+  private:
+    Frame* frame_;
+};
+
+// Items of the window list are marked so they can be taken out again.
+constexpr int kWindowListSeparator = -1;
+
+}  // namespace
+
+Frame* main_frame() {
+    return the_frame;
+}
+
+std::function<void(QWidget*)>& Frame::dll_registry_dialog() {
+    static std::function<void(QWidget*)> dialog;
+    return dialog;
+}
+
+Frame::Frame(Project* project) : project_(project) {
+    body_ = new FrameBody(this);
+    auto* layout = new QVBoxLayout(body_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mdi_ = new QMdiArea(body_);
+    mdi_->setObjectName(QStringLiteral("mdi_client"));
+    layout->addWidget(mdi_);
+    setCentralWidget(body_);
+    setMinimumSize(kFrameMinWidth, kFrameMinHeight);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/orbweaver.png")));
+
+    const QFontMetrics fm(QApplication::font());
+    char_width = fm.averageCharWidth();
+    char_height = fm.height();
+
+    for (const AccelDef& accel : accelerator_table()) {
+        auto* a = new QAction(this);
+        a->setShortcut(accel.keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const int cmd = accel.command;
+        connect(a, &QAction::triggered, this, [this, cmd] { command(cmd); });
+        addAction(a);
+    }
+
+    file_dialog_hook = [](QWidget* owner, int mode, QString& path) {
+        return file_dialog(owner, mode, path);
+    };
+    project_dialog_hook = [](QWidget* owner, Project* p, bool new_project) {
+        return project_dialog(owner, p, new_project);
+    };
+    about_hook = [](QWidget* owner) { about_box(owner); };
+
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { on_child_activated(); });
+    install_menu("ORBInit");
+
+    // The editors mark the project modified through the model; the title
+    // follows within a moment.
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (isWindowModified() != (project_ && project_->info && get_modified())) {
+            update_title();
+        }
+    });
+    watch->start(250);
+
+    the_frame = this;
+    set_frame_window(handle());
+    set_save_handler([this] { return static_cast<int>(command(CMD_SAVE)); });
+    update_title();
+}
+
+Frame::~Frame() {
+    set_save_handler(nullptr);
+    if (the_frame == this) {
+        the_frame = nullptr;
+        set_frame_window(nullptr);
+    }
+}
+
+Window Frame::handle() const {
+    return body_->handle();
+}
+
+MenuSet* Frame::menu(const char* name) {
+    const MenuDef* def = menu_definition(name);
+    if (!def) {
+        return nullptr;
+    }
+    auto& slot = menus_[def->name];
+    if (!slot) {
+        slot = menu_build(*def, this);
+        for (QMenu* popup : slot->popups) {
+            connect(popup, &QMenu::triggered, this, &Frame::on_menu_triggered);
+            connect(popup, &QMenu::aboutToShow, this, [this, popup] { on_popup_show(popup); });
+        }
+    }
+    return slot.get();
+}
+
+void Frame::install_menu(const char* name) {
+    MenuSet* set = menu(name);
+    if (!set) {
+        set = menu("ORBInit");
+    }
+    if (installed_ == set->def->name) {
+        return;
+    }
+    menuBar()->clear();
+    for (QMenu* popup : set->popups) {
+        menuBar()->addMenu(popup);
+    }
+    installed_ = set->def->name;
+}
+
+void Frame::update_title() {
+    QString title = QString::fromUtf8(kAppTitle);
+    if (project_ && project_->info) {
+        const QString name = project_->info->name[0] ? QString::fromUtf8(project_->info->name)
+                                                     : QStringLiteral("ohne Namen");
+        title = QStringLiteral("%1 (%2)").arg(title, name);
+    }
+    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowModified(project_ && project_->info && get_modified());
+}
+
+OrbWindow* Frame::active_child() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    auto* child = sub ? qobject_cast<OrbWindow*>(sub->widget()) : nullptr;
+    return child && OrbWindow::from_handle(child->handle()) ? child : nullptr;
+}
+
+void Frame::on_child_activated() {
+    OrbWindow* child = active_child();
+    install_menu(child ? child->menu_name() : nullptr);
+}
+
+void Frame::on_menu_triggered(QAction* action) {
+    if (const int cmd = action_command(action)) {
+        command(cmd);
+    }
+}
+
+void Frame::on_popup_show(QMenu* popup) {
+    for (const auto& [name, set] : menus_) {
+        if (set->simulator_popup == popup) {
+            send_message(handle(), UM_SIMMENU_INIT, reinterpret_cast<WParam>(popup), 0);
+        }
+        if (set->window_popup == popup) {
+            fill_window_list(popup);
+        }
+    }
+    if (OrbWindow* child = active_child()) {
+        send_message(child->handle(), WM_INITMENUPOPUP, reinterpret_cast<WParam>(popup), 0);
+    }
+}
+
+void Frame::fill_window_list(QMenu* popup) {
+    for (QAction* a : popup->actions()) {
+        const int cmd = a->data().toInt();
+        if (cmd >= CMD_FIRST_CHILD || cmd == kWindowListSeparator) {
+            popup->removeAction(a);
+            delete a;
+        }
+    }
+    const auto subs = mdi_->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty()) {
+        return;
+    }
+    popup->addSeparator()->setData(kWindowListSeparator);
+    for (int i = 0; i < subs.size(); ++i) {
+        QAction* a =
+            popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(subs[i]->windowTitle()));
+        a->setData(CMD_FIRST_CHILD + i);
+        a->setCheckable(true);
+        a->setChecked(subs[i] == mdi_->currentSubWindow());
+    }
+}
+
+void Frame::arrange_icons() {
+    int x = 0;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isMinimized()) {
+            sub->move(x, mdi_->viewport()->height() - sub->height());
+            x += sub->width();
+        }
+    }
+}
+
+MsgResult Frame::command(int cmd) {
+    switch (cmd) {
+        case CMD_NEW:
+            return new_project();
+        case CMD_OPEN:
+            return open_project();
+        case CMD_SAVE:
+            return save();
+        case CMD_SAVE_AS:
+            return save_as();
+        case CMD_C_SOURCE:
+        case CMD_SIM_START:
+            return 0;  // not there yet; their items stay greyed
+        case CMD_EXIT:
+            close();
+            return 0;
+        case CMD_TILE:
+            mdi_->tileSubWindows();
+            return 0;
+        case CMD_CASCADE:
+            mdi_->cascadeSubWindows();
+            return 0;
+        case CMD_ARRANGE:
+            arrange_icons();
+            return 0;
+        case CMD_SIM_STOP:
+            sim_running = 0;
+            return 0;
+        case CMD_RECORDER:
+        case CMD_GENERATOR: {
+            ToolEntry* entry = tool_entry(cmd);
+            if (entry && entry->active && entry->instance) {
+                const MsgResult shown = tool_notify_one(entry, UM_TOOL_ISVISIBLE, 0, 0);
+                tool_notify_one(entry, UM_TOOL_SHOW, shown ? 0 : 1, 0);
+            }
+            return 0;
+        }
+        case CMD_ABOUT:
+            if (about_hook) {
+                about_hook(this);
+            }
+            return 0;
+        case CMD_DLLS:
+            if (dll_registry_dialog()) {
+                dll_registry_dialog()(this);
+            }
+            return 0;
+        default:
+            break;
+    }
+    if (cmd >= CMD_FIRST_CHILD) {
+        const auto subs = mdi_->subWindowList(QMdiArea::CreationOrder);
+        if (cmd - CMD_FIRST_CHILD < subs.size()) {
+            mdi_->setActiveSubWindow(subs[cmd - CMD_FIRST_CHILD]);
+            return 0;
+        }
+    }
+    if (OrbWindow* child = active_child()) {
+        return send_message(child->handle(), WM_COMMAND, static_cast<WParam>(cmd), 0);
+    }
+    return 0;
+}
+
+MsgResult Frame::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
+    if (msg == WM_COMMAND) {
+        return command(static_cast<int>(wparam));
+    }
+    return relay(msg, wparam, lparam);
+}
+
+MsgResult Frame::relay(std::uint32_t msg, WParam wparam, LParam lparam) {
+    switch (msg) {
+        case UM_VARIABLE_CHANGING:
+        case UM_VARIABLE_CHANGED: {
+            auto* variable = from_lparam<Variable>(lparam);
+            if (variable && variable->window) {
+                send_message(variable->window, msg, wparam, lparam);
+            }
+            send_to_rule_set_windows(project_ ? project_->rule_sets : nullptr, msg, wparam, lparam);
+            tools_notify(msg, wparam, lparam);
+            return 0;
+        }
+        case UM_VARIABLE_DELETING:
+        case UM_SIM_CYCLE:
+        case UM_SIMMENU_INIT:
+            return tools_notify(msg, wparam, lparam);
+        case UM_SIM_STARTED:
+        case UM_SIM_STOPPED:
+            sim_running = msg == UM_SIM_STARTED ? 1 : 0;
+            tools_notify(msg, wparam, lparam);
+            send_to_variable_windows(project_, msg, wparam, lparam);
+            send_to_rule_set_windows(project_ ? project_->rule_sets : nullptr, msg, wparam, lparam);
+            return 0;
+        case UM_SIM_TICK: {
+            // Back to the sender. A tick naming the frame itself would come
+            // straight back here without end.
+            auto* sender = reinterpret_cast<Window>(wparam);
+            if (sender == handle()) {
+                return 0;
+            }
+            return send_message(sender, UM_SIM_TICK, wparam, lparam);
+        }
+        default:
+            return 0;
+    }
+}
+
+bool Frame::open_project_windows() {
+    if (!project_ || !project_->info) {
+        return false;
+    }
+    OrbWindow* net = create_rule_net_window(mdi_, project_);
+    if (!net) {
+        return false;
+    }
+    project_->rule_net_window = net->handle();
+    return tools_open(mdi_, project_);
+}
+
+void Frame::close_project_windows() {
+    if (project_) {
+        for (Variable* v : objlist_items<Variable>(project_->variables)) {
+            if (v->window) {
+                mdi_destroy(v->window);
+                v->window = nullptr;
+            }
+        }
+        for (RuleSet* rs : objlist_items<RuleSet>(project_->rule_sets)) {
+            if (rs->window) {
+                mdi_destroy(rs->window);
+                rs->window = nullptr;
+            }
+        }
+        if (project_->rule_net_window) {
+            mdi_destroy(project_->rule_net_window);
+        }
+    }
+    tools_close();
+    if (project_) {
+        project_->rule_net_window = nullptr;
+    }
+}
+
+void Frame::show_with_placement(const Placement& placement, QSize screen) {
+    const Placement p = placement_limit(placement, screen);
+    if (p.width != kPlacementDefault && p.height != kPlacementDefault) {
+        resize(p.width, p.height);
+    } else {
+        resize(screen * 3 / 4);
+    }
+    if (p.left != kPlacementDefault && p.top != kPlacementDefault) {
+        move(p.left, p.top);
+    }
+    window_placement = {x(), y(), width(), height(), p.maximized};
+    if (p.maximized) {
+        showMaximized();
+    } else {
+        show();
+    }
+}
+
+void Frame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!isMaximized() && !isMinimized()) {
+        window_placement.left = x();
+        window_placement.top = y();
+    }
+}
+
+void Frame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!isMaximized() && !isMinimized()) {
+        window_placement.width = width();
+        window_placement.height = height();
+    }
+}
+
+void Frame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMaximized()) {
+            window_placement.maximized = 1;
+        } else if (!isMinimized()) {
+            window_placement.maximized = 0;
+        }
+    }
+}
+
+void Frame::closeEvent(QCloseEvent* event) {
+    if (sim_running) {
+        // The simulator steps on the project from its timer; it must stop
+        // first.
+        message_beep();
+        error_box(handle(), 69);
+        event->ignore();
+        return;
+    }
+    if (!confirm_discard()) {
+        event->ignore();
+        return;
+    }
+    close_project_windows();
+    KillProject(project_);
+    project_path_.clear();
+    update_title();
+    event->accept();
+}

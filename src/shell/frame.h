@@ -1,0 +1,114 @@
+#pragma once
+// The frame window of the workbench ("FuzzyMain"): a main window titled
+// "Orbweaver" around the MDI area. It routes the menu commands (its own, and
+// every other one to the active MDI child), relays the project-wide private
+// messages between the windows, keeps the tool windows and the project
+// windows, and owns the project's life cycle commands (new, open, save).
+//
+// The frame's handle is that of its body, the OrbWindow that holds the MDI
+// area; messages sent to it reach Frame::on_message.
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/window.h"
+#include "shell/menus.h"
+#include "shell/settings.h"
+
+class OrbWindow;
+class QMdiArea;
+class QMdiSubWindow;
+struct Project;
+
+class Frame : public QMainWindow {
+    Q_OBJECT
+  public:
+    // The frame works on `project` (created by project_create; not owned)
+    // and becomes frame_window().
+    explicit Frame(Project* project);
+    ~Frame() override;
+
+    Window handle() const;
+    QMdiArea* mdi_client() const { return mdi_; }
+    Project* project() const { return project_; }
+
+    // Messages sent to the frame's handle.
+    MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam);
+    // A menu or accelerator command: the frame's own, or forwarded to the
+    // active MDI child. Save and Save As answer 1 on success.
+    MsgResult command(int command);
+
+    // The built menu of that name (built on first use), or null for an
+    // unknown name.
+    MenuSet* menu(const char* name);
+    // Shows that menu in the menu bar (null or unknown: ORBInit).
+    void install_menu(const char* name);
+    const char* installed_menu() const { return installed_; }
+
+    // "Orbweaver", "Orbweaver (name)" or "Orbweaver (ohne Namen)", with the
+    // modified mark.
+    void update_title();
+
+    // The project windows: the rule net, then the tool windows.
+    bool open_project_windows();
+    void close_project_windows();
+
+    // Opens a project file as "Ö&ffnen..." does once a file was chosen: read,
+    // name from the path, the project dialog "Projekt", the project windows.
+    bool open_project_file(const QString& path);
+
+    // The file the project was read from or last saved to, empty when none.
+    QString project_path() const { return project_path_; }
+
+    // Before a step that replaces or drops a modified project: the save
+    // question. False when the step is to be abandoned.
+    bool confirm_discard();
+
+    // Places and shows the frame as the settings say.
+    void show_with_placement(const Placement& placement, QSize screen);
+
+    // The dialogs the frame runs, replaceable for tests. Defaults: the
+    // file dialog, the project dialog, the about box; the DLL registry
+    // dialog is empty until the channels register theirs.
+    std::function<int(QWidget* owner, int mode, QString& path)> file_dialog_hook;
+    std::function<int(QWidget* owner, Project* project, bool new_project)> project_dialog_hook;
+    std::function<void(QWidget* owner)> about_hook;
+    static std::function<void(QWidget* owner)>& dll_registry_dialog();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void on_menu_triggered(QAction* action);
+    void on_popup_show(QMenu* popup);
+    void on_child_activated();
+    void fill_window_list(QMenu* popup);
+    void arrange_icons();
+    OrbWindow* active_child() const;
+    MsgResult relay(std::uint32_t msg, WParam wparam, LParam lparam);
+
+    int new_project();
+    int open_project();
+    int save();
+    int save_as();
+    int write_project(const QString& path);
+    bool load_project(const QString& path);
+
+    Project* project_;
+    OrbWindow* body_;
+    QMdiArea* mdi_;
+    std::map<std::string, std::unique_ptr<MenuSet>> menus_;
+    const char* installed_ = nullptr;
+    QString project_path_;
+    bool closing_ = false;
+};
+
+// The live frame, or null.
+Frame* main_frame();

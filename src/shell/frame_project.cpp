@@ -1,0 +1,120 @@
+// The frame's project commands: new, open, save, save as, and the save
+// question before a project is replaced or dropped.
+
+#include <cstring>
+
+#include "model/project.h"
+#include "platform/message_box.h"
+#include "projectfile/project_file.h"
+#include "shell/file_dialog.h"
+#include "shell/frame.h"
+
+bool Frame::confirm_discard() {
+    if (!project_ || !project_->info || !get_modified()) {
+        return true;
+    }
+    return ask_save(handle()) != IDCANCEL;
+}
+
+int Frame::new_project() {
+    if (!confirm_discard()) {
+        return 0;
+    }
+    close_project_windows();
+    KillProject(project_);
+    project_path_.clear();
+    if (!project_new(project_, "", "", "")) {
+        update_title();
+        return 0;
+    }
+    // The old project's changes were settled by the question above; only
+    // edits of the new one count from here.
+    clear_modified();
+    if (project_dialog_hook(this, project_, true) == 1) {
+        open_project_windows();
+    }
+    update_title();
+    return 1;
+}
+
+int Frame::open_project() {
+    if (!confirm_discard()) {
+        return 0;
+    }
+    close_project_windows();
+    QString path;
+    if (file_dialog_hook(this, FILEDLG_OPEN, path) == 1) {
+        return load_project(path) ? 1 : 0;
+    }
+    if (project_ && project_->info) {
+        open_project_windows();
+    }
+    update_title();
+    return 0;
+}
+
+bool Frame::open_project_file(const QString& path) {
+    if (!confirm_discard()) {
+        return false;
+    }
+    close_project_windows();
+    return load_project(path);
+}
+
+bool Frame::load_project(const QString& path) {
+    KillProject(project_);
+    clear_modified();
+    project_path_.clear();
+    const QByteArray file = path.toUtf8();
+    const bool ok = project_read(project_, file.constData()) != 0;
+    if (ok) {
+        project_set_file(project_, file.constData());
+        project_path_ = path;
+        project_dialog_hook(this, project_, false);
+        open_project_windows();
+    } else {
+        KillProject(project_);
+    }
+    update_title();
+    return ok;
+}
+
+int Frame::save() {
+    if (!project_ || !project_->info) {
+        return 0;
+    }
+    if (project_path_.isEmpty()) {
+        return save_as();
+    }
+    return write_project(project_path_);
+}
+
+int Frame::save_as() {
+    if (!project_ || !project_->info) {
+        return 0;
+    }
+    QString path = QString::fromUtf8(project_->info->name);
+    if (file_dialog_hook(this, FILEDLG_SAVEAS, path) != 1) {
+        return 0;
+    }
+    return write_project(path);
+}
+
+int Frame::write_project(const QString& path) {
+    ProjectInfo* info = project_->info;
+    char before[sizeof info->last_edit_date];
+    std::memcpy(before, info->last_edit_date, sizeof before);
+    text_set(info->last_edit_date, today_string().c_str(), kDateChars);
+    const QByteArray file = path.toUtf8();
+    // The writer shows its own message on failure.
+    if (!project_write(project_, file.constData())) {
+        std::memcpy(info->last_edit_date, before, sizeof before);
+        update_title();
+        return 0;
+    }
+    project_set_file(project_, file.constData());
+    project_path_ = path;
+    clear_modified();
+    update_title();
+    return 1;
+}

@@ -1,0 +1,74 @@
+// orbweaver [PROJECT.fp]: the workbench.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
+#include <memory>
+
+#include "engine/simulator.h"
+#include "model/project.h"
+#include "platform/platform.h"
+#include "shell/frame.h"
+#include "shell/qt_platform.h"
+#include "shell/settings.h"
+#include "shell/single_instance.h"
+#include "shell/tool_registry.h"
+
+namespace {
+
+void bring_to_front(Frame* frame) {
+    if (frame->isMinimized()) {
+        frame->showNormal();
+    }
+    frame->raise();
+    frame->activateWindow();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orbweaver"));
+
+    const QStringList args = QApplication::arguments();
+    const QString project_arg = args.size() > 1 ? QFileInfo(args[1]).absoluteFilePath() : QString();
+
+    SingleInstance instance;
+    if (!instance.claim(single_instance_name(), project_arg)) {
+        return 0;
+    }
+
+    QtPlatform platform;
+    platform_install(&platform);
+    tools_init();
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screen_size = screen ? screen->size() : QSize(1024, 768);
+    settings_read(screen_size);
+
+    Project* project = project_create();
+    simulator_init();
+
+    auto frame = std::make_unique<Frame>(project);
+    frame->show_with_placement(window_placement, screen_size);
+    QObject::connect(&instance, &SingleInstance::activation_requested, frame.get(),
+                     [&frame](const QString& path) {
+                         bring_to_front(frame.get());
+                         if (!path.isEmpty()) {
+                             frame->open_project_file(path);
+                         }
+                     });
+    if (!project_arg.isEmpty()) {
+        frame->open_project_file(project_arg);
+    }
+
+    const int result = QApplication::exec();
+
+    frame.reset();
+    tools_exit();
+    simulator_shutdown();
+    project_free(project);
+    settings_write();
+    platform_install(nullptr);
+    return result;
+}

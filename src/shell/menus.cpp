@@ -1,0 +1,192 @@
+#include "shell/menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <cstring>
+
+#include "shell/tool_registry.h"
+
+namespace {
+
+PopupDef file_popup() {
+    return {"&Datei",
+            {{CMD_NEW, "&Neues Projekt"},
+             {CMD_OPEN, "Ö&ffnen..."},
+             {CMD_SAVE, "&Speichern\tUMSCHALT+F12"},
+             {CMD_SAVE_AS, "Speichern &unter...\tF12"},
+             {0, nullptr},
+             {CMD_C_SOURCE, "&C-Quelltext..."},
+             {0, nullptr},
+             {CMD_EXIT, "&Beenden"}}};
+}
+
+PopupDef simulator_popup() {
+    return {"&Simulator", {{CMD_SIM_START, "&Start"}, {CMD_SIM_STOP, "S&top"}, {0, nullptr}}};
+}
+
+PopupDef options_popup(int command, const char* text) {
+    return {"&Optionen", {{command, text}}};
+}
+
+PopupDef window_popup() {
+    return {"&Fenster",
+            {{CMD_CASCADE, "Über&lappend\tUMSCHALT+F5"},
+             {CMD_TILE, "&Nebeneinander\tUMSCHALT+F4"},
+             {CMD_ARRANGE, "&Symbole anorden"}}};
+}
+
+PopupDef help_popup() {
+    return {"&Hilfe", {{CMD_ABOUT, "Info übe&r ORB..."}}};
+}
+
+std::vector<MenuItemDef> operator_items() {
+    return {{43, "&Und"},   {44, "&Oder"},  {45, "&Durchschnitt"}, {46, "&Produkt"},
+            {47, "&Summe"}, {48, "&Gamma"}, {49, "&Gewichtung"}};
+}
+
+// Datei, Simulator, Optionen (80), Fenster, Hilfe, with one extra popup
+// after Datei when given.
+MenuDef standard_menu(const char* name, const PopupDef* extra) {
+    MenuDef def{name, {file_popup()}, 0, 0, 0};
+    if (extra) {
+        def.popups.push_back(*extra);
+    }
+    def.simulator_popup = static_cast<int>(def.popups.size());
+    def.popups.push_back(simulator_popup());
+    def.options_popup = static_cast<int>(def.popups.size());
+    def.popups.push_back(options_popup(CMD_DLLS, "&DLL Verwaltung"));
+    def.window_popup = static_cast<int>(def.popups.size());
+    def.popups.push_back(window_popup());
+    def.popups.push_back(help_popup());
+    return def;
+}
+
+std::vector<MenuDef> build_definitions() {
+    std::vector<MenuDef> defs;
+    // The frame's own menu: no simulator and no options; the window list
+    // goes into "&Datei".
+    defs.push_back({"ORBInit",
+                    {{"&Datei",
+                      {{CMD_NEW, "&Neues Projekt"},
+                       {CMD_OPEN, "Ö&ffnen..."},
+                       {0, nullptr},
+                       {CMD_EXIT, "&Beenden"}}},
+                     help_popup()},
+                    0,
+                    -1,
+                    -1});
+
+    const PopupDef net_draw{"&Zeichnen",
+                            {{40, "&Variable"}, {41, "&Regelmenge"}, {42, "&Verbindung"}}};
+    defs.push_back(standard_menu("ORBRuleNet", &net_draw));
+
+    PopupDef plan_draw{"&Zeichnen", operator_items()};
+    plan_draw.items.push_back({42, "&Verbindung"});
+    plan_draw.items.push_back({0, nullptr});
+    plan_draw.items.push_back({50, "Pla&zieren"});
+    defs.push_back(standard_menu("ORBRule", &plan_draw));
+
+    const PopupDef matrix_draw{"&Zeichnen", operator_items()};
+    defs.push_back(standard_menu("ORBRuleMat", &matrix_draw));
+
+    MenuDef text = standard_menu("ORBRuleText", nullptr);
+    text.popups[text.options_popup] = options_popup(CMD_FONT, "&Schriftart");
+    defs.push_back(text);
+
+    const PopupDef attributes{"&Attribute",
+                              {{30, "&Neues Attribut..."},
+                               {31, "&Bearbeiten..."},
+                               {0, nullptr},
+                               {32, "Attribute &sortieren"}}};
+    defs.push_back(standard_menu("ORBLingVar", &attributes));
+
+    defs.push_back(standard_menu("ORBRuleTable", nullptr));
+    defs.push_back(standard_menu("ORBTimeSim", nullptr));
+    defs.push_back(standard_menu("ORBSimScope", nullptr));
+    return defs;
+}
+
+}  // namespace
+
+const std::vector<MenuDef>& menu_definitions() {
+    static const std::vector<MenuDef> defs = build_definitions();
+    return defs;
+}
+
+const MenuDef* menu_definition(const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    for (const auto& def : menu_definitions()) {
+        if (std::strcmp(def.name, name) == 0) {
+            return &def;
+        }
+    }
+    return nullptr;
+}
+
+bool menu_command_greyed(int command) {
+    return command == CMD_C_SOURCE || command == CMD_SIM_START;
+}
+
+std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent) {
+    auto set = std::make_unique<MenuSet>();
+    set->def = &def;
+    for (const auto& p : def.popups) {
+        auto* popup = new QMenu(QString::fromUtf8(p.title), parent);
+        for (const auto& item : p.items) {
+            if (item.command == 0) {
+                popup->addSeparator();
+                continue;
+            }
+            QAction* a = popup->addAction(QString::fromUtf8(item.text));
+            a->setData(item.command);
+            a->setEnabled(!menu_command_greyed(item.command));
+        }
+        set->popups.push_back(popup);
+    }
+    set->window_popup = set->popups.value(def.window_popup);
+    set->simulator_popup =
+        def.simulator_popup >= 0 ? set->popups.value(def.simulator_popup) : nullptr;
+    set->options_popup = def.options_popup >= 0 ? set->popups.value(def.options_popup) : nullptr;
+    tool_append_menu(set->simulator_popup);
+    return set;
+}
+
+int action_command(const QAction* action) {
+    if (!action || action->isSeparator()) {
+        return 0;
+    }
+    bool ok = false;
+    const int command = action->data().toInt(&ok);
+    return ok ? command : 0;
+}
+
+QAction* menu_find_command(const QMenu* popup, int command) {
+    if (!popup) {
+        return nullptr;
+    }
+    for (QAction* a : popup->actions()) {
+        if (action_command(a) == command) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+void menu_check_command(QMenu* popup, int command, bool checked) {
+    if (QAction* a = menu_find_command(popup, command)) {
+        a->setCheckable(true);
+        a->setChecked(checked);
+    }
+}
+
+const std::vector<AccelDef>& accelerator_table() {
+    static const std::vector<AccelDef> table = {
+        {QKeySequence(Qt::SHIFT | Qt::Key_F4), CMD_TILE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F5), CMD_CASCADE},
+        {QKeySequence(Qt::Key_F12), CMD_SAVE_AS},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F12), CMD_SAVE},
+    };
+    return table;
+}

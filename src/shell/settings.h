@@ -1,0 +1,79 @@
+#pragma once
+// The settings file: the frame's placement ("ORB/Window") and the list of
+// registered channel libraries ("DLLs/NumDLLs", "DLLs/DLL<i>"), in INI form
+// at $XDG_CONFIG_HOME/orbweaver/orbweaver.ini. Read once at start, written
+// once at the normal end.
+//
+// The reading and writing functions take the file path and the screen
+// figures as arguments, so they work without a frame.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+struct ObjList;
+
+// A placement value the window system chooses (CW_USEDEFAULT as the 16-bit
+// value it always was).
+constexpr int kPlacementDefault = -32768;
+
+// The smallest frame; the placement check keeps width and height at least
+// this large, and the frame cannot be made smaller.
+constexpr int kFrameMinWidth = 200;
+constexpr int kFrameMinHeight = 150;
+
+struct Placement {
+    int left;
+    int top;
+    int width;
+    int height;
+    int maximized;  // 0 / 1
+};
+
+// All four values kPlacementDefault, not maximized.
+Placement placement_default();
+
+// "Window" as stored: "%i %i %i %i %i". Fewer than five numbers give the
+// default placement. Of five, each pair is checked against the screen: a
+// width larger than the screen width puts the window at the left edge with
+// the screen's width; a width below the minimum becomes the minimum; the
+// same for top and height.
+Placement placement_parse(const QString& text, QSize screen, QSize min_size);
+QString placement_format(const Placement& placement);
+
+// The frame geometry for a placement: every value limited to the screen
+// size. Values still kPlacementDefault stay so.
+Placement placement_limit(const Placement& placement, QSize screen);
+
+struct SettingsData {
+    Placement placement;
+    QStringList dlls;  // full paths, in registration order
+};
+
+// Reads a settings file. A missing file or key gives the defaults; the DLL
+// list ends at the first missing or empty entry, so a gap hides the
+// entries behind it.
+SettingsData settings_load(const QString& path, QSize screen, QSize min_size);
+
+// Writes the placement and replaces the whole "DLLs" section by the list.
+// Other keys of the file are kept. False when the file could not be written.
+bool settings_store(const QString& path, const SettingsData& data);
+
+// $XDG_CONFIG_HOME/orbweaver/orbweaver.ini ($HOME/.config when unset).
+QString settings_file_path();
+
+// The process-wide settings.
+// The frame's placement, kept current by the frame on every move and resize.
+extern Placement window_placement;
+// The registered channel libraries: texts of kDllPathBytes bytes from the
+// memory manager, owned by this list; null before settings_read and after
+// settings_write.
+extern ObjList* dll_registry;
+constexpr int kDllPathBytes = 97;
+constexpr int kDllPathChars = 95;
+
+// Start: fills window_placement and dll_registry from the settings file.
+void settings_read(QSize screen, QSize min_size = QSize(kFrameMinWidth, kFrameMinHeight));
+// End: writes window_placement and dll_registry, then destroys the list
+// with its texts. False when the file could not be written.
+bool settings_write();

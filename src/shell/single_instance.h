@@ -1,0 +1,34 @@
+#pragma once
+// One workbench per user: the first start listens on a local socket named
+// after the user; a second start finds it, passes its project argument (or
+// nothing) and ends, and the first comes to the front and opens it.
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+  public:
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is the first and now listens on `name`; false
+    // when another instance answered on it (it was given `project`, which
+    // may be empty) and this process is to end.
+    bool claim(const QString& name, const QString& project);
+
+  signals:
+    // A later start asked to be shown; `project` is its argument (empty
+    // when it had none).
+    void activation_requested(const QString& project);
+
+  private:
+    void on_connection();
+
+    QLocalServer* server_ = nullptr;
+};
+
+// "orbweaver-<user id>".
+QString single_instance_name();
