@@ -1,0 +1,990 @@
+#include "model/ruleset.h"
+
+#include <vector>
+
+#include "foundation/memory.h"
+#include "model/project.h"
+
+namespace {
+
+// Marks a node whose forward or backward deletion is under way, so that a
+// damaged graph with a cycle cannot lead the cascade back into it.
+constexpr std::int16_t kMarkBusy = 0x7FFF;
+
+bool has(const ObjList* list, const void* element) {
+    for (const void* e : objlist_items<const void>(list)) {
+        if (e == element) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ensure_list(ObjList** list) {
+    if (!*list) {
+        *list = objlist_create();
+    }
+    return *list != nullptr;
+}
+
+bool is_operator(const FuzzyOp* n) {
+    return n->kind == NODE_OPERATOR;
+}
+
+bool is_output_attribute(const FuzzyOp* n) {
+    return n->kind == NODE_ATTRIBUTE && n->role == ROLE_OUTPUT;
+}
+
+// N is one of R's nodes (and says so itself).
+bool node_of(const RuleSet* r, const FuzzyOp* n) {
+    return r && n && n->rule_set == r && has(r->nodes, n);
+}
+
+Variable* variable_of(const FuzzyOp* n) {
+    return n->member ? n->member->variable : nullptr;
+}
+
+// Kind and role agree: operators have role 2, attribute nodes 1 or 3.
+bool well_formed(const FuzzyOp* n) {
+    if (n->kind == NODE_OPERATOR) {
+        return n->role == ROLE_OPERATOR;
+    }
+    return n->kind == NODE_ATTRIBUTE && (n->role == ROLE_INPUT || n->role == ROLE_OUTPUT);
+}
+
+// Takes the edge S -> T out of every list that records it, whatever state
+// the lists are in.
+void edge_remove(FuzzyOp* t, FuzzyOp* s) {
+    objlist_remove(t->inputs, s);
+    objlist_remove(s->outputs, t);
+    if (t->kind == NODE_ATTRIBUTE && t->member) {
+        objlist_remove(t->member->sources, s);
+    }
+}
+
+void remove_all(ObjList* list, const void* element) {
+    while (objlist_remove(list, const_cast<void*>(element))) {
+    }
+}
+
+// Every edge of N and every reference to N within R.
+void detach(RuleSet* r, FuzzyOp* n) {
+    while (auto* s = static_cast<FuzzyOp*>(objlist_first(n->inputs))) {
+        edge_remove(n, s);
+    }
+    while (auto* t = static_cast<FuzzyOp*>(objlist_first(n->outputs))) {
+        edge_remove(t, n);
+    }
+    for (FuzzyOp* x : objlist_items<FuzzyOp>(r->nodes)) {
+        remove_all(x->inputs, n);
+        remove_all(x->outputs, n);
+        if (x->kind == NODE_ATTRIBUTE && x->member) {
+            remove_all(x->member->sources, n);
+        }
+    }
+    if (is_output_attribute(n) && n->member) {
+        // The member keeps the sources other rule sets give it.
+        std::vector<void*> ours;
+        for (FuzzyOp* s : objlist_items<FuzzyOp>(n->member->sources)) {
+            if (s->rule_set == r) {
+                ours.push_back(s);
+            }
+        }
+        for (void* s : ours) {
+            remove_all(n->member->sources, s);
+        }
+    }
+}
+
+void drop_node(RuleSet* r, FuzzyOp* n) {
+    detach(r, n);
+    objlist_remove(r->nodes, n);
+    node_free(n);
+}
+
+std::int16_t compare_position(void* a, void* b) {
+    const auto* na = static_cast<const FuzzyOp*>(a);
+    const auto* nb = static_cast<const FuzzyOp*>(b);
+    if (na->row != nb->row) {
+        return na->row > nb->row ? 1 : -1;
+    }
+    if (na->col != nb->col) {
+        return na->col > nb->col ? 1 : -1;
+    }
+    return 0;
+}
+
+// A path from `from` to `to` along the outputs.
+bool reaches(const FuzzyOp* from, const FuzzyOp* to) {
+    std::vector<const FuzzyOp*> stack{from};
+    std::vector<const FuzzyOp*> seen;
+    while (!stack.empty()) {
+        const FuzzyOp* n = stack.back();
+        stack.pop_back();
+        if (n == to) {
+            return true;
+        }
+        bool visited = false;
+        for (const FuzzyOp* s : seen) {
+            visited = visited || s == n;
+        }
+        if (visited) {
+            continue;
+        }
+        seen.push_back(n);
+        for (const FuzzyOp* next : objlist_items<FuzzyOp>(n->outputs)) {
+            stack.push_back(next);
+        }
+    }
+    return false;
+}
+
+// One attribute node per attribute of V in R, with the given role. On a
+// failure every node made here is removed again.
+bool add_attribute_nodes(RuleSet* r, Variable* v, std::int16_t role) {
+    std::vector<FuzzyOp*> made;
+    for (Member* m : objlist_items<Member>(v->members)) {
+        FuzzyOp* n = node_create(r, NODE_ATTRIBUTE);
+        if (n) {
+            n->role = role;
+            n->member = m;
+        }
+        if (!n || !objlist_append(r->nodes, n)) {
+            node_free(n);
+            for (FuzzyOp* x : made) {
+                objlist_remove(r->nodes, x);
+                node_free(x);
+            }
+            return false;
+        }
+        made.push_back(n);
+    }
+    return true;
+}
+
+// Consumers of each node inside R: edges into operators and sources of the
+// output attributes.
+void count_marks(RuleSet* r) {
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        n->mark = 0;
+    }
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        const ObjList* feeders = nullptr;
+        if (is_operator(n)) {
+            feeders = n->inputs;
+        } else if (is_output_attribute(n) && n->member) {
+            feeders = n->member->sources;
+        }
+        for (FuzzyOp* s : objlist_items<FuzzyOp>(feeders)) {
+            if (node_of(r, s)) {
+                ++s->mark;
+            }
+        }
+    }
+}
+
+void forward_delete(RuleSet* r, FuzzyOp* x) {
+    x->mark = kMarkBusy;
+    while (auto* y = static_cast<FuzzyOp*>(objlist_first(x->outputs))) {
+        edge_remove(y, x);
+        // Y had X as its only input: the rest of the chain has lost its meaning.
+        if (is_operator(y) && objlist_is_empty(y->inputs) && y->mark != kMarkBusy &&
+            node_of(r, y)) {
+            forward_delete(r, y);
+        }
+    }
+    node_delete(r, x);
+}
+
+void backward_delete(RuleSet* r, FuzzyOp* x, FuzzyOp* consumer) {
+    edge_remove(consumer, x);
+    if (x->mark > 1 || !is_operator(x)) {
+        return;
+    }
+    x->mark = kMarkBusy;
+    while (auto* in = static_cast<FuzzyOp*>(objlist_first(x->inputs))) {
+        if (is_operator(in) && in->mark <= 1 && node_of(r, in)) {
+            backward_delete(r, in, x);
+        } else {
+            edge_remove(x, in);
+        }
+    }
+    drop_node(r, x);
+}
+
+// The first source of M that claims R; one that is not among R's nodes is
+// dropped from the list without being touched.
+FuzzyOp* next_source_in(RuleSet* r, Member* m) {
+    for (;;) {
+        FuzzyOp* found = nullptr;
+        for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
+            if (s->rule_set == r) {
+                found = s;
+                break;
+            }
+        }
+        if (!found || has(r->nodes, found)) {
+            return found;
+        }
+        remove_all(m->sources, found);
+    }
+}
+
+// Removes M's attribute node from R with the rules it leaves meaningless.
+void remove_attribute_node(RuleSet* r, Member* m) {
+    FuzzyOp* a = ruleset_member_node(r, m);
+    if (!a) {
+        return;
+    }
+    count_marks(r);
+    if (a->role == ROLE_INPUT) {
+        while (auto* o = static_cast<FuzzyOp*>(objlist_first(a->outputs))) {
+            bool attribute_rule = is_operator(o) && node_of(r, o);
+            // A rule of attribute inputs that concludes directly: it goes as
+            // a whole. An operator feeding further operators only loses the
+            // edge.
+            for (const FuzzyOp* i : objlist_items<FuzzyOp>(o->inputs)) {
+                attribute_rule = attribute_rule && !is_operator(i);
+            }
+            for (const FuzzyOp* t : objlist_items<FuzzyOp>(o->outputs)) {
+                attribute_rule = attribute_rule && !is_operator(t);
+            }
+            if (attribute_rule) {
+                forward_delete(r, o);
+            } else {
+                edge_remove(o, a);
+            }
+        }
+    } else if (a->role == ROLE_OUTPUT) {
+        while (FuzzyOp* s = next_source_in(r, m)) {
+            if (is_operator(s) && s->mark <= 1) {
+                backward_delete(r, s, a);
+            } else {
+                edge_remove(a, s);
+            }
+        }
+    }
+    drop_node(r, a);
+}
+
+std::int16_t connect_checks(Variable* v, RuleSet* r, bool as_input) {
+    ObjList* same_side = as_input ? v->input_of : v->output_of;
+    ObjList* other_side = as_input ? v->output_of : v->input_of;
+    if (has(same_side, r) || has(as_input ? r->inputs : r->outputs, v)) {
+        return MODEL_PRESENT;
+    }
+    if (has(other_side, r) || has(as_input ? r->outputs : r->inputs, v)) {
+        return MODEL_OTHER_WAY;
+    }
+    return MODEL_OK;
+}
+
+std::int16_t connect(Variable* v, RuleSet* r, bool as_input) {
+    if (!v || !r) {
+        return MODEL_INVALID;
+    }
+    const std::int16_t check = connect_checks(v, r, as_input);
+    if (check != MODEL_OK) {
+        return check;
+    }
+    ObjList** v_side = as_input ? &v->input_of : &v->output_of;
+    ObjList** r_side = as_input ? &r->inputs : &r->outputs;
+    if (!ensure_list(v_side) || !ensure_list(r_side) || !ensure_list(&r->nodes)) {
+        return MODEL_NOMEM;
+    }
+    if (!objlist_append(*r_side, v)) {
+        return MODEL_NOMEM;
+    }
+    if (!objlist_append(*v_side, r)) {
+        objlist_remove(*r_side, v);
+        return MODEL_NOMEM;
+    }
+    if (!add_attribute_nodes(r, v, as_input ? ROLE_INPUT : ROLE_OUTPUT)) {
+        objlist_remove(*v_side, r);
+        objlist_remove(*r_side, v);
+        return MODEL_NOMEM;
+    }
+    return MODEL_OK;
+}
+
+// Takes V out of R whatever state the link lists are in (teardown paths).
+void force_disconnect(Variable* v, RuleSet* r) {
+    if (disconnect(v, r) != MODEL_OK) {
+        remove_all(r->inputs, v);
+        remove_all(r->outputs, v);
+        remove_all(v->input_of, r);
+        remove_all(v->output_of, r);
+    }
+}
+
+bool weighting_ok(const FuzzyOp* n) {
+    if (objlist_count(n->inputs) != 1) {
+        return false;
+    }
+    const auto* in = static_cast<const FuzzyOp*>(objlist_first(n->inputs));
+    return is_operator(in) && in->op_type != OP_WEIGHT;
+}
+
+// An output attribute of R that an attribute node concludes directly.
+bool has_direct_rule(const RuleSet* r) {
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        if (!is_output_attribute(n) || !n->member) {
+            continue;
+        }
+        for (const FuzzyOp* s : objlist_items<FuzzyOp>(n->member->sources)) {
+            if (s->kind == NODE_ATTRIBUTE) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Occurrences of the most frequent variable and how many variables occur
+// exactly twice.
+void count_variables(const std::vector<const Variable*>& vars, int* most, int* twice) {
+    *most = 0;
+    *twice = 0;
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        bool first = true;
+        int count = 0;
+        for (std::size_t j = 0; j < vars.size(); ++j) {
+            if (vars[j] == vars[i]) {
+                first = first && j >= i;
+                ++count;
+            }
+        }
+        if (first) {
+            *most = count > *most ? count : *most;
+            *twice += count == 2 ? 1 : 0;
+        }
+    }
+}
+
+bool matrix_ok(const RuleSet* r) {
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        if (!is_operator(n)) {
+            continue;
+        }
+        if (n->op_type == OP_WEIGHT) {
+            if (!weighting_ok(n)) {
+                return false;
+            }
+            continue;
+        }
+        if (objlist_count(n->inputs) < 1 || objlist_count(n->outputs) != 1) {
+            return false;
+        }
+        std::vector<const Variable*> vars;
+        for (const FuzzyOp* in : objlist_items<FuzzyOp>(n->inputs)) {
+            if (is_operator(in)) {
+                return false;
+            }
+            vars.push_back(variable_of(in));
+        }
+        int most = 0;
+        int twice = 0;
+        count_variables(vars, &most, &twice);
+        if (most > 2 || twice > 1) {
+            return false;
+        }
+    }
+    return !has_direct_rule(r);
+}
+
+bool table_ok(const RuleSet* r) {
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        if (!is_operator(n)) {
+            continue;
+        }
+        if (n->op_type == OP_WEIGHT) {
+            if (!weighting_ok(n)) {
+                return false;
+            }
+            continue;
+        }
+        if (objlist_count(n->inputs) < 1) {
+            return false;
+        }
+        std::vector<const Variable*> vars;
+        for (const FuzzyOp* in : objlist_items<FuzzyOp>(n->inputs)) {
+            if (is_operator(in)) {
+                return false;
+            }
+            vars.push_back(variable_of(in));
+        }
+        // The conclusions, directly or through a weighting.
+        for (const FuzzyOp* t : objlist_items<FuzzyOp>(n->outputs)) {
+            if (t->kind == NODE_ATTRIBUTE) {
+                vars.push_back(variable_of(t));
+            } else if (t->op_type == OP_WEIGHT) {
+                for (const FuzzyOp* u : objlist_items<FuzzyOp>(t->outputs)) {
+                    if (u->kind == NODE_ATTRIBUTE) {
+                        vars.push_back(variable_of(u));
+                    }
+                }
+            }
+        }
+        int most = 0;
+        int twice = 0;
+        count_variables(vars, &most, &twice);
+        if (most > 1) {
+            return false;
+        }
+    }
+    return !has_direct_rule(r);
+}
+
+FuzzyOp* find_rule(const ObjList* inputs, const FuzzyOp* output, FuzzyOp** weighting) {
+    *weighting = nullptr;
+    if (!output || output->kind != NODE_ATTRIBUTE || !output->member) {
+        return nullptr;
+    }
+    for (FuzzyOp* s : objlist_items<FuzzyOp>(output->member->sources)) {
+        if (!is_operator(s) || s->rule_set != output->rule_set) {
+            continue;
+        }
+        if (s->op_type == OP_WEIGHT) {
+            auto* under = static_cast<FuzzyOp*>(objlist_first(s->inputs));
+            if (under && objlist_same(under->inputs, inputs)) {
+                *weighting = s;
+                return under;
+            }
+        } else if (objlist_same(s->inputs, inputs)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+// M's attribute node in R has an edge, or something in R still refers to it.
+bool member_connected_in(const Member* m, const RuleSet* r) {
+    const FuzzyOp* a = ruleset_member_node(r, m);
+    if (a) {
+        if (!objlist_is_empty(a->inputs) || !objlist_is_empty(a->outputs)) {
+            return true;
+        }
+        for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+            if (has(n->inputs, a)) {
+                return true;
+            }
+        }
+    }
+    for (const FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
+        if (s->rule_set == r) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+RuleSet* ruleset_create() {
+    auto* r = static_cast<RuleSet*>(mem_alloc(sizeof(RuleSet)));
+    if (!r) {
+        return nullptr;
+    }
+    r->edit_mode = EDIT_NETWORK;
+    r->inputs = objlist_create();
+    r->outputs = objlist_create();
+    r->nodes = objlist_create();
+    r->aux = objlist_create();
+    if (!r->inputs || !r->outputs || !r->nodes || !r->aux) {
+        objlist_destroy(r->inputs);
+        objlist_destroy(r->outputs);
+        objlist_destroy(r->nodes);
+        objlist_destroy(r->aux);
+        mem_free(r);
+        return nullptr;
+    }
+    return r;
+}
+
+FuzzyOp* node_create(RuleSet* rule_set, std::int16_t kind) {
+    if (!rule_set || (kind != NODE_ATTRIBUTE && kind != NODE_OPERATOR)) {
+        return nullptr;
+    }
+    auto* n = static_cast<FuzzyOp*>(mem_alloc(sizeof(FuzzyOp)));
+    if (!n) {
+        return nullptr;
+    }
+    n->inputs = objlist_create();
+    n->outputs = objlist_create();
+    if (!n->inputs || !n->outputs) {
+        node_free(n);
+        return nullptr;
+    }
+    n->kind = kind;
+    n->role = ROLE_OPERATOR;
+    n->rule_set = rule_set;
+    if (kind == NODE_OPERATOR) {
+        n->op_type = OP_AND;
+        n->param = 1.0;
+    }
+    return n;
+}
+
+void node_free(FuzzyOp* node) {
+    if (!node) {
+        return;
+    }
+    objlist_destroy(node->inputs);
+    objlist_destroy(node->outputs);
+    mem_free(node);
+}
+
+std::int16_t connect_input(Variable* variable, RuleSet* rule_set) {
+    return connect(variable, rule_set, true);
+}
+
+std::int16_t connect_output(RuleSet* rule_set, Variable* variable) {
+    return connect(variable, rule_set, false);
+}
+
+std::int16_t disconnect(Variable* variable, RuleSet* rule_set) {
+    if (!variable || !rule_set) {
+        return MODEL_INVALID;
+    }
+    const bool in_r = has(rule_set->inputs, variable) || has(rule_set->outputs, variable);
+    const bool in_v = has(variable->output_of, rule_set) || has(variable->input_of, rule_set);
+    if (!in_r) {
+        return MODEL_NOT_CONNECTED;
+    }
+    if (!in_v) {
+        return MODEL_INVALID;
+    }
+    if (!objlist_remove(rule_set->inputs, variable)) {
+        objlist_remove(rule_set->outputs, variable);
+    }
+    if (!objlist_remove(variable->output_of, rule_set)) {
+        objlist_remove(variable->input_of, rule_set);
+    }
+    for (Member* m : objlist_items<Member>(variable->members)) {
+        remove_attribute_node(rule_set, m);
+    }
+    return MODEL_OK;
+}
+
+std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
+    if (!target || !source || target == source) {
+        return MODEL_INVALID;
+    }
+    if (source->kind == NODE_ATTRIBUTE && !(source->member && source->member->variable)) {
+        return MODEL_INVALID;
+    }
+    if (target->kind == NODE_ATTRIBUTE && !target->member) {
+        return MODEL_INVALID;
+    }
+    // Both nodes must live in the same rule set.
+    RuleSet* r = target->rule_set;
+    if (source->rule_set != r || !node_of(r, target) || !node_of(r, source)) {
+        return MODEL_INVALID;
+    }
+    if (!well_formed(target) || !well_formed(source) || target->role == ROLE_INPUT ||
+        source->role == ROLE_OUTPUT) {
+        return MODEL_ROLE;
+    }
+    if (is_operator(target)) {
+        if (has(target->inputs, source)) {
+            return MODEL_PRESENT;
+        }
+        if (target->op_type == OP_WEIGHT && !objlist_is_empty(target->inputs)) {
+            return MODEL_NOMEM;
+        }
+        // The engine evaluates recursively: a cycle would never end.
+        if (reaches(target, source)) {
+            return MODEL_ROLE;
+        }
+        if (!objlist_append(target->inputs, source)) {
+            return MODEL_NOMEM;
+        }
+        if (!objlist_append(source->outputs, target)) {
+            objlist_remove(target->inputs, source);
+            return MODEL_NOMEM;
+        }
+        node_sort_lists(target);
+        node_sort_lists(source);
+        return MODEL_OK;
+    }
+    // An output attribute node.
+    if (source->kind == NODE_ATTRIBUTE && variable_of(source) == variable_of(target)) {
+        return MODEL_ROLE;
+    }
+    Member* m = target->member;
+    if (!ensure_list(&m->sources)) {
+        return MODEL_NOMEM;
+    }
+    if (has(m->sources, source) || has(target->inputs, source)) {
+        return MODEL_PRESENT;
+    }
+    if (!objlist_append(m->sources, source)) {
+        return MODEL_NOMEM;
+    }
+    if (!objlist_append(target->inputs, source)) {
+        objlist_remove(m->sources, source);
+        return MODEL_NOMEM;
+    }
+    if (!objlist_append(source->outputs, target)) {
+        objlist_remove(target->inputs, source);
+        objlist_remove(m->sources, source);
+        return MODEL_NOMEM;
+    }
+    return MODEL_OK;
+}
+
+std::int16_t node_unlink(FuzzyOp* target, FuzzyOp* source) {
+    if (!target || !source || target == source) {
+        return MODEL_INVALID;
+    }
+    if (source->kind == NODE_ATTRIBUTE && !(source->member && source->member->variable)) {
+        return MODEL_INVALID;
+    }
+    if (source->rule_set != target->rule_set) {
+        return MODEL_INVALID;
+    }
+    if (!well_formed(target) || !well_formed(source) || target->role == ROLE_INPUT ||
+        source->role == ROLE_OUTPUT) {
+        return MODEL_ROLE;
+    }
+    if (is_operator(target)) {
+        if (!has(target->inputs, source)) {
+            return MODEL_NOT_CONNECTED;
+        }
+        objlist_remove(target->inputs, source);
+        objlist_remove(source->outputs, target);
+        return MODEL_OK;
+    }
+    const bool was = objlist_remove(target->inputs, source) != 0;
+    objlist_remove(source->outputs, target);
+    if (target->member && target->member->variable) {
+        return objlist_remove(target->member->sources, source) ? MODEL_OK : MODEL_NOT_CONNECTED;
+    }
+    return was ? MODEL_OK : MODEL_NOT_CONNECTED;
+}
+
+std::int16_t node_isolate(RuleSet* rule_set, FuzzyOp* node) {
+    if (!node_of(rule_set, node)) {
+        return 0;
+    }
+    detach(rule_set, node);
+    return 1;
+}
+
+std::int16_t node_delete(RuleSet* rule_set, FuzzyOp* node) {
+    if (!node || node->kind == NODE_ATTRIBUTE || !rule_set || !rule_set->nodes ||
+        !node_of(rule_set, node)) {
+        return 0;
+    }
+    drop_node(rule_set, node);
+    return 1;
+}
+
+void node_sort_lists(FuzzyOp* node) {
+    if (node) {
+        objlist_sort(node->inputs, compare_position);
+        objlist_sort(node->outputs, compare_position);
+    }
+}
+
+std::int16_t member_remove(Member* member) {
+    if (!member || !member->variable) {
+        return MODEL_INVALID;
+    }
+    Variable* v = member->variable;
+    if (!objlist_remove(v->members, member)) {
+        return MODEL_INVALID;
+    }
+    for (RuleSet* r : objlist_items<RuleSet>(v->output_of)) {
+        remove_attribute_node(r, member);
+    }
+    for (RuleSet* r : objlist_items<RuleSet>(v->input_of)) {
+        remove_attribute_node(r, member);
+    }
+    return MODEL_OK;
+}
+
+std::int16_t member_attach_nodes(Variable* variable, Member* member) {
+    if (!variable || !member) {
+        return MODEL_INVALID;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool outputs = pass == 0;
+        for (RuleSet* r :
+             objlist_items<RuleSet>(outputs ? variable->output_of : variable->input_of)) {
+            if (ruleset_member_node(r, member)) {
+                continue;
+            }
+            FuzzyOp* n = node_create(r, NODE_ATTRIBUTE);
+            if (n) {
+                n->role = outputs ? ROLE_OUTPUT : ROLE_INPUT;
+                n->member = member;
+            }
+            if (!n || !ensure_list(&r->nodes) || !objlist_append(r->nodes, n)) {
+                node_free(n);
+                return MODEL_NOMEM;
+            }
+        }
+    }
+    return MODEL_OK;
+}
+
+std::int16_t variable_delete(Project* project, Variable* variable) {
+    if (!project || !variable || !project->variables || !has(project->variables, variable)) {
+        return MODEL_INVALID;
+    }
+    objlist_remove(project->variables, variable);
+    variable_free(variable);
+    return MODEL_OK;
+}
+
+void ruleset_free(RuleSet* rule_set) {
+    if (!rule_set) {
+        return;
+    }
+    while (auto* v = static_cast<Variable*>(objlist_first(rule_set->inputs))) {
+        force_disconnect(v, rule_set);
+    }
+    while (auto* v = static_cast<Variable*>(objlist_first(rule_set->outputs))) {
+        force_disconnect(v, rule_set);
+    }
+    while (auto* n = static_cast<FuzzyOp*>(objlist_first(rule_set->nodes))) {
+        drop_node(rule_set, n);
+    }
+    objlist_destroy(rule_set->nodes);
+    objlist_destroy(rule_set->inputs);
+    objlist_destroy(rule_set->outputs);
+    objlist_destroy_all(rule_set->aux);
+    if (rule_set->text) {
+        mem_free(rule_set->text);
+    }
+    mem_free(rule_set);
+}
+
+std::int16_t ruleset_delete(Project* project, RuleSet* rule_set) {
+    if (!project || !rule_set || !project->rule_sets || !has(project->rule_sets, rule_set)) {
+        return MODEL_INVALID;
+    }
+    objlist_remove(project->rule_sets, rule_set);
+    ruleset_free(rule_set);
+    return MODEL_OK;
+}
+
+std::int16_t ruleset_clear_network(RuleSet* rule_set) {
+    if (!rule_set) {
+        return MODEL_INVALID;
+    }
+    for (;;) {
+        FuzzyOp* op = nullptr;
+        for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+            if (is_operator(n)) {
+                op = n;
+                break;
+            }
+        }
+        if (!op) {
+            break;
+        }
+        node_delete(rule_set, op);
+    }
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        detach(rule_set, n);
+    }
+    return MODEL_OK;
+}
+
+std::int16_t ruleset_simplify(RuleSet* rule_set) {
+    if (!rule_set) {
+        return 0;
+    }
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+            if (!is_operator(n) || (n->op_type != OP_AND && n->op_type != OP_OR)) {
+                continue;
+            }
+            for (;;) {
+                FuzzyOp* inner = nullptr;
+                for (FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
+                    if (is_operator(i) && i->op_type == n->op_type) {
+                        inner = i;
+                        break;
+                    }
+                }
+                if (!inner) {
+                    break;
+                }
+                std::vector<FuzzyOp*> grand;
+                for (FuzzyOp* j : objlist_items<FuzzyOp>(inner->inputs)) {
+                    grand.push_back(j);
+                }
+                for (FuzzyOp* j : grand) {
+                    const std::int16_t code = node_link(n, j);
+                    if (code != MODEL_OK && code != MODEL_PRESENT) {
+                        return 0;
+                    }
+                }
+                if (node_unlink(n, inner) != MODEL_OK) {
+                    return 0;
+                }
+                changed = true;
+            }
+        }
+    }
+    for (;;) {
+        FuzzyOp* dangling = nullptr;
+        for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+            if (is_operator(n) && (objlist_is_empty(n->inputs) || objlist_is_empty(n->outputs))) {
+                dangling = n;
+                break;
+            }
+        }
+        if (!dangling) {
+            break;
+        }
+        node_delete(rule_set, dangling);
+    }
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        node_sort_lists(n);
+    }
+    return 1;
+}
+
+std::int16_t ruleset_can_show(const RuleSet* rule_set, std::int16_t mode) {
+    if (!rule_set) {
+        return 0;
+    }
+    switch (mode) {
+        case EDIT_NETWORK:
+        case EDIT_TEXT:
+            return 1;
+        case EDIT_MATRIX:
+            return matrix_ok(rule_set) ? 1 : 0;
+        case EDIT_TABLE:
+            return table_ok(rule_set) ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+void ruleset_fix_edit_mode(RuleSet* rule_set) {
+    if (rule_set && rule_set->edit_mode == 0) {
+        rule_set->edit_mode = ruleset_can_show(rule_set, EDIT_MATRIX) ? EDIT_MATRIX : EDIT_NETWORK;
+    }
+}
+
+FuzzyOp* ruleset_find_rule(const ObjList* inputs, const FuzzyOp* output) {
+    FuzzyOp* weighting = nullptr;
+    return find_rule(inputs, output, &weighting);
+}
+
+FuzzyOp* ruleset_find_rule_weighting(const ObjList* inputs, const FuzzyOp* output) {
+    FuzzyOp* weighting = nullptr;
+    find_rule(inputs, output, &weighting);
+    return weighting;
+}
+
+bool member_is_connected(const Member* member) {
+    if (!member) {
+        return false;
+    }
+    const Variable* v = member->variable;
+    if (!v || !objlist_is_empty(member->sources)) {
+        return true;
+    }
+    for (const RuleSet* r : objlist_items<RuleSet>(v->input_of)) {
+        if (member_connected_in(member, r)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool variable_is_connected(const Variable* variable) {
+    if (!variable) {
+        return false;
+    }
+    for (const Member* m : objlist_items<Member>(variable->members)) {
+        if (member_is_connected(m)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool variable_connected_in(const Variable* variable, const RuleSet* rule_set) {
+    if (!variable || !rule_set || !variable->members) {
+        return true;
+    }
+    for (const Member* m : objlist_items<Member>(variable->members)) {
+        if (member_connected_in(m, rule_set)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool node_is_connected(const RuleSet* /*rule_set*/, const FuzzyOp* node) {
+    if (!node) {
+        return false;
+    }
+    if (!objlist_is_empty(node->inputs) || !objlist_is_empty(node->outputs)) {
+        return true;
+    }
+    return is_output_attribute(node) && node->member && !objlist_is_empty(node->member->sources);
+}
+
+bool ruleset_has_rules(const RuleSet* rule_set) {
+    if (!rule_set) {
+        return false;
+    }
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        if (n->kind != NODE_ATTRIBUTE && n->kind != NODE_OPERATOR) {
+            return true;
+        }
+        if (is_operator(n) && (!objlist_is_empty(n->inputs) || !objlist_is_empty(n->outputs))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Variable* variable_by_symbol(const ObjList* variables, Window net_symbol) {
+    for (Variable* v : objlist_items<Variable>(variables)) {
+        if (v->net_symbol == net_symbol) {
+            return v;
+        }
+    }
+    return nullptr;
+}
+
+RuleSet* ruleset_by_symbol(const ObjList* rule_sets, Window net_symbol) {
+    for (RuleSet* r : objlist_items<RuleSet>(rule_sets)) {
+        if (r->net_symbol == net_symbol) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+FuzzyOp* node_by_window(const ObjList* nodes, Window window) {
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(nodes)) {
+        if (n->window == window) {
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+FuzzyOp* ruleset_member_node(const RuleSet* rule_set, const Member* member) {
+    if (!rule_set || !member) {
+        return nullptr;
+    }
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        if (n->kind == NODE_ATTRIBUTE && n->member == member) {
+            return n;
+        }
+    }
+    return nullptr;
+}
