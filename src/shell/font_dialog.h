@@ -47,6 +47,7 @@ class FontDialog : public QDialog {
 
   private:
     void on_face_changed();
+    QStringList shown_sizes() const;
     void on_ok();
 
     QList<FontFace> faces_;

@@ -1,11 +1,229 @@
 #include "shell/project_dialog.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QValidator>
+
+#include "model/project.h"
+
+namespace {
+
+// The characters Windows-1252 puts at 0x80..0x9F.
+constexpr char16_t kCp1252Extras[] = {
+    0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+    0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178,
+};
+
+// Drops what Windows-1252 cannot hold from a line edit's text as it is
+// typed or pasted.
+class Cp1252Validator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        for (int i = input.size() - 1; i >= 0; --i) {
+            if (!cp1252_holds(input[i]) || input[i] == QLatin1Char('\n')) {
+                input.remove(i, 1);
+                if (i < pos) {
+                    --pos;
+                }
+            }
+        }
+        return Acceptable;
+    }
+};
+
+// The description is stored with the line breaks of the file, CR LF; the
+// edit shows them as one character but they count as two.
+int stored_length(const QString& text) {
+    return text.size() + text.count(QLatin1Char('\n'));
+}
+
+QString from_stored(const char* text) {
+    QString s = QString::fromUtf8(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+QByteArray to_stored(QString text) {
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toUtf8();
+}
+
+QLabel* add_row(QGridLayout* grid, int row, const QString& label, QWidget* field) {
+    auto* l = new QLabel(label, field->parentWidget());
+    l->setBuddy(field);
+    grid->addWidget(l, row, 0, Qt::AlignTop);
+    grid->addWidget(field, row, 1);
+    return l;
+}
+
+}  // namespace
+
+bool cp1252_holds(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        return true;
+    }
+    for (char16_t extra : kCp1252Extras) {
+        if (u == extra) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
-    : QDialog(owner), project_(project) {
+    : QDialog(owner), project_(project), new_project_(new_project) {
+    setObjectName(QStringLiteral("PROJECT"));
+    auto* grid = new QGridLayout(this);
+    name_ = new QLabel(this);
+    name_->setObjectName(QStringLiteral("id10"));
+    description_ = new QPlainTextEdit(this);
+    description_->setObjectName(QStringLiteral("id11"));
+    description_->setTabChangesFocus(true);
+    author_ = new QLineEdit(this);
+    author_->setObjectName(QStringLiteral("id12"));
+    author_->setMaxLength(static_cast<int>(kAuthorChars));
+    author_->setValidator(new Cp1252Validator(author_));
+    department_ = new QLineEdit(this);
+    department_->setObjectName(QStringLiteral("id13"));
+    department_->setMaxLength(static_cast<int>(kDepartmentChars));
+    department_->setValidator(new Cp1252Validator(department_));
+    start_date_ = new QLabel(this);
+    start_date_->setObjectName(QStringLiteral("id14"));
+    last_edit_date_ = new QLabel(this);
+    last_edit_date_->setObjectName(QStringLiteral("id15"));
+
+    add_row(grid, 0, QStringLiteral("Projektname:"), name_);
+    add_row(grid, 1, QStringLiteral("&Projektbeschreibung:"), description_);
+    add_row(grid, 2, QStringLiteral("&Bearbeiter:"), author_);
+    add_row(grid, 3, QStringLiteral("&Abteilung:"), department_);
+    add_row(grid, 4, QStringLiteral("Bearbeitungsanfang:"), start_date_);
+    add_row(grid, 5, QStringLiteral("Letzte Bearbeitung:"), last_edit_date_);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("id1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("id2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 6, 0, 1, 2);
+
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(description_, &QPlainTextEdit::textChanged, this,
+            &ProjectDialog::on_description_changed);
+    connect(author_, &QLineEdit::textChanged, this, &ProjectDialog::on_edited);
+    connect(department_, &QLineEdit::textChanged, this, &ProjectDialog::on_edited);
+
+    fill();
     setWindowTitle(new_project ? QStringLiteral("Neues Projekt") : QStringLiteral("Projekt"));
 }
 
+// Filling is no edit: the guard keeps it from marking the project modified.
+void ProjectDialog::fill() {
+    filling_ = true;
+    const ProjectInfo* info = project_ ? project_->info : nullptr;
+    if (new_project_ || !info) {
+        const QString today = QString::fromUtf8(today_string());
+        start_date_->setText(today);
+        last_edit_date_->setText(today);
+    } else {
+        name_->setText(QString::fromUtf8(info->name));
+        description_->setPlainText(from_stored(info->description));
+        author_->setText(QString::fromUtf8(info->author));
+        department_->setText(QString::fromUtf8(info->department));
+        start_date_->setText(QString::fromUtf8(info->start_date));
+        last_edit_date_->setText(QString::fromUtf8(info->last_edit_date));
+    }
+    last_description_ = description_->toPlainText();
+    filling_ = false;
+}
+
+void ProjectDialog::on_edited() {
+    if (!filling_) {
+        set_modified();
+    }
+}
+
+// Refuses what the description cannot hold where the user typed it: the
+// characters Windows-1252 lacks, and whatever goes beyond the limit, taken
+// from just before the cursor (the text that came last).
+void ProjectDialog::on_description_changed() {
+    if (filling_ || fixing_) {
+        return;
+    }
+    fixing_ = true;
+    QTextCursor cursor = description_->textCursor();
+    int pos = cursor.position();
+    QString text = description_->toPlainText();
+    QTextCursor edit(description_->document());
+    edit.beginEditBlock();
+    for (int i = text.size() - 1; i >= 0; --i) {
+        if (!cp1252_holds(text[i])) {
+            edit.setPosition(i);
+            edit.deleteChar();
+            text.remove(i, 1);
+            if (i < pos) {
+                --pos;
+            }
+        }
+    }
+    int excess = stored_length(text) - static_cast<int>(kDescriptionChars);
+    while (excess > 0 && !text.isEmpty()) {
+        const int at = pos > 0 ? pos - 1 : text.size() - 1;
+        excess -= text[at] == QLatin1Char('\n') ? 2 : 1;
+        edit.setPosition(at);
+        edit.deleteChar();
+        text.remove(at, 1);
+        if (at < pos) {
+            --pos;
+        }
+    }
+    edit.endEditBlock();
+    cursor.setPosition(pos);
+    description_->setTextCursor(cursor);
+    fixing_ = false;
+    if (text != last_description_) {
+        last_description_ = text;
+        set_modified();
+    }
+}
+
+void ProjectDialog::done(int r) {
+    const QByteArray description = to_stored(description_->toPlainText());
+    const QByteArray author = author_->text().toUtf8();
+    const QByteArray department = department_->text().toUtf8();
+    if (new_project_ && project_) {
+        if (r) {
+            project_new(project_, description.constData(), author.constData(),
+                        department.constData());
+        } else {
+            project_new(project_, nullptr, nullptr, nullptr);
+        }
+    } else if (r && project_ && project_->info) {
+        ProjectInfo* info = project_->info;
+        text_set(info->description, description.constData(), kDescriptionChars);
+        text_set(info->author, author.constData(), kAuthorChars);
+        text_set(info->department, department.constData(), kDepartmentChars);
+    }
+    QDialog::done(r);
+}
+
 int project_dialog(QWidget* owner, Project* project, bool new_project) {
+    if (!project || (!new_project && !project->info)) {
+        return 0;
+    }
     ProjectDialog dialog(owner, project, new_project);
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    const int result = dialog.exec() == QDialog::Accepted ? 1 : 0;
+    return result && project->info ? 1 : 0;
 }

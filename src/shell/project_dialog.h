@@ -3,6 +3,7 @@
 // the user edit its description, author and department.
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -10,23 +11,42 @@ class QPlainTextEdit;
 
 struct Project;
 
-// Runs the dialog modally for `project` (caption "Neues Projekt" when
-// new_project, else "Projekt"). Returns 1 on OK (the three texts copied
-// into the project's info), 0 on Cancel (the info unchanged).
+// Runs the dialog modally.
+// - An existing project (new_project false, caption "Projekt"): on OK the
+//   three texts are copied into project->info and the result is 1; Cancel
+//   leaves the info unchanged and gives 0. Without info: 0, nothing shown.
+// - A new project (caption "Neues Projekt"): the fields start empty with
+//   today's dates; whatever the answer, project_new then gives the project a
+//   fresh info with the dialog's texts (empty ones on Cancel). 1 on OK, 0 on
+//   Cancel or when project_new failed (info null then).
+// Every edit after the fields were filled marks the project modified.
 int project_dialog(QWidget* owner, Project* project, bool new_project);
+
+// True when Windows-1252, the character set of project files, holds the
+// character (line breaks included), so that a saved file shows what the
+// user typed.
+bool cp1252_holds(QChar c);
 
 class ProjectDialog : public QDialog {
     Q_OBJECT
   public:
     ProjectDialog(QWidget* owner, Project* project, bool new_project);
 
+    // Ends with r (1 OK, 0 Cancel) after storing the texts as
+    // project_dialog describes.
+    void done(int r) override;
+
   private:
     void fill();
     void on_edited();
-    void on_ok();
+    void on_description_changed();
+    QString description_text() const;
 
     Project* project_;
+    bool new_project_;
     bool filling_ = false;
+    bool fixing_ = false;
+    QString last_description_;
     QLabel* name_;
     QPlainTextEdit* description_;
     QLineEdit* author_;
