@@ -1,0 +1,160 @@
+#include "ruletext/ruletext_apply.h"
+
+#include <cstring>
+#include <deque>
+
+#include "model/ruleset.h"
+#include "ruletext/c_numeric.h"
+#include "ruletext/ruletext_parser.h"
+
+namespace {
+
+bool same_name(const char* field, std::size_t bytes, const char* name) {
+    const std::size_t length = strnlen(field, bytes);
+    return std::strlen(name) == length && std::memcmp(field, name, length) == 0;
+}
+
+// Name lookups, the same for both passes.
+class LookupActions : public RuleActions {
+  public:
+    explicit LookupActions(RuleSet* rule_set) : rule_set_(rule_set) {}
+
+    Variable* find_variable(const char* name) override {
+        for (const ObjList* variables : {rule_set_->inputs, rule_set_->outputs}) {
+            for (Variable* variable : objlist_items<Variable>(variables)) {
+                if (variable && same_name(variable->name, sizeof variable->name, name)) {
+                    return variable;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    FuzzyOp* find_attribute(Variable* variable, const char* name) override {
+        if (!variable) {
+            return nullptr;
+        }
+        for (Member* member : objlist_items<Member>(variable->members)) {
+            if (member && same_name(member->name, sizeof member->name, name)) {
+                return ruleset_member_node(rule_set_, member);
+            }
+        }
+        return nullptr;
+    }
+
+  protected:
+    RuleSet* rule_set_;
+};
+
+// The check pass: touches nothing, but refuses everything the build would
+// fail on, so that a refused text leaves the rules as they were. Operator
+// and weight results are stand-ins of operator role, one per result, so
+// that "the same operand twice" compares like the built nodes would.
+class CheckActions : public LookupActions {
+  public:
+    using LookupActions::LookupActions;
+
+    FuzzyOp* weight(FuzzyOp* operand, double, bool in_condition) override {
+        // Built, the weighting node would feed the output attribute and
+        // stand for nothing in the condition.
+        if (in_condition && operand->role == ROLE_OUTPUT) {
+            return nullptr;
+        }
+        return stand_in();
+    }
+
+    FuzzyOp* combine(std::int16_t, FuzzyOp* left, FuzzyOp* right) override {
+        if (left == right || left->role == ROLE_OUTPUT || right->role == ROLE_OUTPUT) {
+            return nullptr;
+        }
+        return stand_in();
+    }
+
+    void rule(FuzzyOp*, FuzzyOp*) override {}
+
+  private:
+    FuzzyOp* stand_in() {
+        FuzzyOp& node = stand_ins_.emplace_back();
+        node.kind = NODE_OPERATOR;
+        node.role = ROLE_OPERATOR;
+        return &node;
+    }
+
+    std::deque<FuzzyOp> stand_ins_;
+};
+
+// The build pass: makes the operator nodes and edges.
+class BuildActions : public LookupActions {
+  public:
+    using LookupActions::LookupActions;
+
+    FuzzyOp* weight(FuzzyOp* operand, double factor, bool) override {
+        FuzzyOp* node = new_operator(OP_WEIGHT, factor);
+        if (!node) {
+            return nullptr;
+        }
+        // On an output attribute the weight sits between the rule and the
+        // attribute; elsewhere it weighs its operand.
+        const std::int16_t status =
+            operand->role == ROLE_OUTPUT ? node_link(operand, node) : node_link(node, operand);
+        if (status != MODEL_OK) {
+            node_delete(rule_set_, node);
+            return nullptr;
+        }
+        return node;
+    }
+
+    FuzzyOp* combine(std::int16_t op_type, FuzzyOp* left, FuzzyOp* right) override {
+        FuzzyOp* node = new_operator(op_type, 1.0);
+        if (!node) {
+            return nullptr;
+        }
+        if (node_link(node, left) != MODEL_OK || node_link(node, right) != MODEL_OK) {
+            node_delete(rule_set_, node);
+            return nullptr;
+        }
+        return node;
+    }
+
+    void rule(FuzzyOp* condition, FuzzyOp* conclusion) override {
+        // A refused connection just leaves the rule out.
+        node_link(conclusion, condition);
+    }
+
+  private:
+    FuzzyOp* new_operator(std::int16_t op_type, double param) {
+        FuzzyOp* node = node_create(rule_set_, NODE_OPERATOR);
+        if (!node) {
+            return nullptr;
+        }
+        node->op_type = op_type;
+        node->param = param;
+        if (!objlist_append(rule_set_->nodes, node)) {
+            node_free(node);
+            return nullptr;
+        }
+        return node;
+    }
+};
+
+}  // namespace
+
+std::int16_t ruletext_apply(RuleSet* rule_set, const char* text) {
+    if (!rule_set || !text) {
+        return 0;
+    }
+    CNumericScope c_numbers;
+    {
+        CheckActions check(rule_set);
+        if (!parse_rules(text, check)) {
+            return 0;
+        }
+    }
+    ruleset_clear_network(rule_set);
+    BuildActions build(rule_set);
+    if (!parse_rules(text, build)) {
+        ruleset_clear_network(rule_set);
+        return 0;
+    }
+    return ruleset_simplify(rule_set);
+}
