@@ -6,9 +6,8 @@
 // The reader keeps the system's conventions: it sets a process-wide current
 // error code, shows its failures through the error display with the context
 // "Fehler beim Laden:\n\n" (some failures are silent, see below) and returns
-// 0. A failed read leaves the objects read so far linked into the project,
-// which the caller frees with KillProject; everything else it allocated is
-// already freed.
+// 0. A failed read frees everything it built: the project is left empty, as
+// after KillProject (calling KillProject again is harmless).
 
 #include <cstddef>
 #include <cstdint>
@@ -16,23 +15,22 @@
 
 struct Project;
 
-// Reads the file at `path` (UTF-8) into `project`, which must be empty (after
-// KillProject). 1 on success, 0 on failure. A file that cannot be opened
+// Reads the file at `path` (UTF-8) into `project`; what the project held
+// before is torn down first. 1 on success, 0 on failure. A file that cannot be opened
 // fails with error code 14.
 std::int16_t project_read(Project* project, const char* path);
 
 // The same from `size` bytes in memory.
 std::int16_t project_read_bytes(Project* project, const std::uint8_t* data, std::size_t size);
 
-// The current error code of the last read: 0 after a success and after the
-// failures the reader does not show (a rejected header flags word, a link
-// rebuild that finds a rule set without the node of an attribute, a bad
-// trailing block).
+// The current error code of the last read (0 after a success). Some
+// failures set none: a rejected header flags word, a link rebuild that finds
+// a rule set without the node of an attribute.
 std::int16_t project_read_error();
 
 // A code that describes the last failure even where the reader showed
 // nothing: the current error code when it is set, else 13 for a rejected
-// flags word and 10 for a failed link rebuild or trailing block. 0 after a
+// flags word and 10 for a failed link rebuild. 0 after a
 // success. For tools that must say why a file was refused.
 std::int16_t project_read_reason();
 
