@@ -281,3 +281,30 @@ void ModelTest::TearDown() {
     project_free(project);
     EXPECT_EQ(mem_stats().used_blocks, blocks_before) << "blocks left allocated";
 }
+
+MemoryFill::MemoryFill(std::uint16_t reserve_bytes) {
+    if (reserve_bytes) {
+        reserve_ = mem_alloc(reserve_bytes);
+    }
+    for (std::uint32_t size = kMemMaxBlock; size >= 8; size /= 2) {
+        while (void* p = mem_alloc(static_cast<std::uint16_t>(size))) {
+            blocks_.push_back(p);
+        }
+    }
+}
+
+MemoryFill::~MemoryFill() {
+    for (void* p : blocks_) {
+        mem_free(p);
+    }
+    if (reserve_) {
+        mem_free(reserve_);
+    }
+}
+
+void MemoryFill::open_reserve() {
+    if (reserve_) {
+        mem_free(reserve_);
+        reserve_ = nullptr;
+    }
+}

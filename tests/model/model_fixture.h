@@ -41,3 +41,20 @@ class ModelTest : public ::testing::Test {
     Project* project = nullptr;
     std::int32_t blocks_before = 0;
 };
+
+// Takes every block the memory manager can hand out, so that the next
+// allocations fail; keeps a reserve that can be given back to allow
+// exactly `bytes` of further allocation.
+class MemoryFill {
+  public:
+    explicit MemoryFill(std::uint16_t reserve_bytes = 0);
+    ~MemoryFill();
+    MemoryFill(const MemoryFill&) = delete;
+    MemoryFill& operator=(const MemoryFill&) = delete;
+    // Frees the reserve: allocations up to its size can succeed again.
+    void open_reserve();
+
+  private:
+    std::vector<void*> blocks_;
+    void* reserve_ = nullptr;
+};
