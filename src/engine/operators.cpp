@@ -54,6 +54,38 @@ bool apply_operator(FuzzyOp* node, Grade S) {
     }
 }
 
+// The common rule, an operator over attribute nodes only, needs no stack.
+// Takes the members' grades into the inputs (AND and OR are formed on the
+// way) and applies the operator; false when some input is no plain
+// attribute node, so that the general walk has to do it.
+bool evaluate_flat(FuzzyOp* node, Grade S, bool* ok) {
+    Grade lowest = S;
+    Grade highest = 0;
+    for (const ObjNode* n = first(node->inputs); n; n = n->next) {
+        FuzzyOp* input = static_cast<FuzzyOp*>(n->data);
+        if (!input || input->kind != NODE_ATTRIBUTE || !input->member) {
+            return false;
+        }
+        const Grade g = input->grade = input->member->grade;
+        if (g < lowest) {
+            lowest = g;
+        }
+        if (highest < g) {
+            highest = g;
+        }
+    }
+    if (node->op_type == OP_AND) {
+        node->grade = lowest;
+        *ok = true;
+    } else if (node->op_type == OP_OR) {
+        node->grade = highest;
+        *ok = true;
+    } else {
+        *ok = apply_operator(node, S);
+    }
+    return true;
+}
+
 // The explicit stack of the node walk. No acyclic path inside one rule set
 // can be longer than a node list can count, so a deeper walk has met a
 // cycle. One shared stack, used from its current top, keeps a nested
@@ -172,6 +204,10 @@ bool evaluate_node(FuzzyOp* root) {
             }
             node->grade = node->member->grade;
             return true;
+        }
+        bool ok_flat = false;
+        if (node->kind == NODE_OPERATOR && evaluate_flat(node, S, &ok_flat)) {
+            return ok_flat;
         }
         if (node->kind != NODE_OPERATOR || stack_top == kMaxDepth) {
             report(32, node);

@@ -1,0 +1,287 @@
+// Speed of one simulation step on generated controllers, and of fuzzylite
+// evaluating the same controllers.
+//
+//   mamdani49  two inputs on [0, 100] with 7 evenly spaced triangles each,
+//              the full 7 x 7 matrix of AND rules, one output with 7
+//              triangles, centre of gravity; at resolutions 256 and 4096
+//   sugeno49   the same with singletons as output (curve type 1)
+//   large      four inputs with 7 triangles each, all 2401 AND rules
+//
+// Each iteration runs one step at the next point of a grid of input points.
+// At the end the ratios to fuzzylite are printed.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../tests/engine/project_builder.h"
+#include "engine/simulator.h"
+#include "model/project.h"
+
+#ifdef ORB_HAVE_FUZZYLITE
+#include <fl/Headers.h>
+#endif
+
+namespace {
+
+constexpr int kTerms = 7;
+constexpr int kGrid = 17;  // input points per axis
+
+// Grid index of the centre of term k on a grid of `resolution` points.
+int centre(int k, int resolution) {
+    return (k * (resolution - 1) + 3) / 6;
+}
+
+// A triangle at term k, with shoulders at the ends of the axis.
+void add_triangle(Variable* v, int k, const char* name, bool singleton) {
+    const int r = v->resolution;
+    Member* m = member_create(v->resolution);
+    std::snprintf(m->name, sizeof m->name, "%s", name);
+    const int a = k == 0 ? 0 : centre(k - 1, r);
+    const int b = centre(k, r);
+    const int c = k == kTerms - 1 ? r - 1 : centre(k + 1, r);
+    if (singleton) {
+        builder::set_points(m->points, {{b, 255}});
+    } else if (k == 0) {
+        builder::set_points(m->points, {{0, 255}, {c, 0}, {r - 1, 0}});
+    } else if (k == kTerms - 1) {
+        builder::set_points(m->points, {{0, 0}, {a, 0}, {r - 1, 255}});
+    } else {
+        builder::set_points(m->points, {{0, 0}, {a, 0}, {b, 255}, {c, 0}, {r - 1, 0}});
+    }
+    member_insert(v, m);
+}
+
+std::string term(int k) {
+    return "t" + std::to_string(k);
+}
+
+// The conclusion of the rule over the terms of the inputs.
+int conclusion(const std::vector<int>& terms) {
+    int sum = 0;
+    for (int t : terms) {
+        sum += t;
+    }
+    return (sum + static_cast<int>(terms.size()) / 2) / static_cast<int>(terms.size());
+}
+
+struct Controller {
+    Project* project = nullptr;
+    std::vector<Variable*> inputs;
+    Variable* output = nullptr;
+
+    Controller(int n_inputs, int resolution, bool singletons) {
+        project = project_create();
+        for (int i = 0; i < n_inputs; ++i) {
+            const std::string name = "in" + std::to_string(i);
+            Variable* v = builder::variable(project, name.c_str(), VAR_INPUT,
+                                            static_cast<std::uint16_t>(resolution));
+            for (int k = 0; k < kTerms; ++k) {
+                add_triangle(v, k, term(k).c_str(), false);
+            }
+            inputs.push_back(v);
+        }
+        output =
+            builder::variable(project, "out", VAR_OUTPUT, static_cast<std::uint16_t>(resolution));
+        output->curve_type = singletons ? CURVE_SINGLETON : CURVE_FUNCTION;
+        for (int k = 0; k < kTerms; ++k) {
+            add_triangle(output, k, term(k).c_str(), singletons);
+        }
+        RuleSet* r = ruleset_create();
+        std::snprintf(r->name, sizeof r->name, "rules");
+        for (Variable* v : inputs) {
+            connect_input(v, r);
+        }
+        connect_output(r, output);
+        objlist_append(project->rule_sets, r);
+
+        std::vector<int> terms(static_cast<std::size_t>(n_inputs), 0);
+        while (true) {
+            FuzzyOp* op = builder::op(r, OP_AND);
+            for (int i = 0; i < n_inputs; ++i) {
+                node_link(op,
+                          ruleset_member_node(r, member_find(inputs[i], term(terms[i]).c_str())));
+            }
+            node_link(ruleset_member_node(r, member_find(output, term(conclusion(terms)).c_str())),
+                      op);
+            int i = 0;
+            while (i < n_inputs && ++terms[i] == kTerms) {
+                terms[i++] = 0;
+            }
+            if (i == n_inputs) {
+                break;
+            }
+        }
+    }
+    ~Controller() { project_free(project); }
+};
+
+// The input values of point p of the grid (the first inputs vary fastest).
+double grid_value(long p, int input) {
+    long q = p;
+    for (int i = 0; i < input; ++i) {
+        q /= kGrid;
+    }
+    return 100.0 * static_cast<double>(q % kGrid) / (kGrid - 1);
+}
+
+void run_orbweaver(benchmark::State& state, int n_inputs, bool singletons) {
+    simulator_init();
+    Controller c(n_inputs, static_cast<int>(state.range(0)), singletons);
+    long points = 1;
+    for (int i = 0; i < n_inputs; ++i) {
+        points *= kGrid;
+    }
+    long p = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < n_inputs; ++i) {
+            variable_value_to_index(c.inputs[static_cast<std::size_t>(i)], grid_value(p, i));
+        }
+        if (!simulation_step(c.project)) {
+            state.SkipWithError("step failed");
+            break;
+        }
+        sum += variable_index_to_value(c.output);
+        p = (p + 1) % points;
+    }
+    benchmark::DoNotOptimize(sum);
+    simulator_shutdown();
+}
+
+void BM_orbweaver_mamdani49(benchmark::State& state) {
+    run_orbweaver(state, 2, false);
+}
+void BM_orbweaver_sugeno49(benchmark::State& state) {
+    run_orbweaver(state, 2, true);
+}
+void BM_orbweaver_large(benchmark::State& state) {
+    run_orbweaver(state, 4, false);
+}
+
+BENCHMARK(BM_orbweaver_mamdani49)->Arg(256)->Arg(4096);
+BENCHMARK(BM_orbweaver_sugeno49)->Arg(256)->Arg(4096);
+BENCHMARK(BM_orbweaver_large)->Arg(256);
+
+#ifdef ORB_HAVE_FUZZYLITE
+
+// The same 49-rule controller in fuzzylite: Minimum conjunction and
+// implication, UnboundedSum aggregation, Centroid at the given resolution,
+// or WeightedAverage over constants for the singleton case.
+fl::Engine* fuzzylite_controller(int centroid_resolution, bool singletons) {
+    auto* engine = new fl::Engine("mamdani49");
+    auto at = [](int k) { return 100.0 * k / 6.0; };
+    for (int i = 0; i < 2; ++i) {
+        auto* in = new fl::InputVariable("in" + std::to_string(i), 0.0, 100.0);
+        for (int k = 0; k < kTerms; ++k) {
+            in->addTerm(new fl::Triangle(term(k), at(k - 1), at(k), at(k + 1)));
+        }
+        engine->addInputVariable(in);
+    }
+    auto* out = new fl::OutputVariable("out", 0.0, 100.0);
+    out->setAggregation(new fl::UnboundedSum);
+    out->setDefaultValue(fl::nan);
+    for (int k = 0; k < kTerms; ++k) {
+        if (singletons) {
+            out->addTerm(new fl::Constant(term(k), at(k)));
+        } else {
+            out->addTerm(new fl::Triangle(term(k), at(k - 1), at(k), at(k + 1)));
+        }
+    }
+    if (singletons) {
+        out->setDefuzzifier(new fl::WeightedAverage);
+    } else {
+        out->setDefuzzifier(new fl::Centroid(centroid_resolution));
+    }
+    engine->addOutputVariable(out);
+    auto* rules = new fl::RuleBlock("rules");
+    rules->setConjunction(new fl::Minimum);
+    rules->setDisjunction(new fl::Maximum);
+    rules->setImplication(new fl::Minimum);
+    rules->setActivation(new fl::General);
+    for (int a = 0; a < kTerms; ++a) {
+        for (int b = 0; b < kTerms; ++b) {
+            const std::string text = "if in0 is " + term(a) + " and in1 is " + term(b) +
+                                     " then out is " + term(conclusion({a, b}));
+            rules->addRule(fl::Rule::parse(text, engine));
+        }
+    }
+    engine->addRuleBlock(rules);
+    return engine;
+}
+
+void run_fuzzylite(benchmark::State& state, bool singletons) {
+    fl::Engine* engine = fuzzylite_controller(static_cast<int>(state.range(0)), singletons);
+    fl::InputVariable* in0 = engine->getInputVariable(0);
+    fl::InputVariable* in1 = engine->getInputVariable(1);
+    fl::OutputVariable* out = engine->getOutputVariable(0);
+    long p = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        in0->setValue(grid_value(p, 0));
+        in1->setValue(grid_value(p, 1));
+        engine->process();
+        sum += out->getValue();
+        p = (p + 1) % (kGrid * kGrid);
+    }
+    benchmark::DoNotOptimize(sum);
+    delete engine;
+}
+
+void BM_fuzzylite_mamdani49(benchmark::State& state) {
+    run_fuzzylite(state, false);
+}
+void BM_fuzzylite_sugeno49(benchmark::State& state) {
+    run_fuzzylite(state, true);
+}
+
+BENCHMARK(BM_fuzzylite_mamdani49)->Arg(1000)->Arg(100);
+BENCHMARK(BM_fuzzylite_sugeno49)->Arg(0);
+
+#endif
+
+// Keeps the time per iteration of every run for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void ratio(const std::string& peer, const std::string& ours) const {
+        const auto p = ns.find(peer);
+        const auto o = ns.find(ours);
+        if (p != ns.end() && o != ns.end() && o->second > 0.0) {
+            std::printf("%-34s / %-30s = %6.1f x\n", peer.c_str(), ours.c_str(),
+                        p->second / o->second);
+        }
+    }
+    std::map<std::string, double> ns;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nfuzzylite time / orbweaver time:\n");
+    for (const char* ours : {"BM_orbweaver_mamdani49/256", "BM_orbweaver_mamdani49/4096"}) {
+        reporter.ratio("BM_fuzzylite_mamdani49/1000", ours);
+        reporter.ratio("BM_fuzzylite_mamdani49/100", ours);
+    }
+    for (const char* ours : {"BM_orbweaver_sugeno49/256", "BM_orbweaver_sugeno49/4096"}) {
+        reporter.ratio("BM_fuzzylite_sugeno49/0", ours);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
