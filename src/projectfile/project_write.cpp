@@ -347,8 +347,9 @@ std::int16_t project_write(const Project* project, const char* path) {
     }
     mode_t mode = 0666;
     if (stat(target.c_str(), &st) == 0) {
-        // A write-protected file stays as it is.
-        if (S_ISDIR(st.st_mode) || access(target.c_str(), W_OK) != 0) {
+        // A write-protected file stays as it is, and so does anything that
+        // is no plain file (a device or a pipe would be replaced by one).
+        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) {
             return fail_write(kErrOpenForWrite);
         }
         mode = st.st_mode & 07777;
