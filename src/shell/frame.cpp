@@ -113,6 +113,9 @@ Frame::Frame(Project* project) : project_(project) {
 }
 
 Frame::~Frame() {
+    // The MDI area reports activations while it is torn down; the menus are
+    // gone by then.
+    disconnect(mdi_, nullptr, this, nullptr);
     set_save_handler(nullptr);
     if (the_frame == this) {
         the_frame = nullptr;
@@ -230,6 +233,7 @@ void Frame::arrange_icons() {
 }
 
 MsgResult Frame::command(int cmd) {
+    emit command_issued(cmd);
     switch (cmd) {
         case CMD_NEW:
             return new_project();

@@ -79,7 +79,11 @@ class Frame : public QMainWindow {
     std::function<void(QWidget* owner)> about_hook;
     static std::function<void(QWidget* owner)>& dll_registry_dialog();
 
-  protected:
+  signals:
+    // Every command as it starts, before it is handled or forwarded.
+    void command_issued(int command);
+
+protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

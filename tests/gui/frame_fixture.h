@@ -1,0 +1,114 @@
+#pragma once
+// A frame on a fresh project, with every dialog and box answered by the
+// test: boxes from `answers` (the default button when empty), the file
+// dialog from `files` (an empty text cancels), the project dialog with
+// `project_dialog_answer`.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/project.h"
+#include "platform/message_box.h"
+#include "shell/frame.h"
+#include "shell/orb_window.h"
+#include "shell/qt_platform.h"
+#include "shell/shell_state.h"
+
+struct FileDialogCall {
+    int mode;
+    QString path;  // what the dialog was given
+};
+
+class FrameFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = platform_install(&platform);
+        platform.answerer = [this](const QtPlatform::BoxRequest& box) {
+            boxes.push_back(box);
+            if (answers.empty()) {
+                return message_box_default_answer(box.style);
+            }
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        project = project_create();
+        frame = std::make_unique<Frame>(project);
+        frame->file_dialog_hook = [this](QWidget*, int mode, QString& path) {
+            file_calls.push_back({mode, path});
+            if (files.empty() || files.front().isEmpty()) {
+                if (!files.empty()) {
+                    files.pop_front();
+                }
+                return 0;
+            }
+            path = files.front();
+            files.pop_front();
+            return 1;
+        };
+        frame->project_dialog_hook = [this](QWidget*, Project*, bool new_project) {
+            project_dialogs.push_back(new_project);
+            return project_dialog_answer;
+        };
+        frame->about_hook = [this](QWidget*) { ++about_calls; };
+    }
+
+    void TearDown() override {
+        frame.reset();
+        project_free(project);
+        sim_running = 0;
+        clear_modified();
+        platform_install(previous_);
+    }
+
+    // The texts of the boxes shown so far.
+    std::vector<std::string> box_texts() const {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes) {
+            texts.push_back(b.text.toStdString());
+        }
+        return texts;
+    }
+
+    QtPlatform platform;
+    std::deque<int> answers;
+    std::vector<QtPlatform::BoxRequest> boxes;
+    std::deque<QString> files;
+    std::vector<FileDialogCall> file_calls;
+    std::vector<bool> project_dialogs;
+    int project_dialog_answer = 1;
+    int about_calls = 0;
+    Project* project = nullptr;
+    std::unique_ptr<Frame> frame;
+
+  private:
+    Platform* previous_ = nullptr;
+};
+
+// A window that writes "name:message" (and the wparam for commands) into a
+// shared log and answers with `answer`.
+class LogWindow : public OrbWindow {
+  public:
+    LogWindow(std::string name, std::vector<std::string>* log, const char* menu = nullptr)
+        : name_(std::move(name)), log_(log), menu_(menu) {}
+    MsgResult on_message(std::uint32_t msg, WParam wparam, LParam) override {
+        std::string entry = name_ + ":" + std::to_string(msg);
+        if (msg == WM_COMMAND) {
+            entry += "/" + std::to_string(wparam);
+        }
+        log_->push_back(entry);
+        return answer;
+    }
+    const char* menu_name() const override { return menu_; }
+    MsgResult answer = 0;
+
+  private:
+    std::string name_;
+    std::vector<std::string>* log_;
+    const char* menu_;
+};
