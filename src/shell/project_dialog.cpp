@@ -133,7 +133,7 @@ ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
 void ProjectDialog::fill() {
     filling_ = true;
     const ProjectInfo* info = project_ ? project_->info : nullptr;
-    if (new_project_ || !info) {
+    if (!info) {
         const QString today = QString::fromUtf8(today_string());
         start_date_->setText(today);
         last_edit_date_->setText(today);
@@ -203,7 +203,7 @@ void ProjectDialog::done(int r) {
     const QByteArray description = to_stored(description_->toPlainText());
     const QByteArray author = author_->text().toUtf8();
     const QByteArray department = department_->text().toUtf8();
-    if (new_project_ && project_) {
+    if (new_project_ && project_ && !project_->info) {
         if (r) {
             project_new(project_, description.constData(), author.constData(),
                         department.constData());

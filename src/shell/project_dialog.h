@@ -15,10 +15,12 @@ struct Project;
 // - An existing project (new_project false, caption "Projekt"): on OK the
 //   three texts are copied into project->info and the result is 1; Cancel
 //   leaves the info unchanged and gives 0. Without info: 0, nothing shown.
-// - A new project (caption "Neues Projekt"): the fields start empty with
-//   today's dates; whatever the answer, project_new then gives the project a
-//   fresh info with the dialog's texts (empty ones on Cancel). 1 on OK, 0 on
-//   Cancel or when project_new failed (info null then).
+// - A new project (caption "Neues Projekt"), after KillProject (info null):
+//   the fields start empty with today's dates; whatever the answer,
+//   project_new then gives the project a fresh info with the dialog's texts
+//   (empty ones on Cancel). 1 on OK, 0 on Cancel or when project_new failed
+//   (info null then). When the caller ran project_new already, the dialog
+//   shows and stores that fresh info as for an existing project.
 // Every edit after the fields were filled marks the project modified.
 int project_dialog(QWidget* owner, Project* project, bool new_project);
 

@@ -172,14 +172,28 @@ TEST_F(DialogProject, FieldsKeepToTheirLimitsAndCharacterSet) {
     EXPECT_EQ(std::strlen(project_->info->description), 239u);
 }
 
+// A new project comes either torn down (the dialog makes the info) or with
+// the fresh info of project_new (the dialog fills it in).
 TEST_F(DialogProject, NewProjectGetsTheDialogsValuesEvenOnCancel) {
     struct Case {
+        bool made_before;
         int button;
         int result;
         const char* author;
     };
-    for (const Case& c : {Case{1, 1, "Neumann"}, Case{2, 0, ""}}) {
-        SCOPED_TRACE(c.button);
+    const Case cases[] = {
+        {false, 1, 1, "Neumann"},
+        {false, 2, 0, ""},
+        {true, 1, 1, "Neumann"},
+        {true, 2, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.made_before << " " << c.button);
+        ASSERT_EQ(KillProject(project_), 1);
+        if (c.made_before) {
+            ASSERT_EQ(project_new(project_, "", "", ""), 1);
+        }
+        clear_modified();
         ProjectDialog d(nullptr, project_, true);
         d.show();
         EXPECT_EQ(d.windowTitle(), "Neues Projekt");
@@ -188,6 +202,7 @@ TEST_F(DialogProject, NewProjectGetsTheDialogsValuesEvenOnCancel) {
         }
         EXPECT_EQ(text(d, 14), " 5.03.1992");
         EXPECT_EQ(text(d, 15), " 5.03.1992");
+        EXPECT_EQ(get_modified(), 0);
         field<QLineEdit>(d, 12)->setText("Neumann");
         click(d, c.button);
         EXPECT_EQ(d.result(), c.result);
@@ -197,6 +212,8 @@ TEST_F(DialogProject, NewProjectGetsTheDialogsValuesEvenOnCancel) {
         EXPECT_STREQ(project_->info->description, "");
         EXPECT_STREQ(project_->info->start_date, " 5.03.1992");
         EXPECT_STREQ(project_->info->last_edit_date, " 5.03.1992");
+        EXPECT_NE(project_->variables, nullptr);
+        EXPECT_NE(project_->rule_sets, nullptr);
     }
 }
 
