@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "foundation/errors.h"
 #include "model/project.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "projectfile/project_file.h"
 
