@@ -96,5 +96,7 @@ struct FclFunctionBlock {
     std::string name;
     std::vector<FclVariable> variables;  // in declaration order
     std::vector<FclRuleBlock> rule_blocks;
+    int grade_levels = 0;  // from the OPTION block; 0 when not given
+    FclPos grade_levels_pos;
     std::vector<FclDiag> warnings;  // accepted, but not what the engine does
 };

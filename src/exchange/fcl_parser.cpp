@@ -744,6 +744,22 @@ class Parser {
                 optional(FclTok::semicolon);
                 continue;
             }
+            if (kw("GRADE_LEVELS") && ahead(1).kind == FclTok::assign) {
+                next();
+                next();
+                const FclPos at = cur().pos;
+                double value = 0.0;
+                if (!signed_number(&value, "the number of grades")) {
+                    return false;
+                }
+                if (!(value >= 2.0 && value <= 65535.0) || std::floor(value) != value) {
+                    return fail(at, "GRADE_LEVELS must be a whole number from 2 to 65535");
+                }
+                fb_->grade_levels = static_cast<int>(value);
+                fb_->grade_levels_pos = at;
+                optional(FclTok::semicolon);
+                continue;
+            }
             // Options of other tools: skipped up to their ";".
             while (cur().kind != FclTok::semicolon && cur().kind != FclTok::end &&
                    !kw("END_OPTION")) {

@@ -1,0 +1,96 @@
+#pragma once
+// Helpers of the FCL tests: a project imported from text, freed with
+// everything it owns, and one simulation step on it.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/simulator.h"
+#include "exchange/fcl_import.h"
+#include "foundation/memory.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "model/variable.h"
+#include "support/recording_platform.h"
+
+// A project for one test; torn down (and checked for leaks) at the end.
+class FclProject {
+  public:
+    FclProject() : project_(project_create()) {}
+    ~FclProject() { project_free(project_); }
+    FclProject(const FclProject&) = delete;
+    FclProject& operator=(const FclProject&) = delete;
+
+    Project* get() const { return project_; }
+    Project* operator->() const { return project_; }
+
+    // Imports `text`; on failure `error` holds the diagnostic.
+    bool import(const std::string& text, std::uint16_t resolution = 256) {
+        KillProject(project_);
+        return fcl_import(text, resolution, project_, &error, &warnings);
+    }
+
+    Variable* variable(const char* name) const { return variable_find(project_->variables, name); }
+    RuleSet* rule_set(std::size_t i) const {
+        std::size_t k = 0;
+        for (RuleSet* r : objlist_items<RuleSet>(project_->rule_sets)) {
+            if (k++ == i) {
+                return r;
+            }
+        }
+        return nullptr;
+    }
+
+    FclDiag error;
+    std::vector<FclDiag> warnings;
+
+  private:
+    Project* project_;
+};
+
+// The points of a member as "(x,y)(x,y)".
+inline std::string member_points(const Variable* v, const char* name) {
+    const Member* m = member_find(v, name);
+    if (m == nullptr) {
+        return "no member";
+    }
+    std::string s;
+    for (const MBPoint* p : objlist_items<MBPoint>(m->points)) {
+        s += "(" + std::to_string(p->x) + "," + std::to_string(p->y) + ")";
+    }
+    return s;
+}
+
+// One step with the inputs at the given grid indices (in the order given);
+// the outputs' value_index afterwards, in project order. Outputs start from
+// index 0 so that "no rule fired" reads the same everywhere.
+inline std::vector<int> evaluate(Project* project,
+                                 const std::vector<std::pair<const char*, int>>& in) {
+    simulator_init();
+    for (Variable* v : objlist_items<Variable>(project->variables)) {
+        if (v->kind == VAR_OUTPUT) {
+            v->value_index = 0;
+        }
+    }
+    for (const auto& [name, index] : in) {
+        Variable* v = variable_find(project->variables, name);
+        EXPECT_NE(v, nullptr) << name;
+        if (v != nullptr) {
+            v->value_index = static_cast<std::uint16_t>(index);
+        }
+    }
+    EXPECT_TRUE(simulation_step(project));
+    // The order list is the simulator's; dropped so that leak checks see
+    // only what the test made.
+    simulator_shutdown();
+    std::vector<int> out;
+    for (Variable* v : objlist_items<Variable>(project->variables)) {
+        if (v->kind == VAR_OUTPUT) {
+            out.push_back(v->value_index);
+        }
+    }
+    return out;
+}
