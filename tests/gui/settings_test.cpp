@@ -1,0 +1,166 @@
+// The settings file: the placement check, the DLL list with its gap rule,
+// writing, and the frame placed from it.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "foundation/objlist.h"
+#include "model/project.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+
+namespace {
+
+const QSize kScreen(1024, 768);
+const QSize kMin(kFrameMinWidth, kFrameMinHeight);
+constexpr int D = kPlacementDefault;
+
+bool same(const Placement& a, const Placement& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+           a.maximized == b.maximized;
+}
+
+std::string show(const Placement& p) {
+    return placement_format(p).toStdString();
+}
+
+TEST(SettingsPlacement, ChecksEveryValueAgainstTheScreen) {
+    struct Case {
+        const char* text;
+        Placement expected;
+    };
+    const Case cases[] = {
+        // Too small: width and height become the minimum; maximized stays.
+        {"10 20 30 40 1", {10, 20, kFrameMinWidth, kFrameMinHeight, 1}},
+        // Larger than the screen: at the edge with the screen's size.
+        {"5000 5000 6000 6000 1", {0, 0, 1024, 768, 1}},
+        {"100 50 640 480 0", {100, 50, 640, 480, 0}},
+        // Exactly the screen is allowed.
+        {"0 0 1024 768 0", {0, 0, 1024, 768, 0}},
+        // Fewer than five numbers, or none: the window system decides.
+        {"100 50 640 480", {D, D, D, D, 0}},
+        {"", {D, D, D, D, 0}},
+        {"links oben", {D, D, D, D, 0}},
+    };
+    for (const auto& c : cases) {
+        const Placement p = placement_parse(QString::fromLatin1(c.text), kScreen, kMin);
+        EXPECT_TRUE(same(p, c.expected)) << c.text << " -> " << show(p);
+    }
+}
+
+TEST(SettingsPlacement, FrameGeometryIsLimitedToTheScreen) {
+    const Placement p = placement_limit({3000, 2000, 1024, 768, 1}, kScreen);
+    EXPECT_TRUE(same(p, {1024, 768, 1024, 768, 1})) << show(p);
+    const Placement d = placement_limit(placement_default(), kScreen);
+    EXPECT_TRUE(same(d, placement_default())) << show(d);
+}
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    QString path() const { return dir.filePath(QStringLiteral("orbweaver.ini")); }
+    void write(const char* text) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QStringList keys(const char* group) {
+        QSettings s(path(), QSettings::IniFormat);
+        s.beginGroup(QString::fromLatin1(group));
+        return s.childKeys();
+    }
+    QString value(const char* key) {
+        return QSettings(path(), QSettings::IniFormat).value(QString::fromLatin1(key)).toString();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsFile, NoFileGivesTheDefaults) {
+    const SettingsData data = settings_load(path(), kScreen, kMin);
+    EXPECT_TRUE(same(data.placement, placement_default()));
+    EXPECT_TRUE(data.dlls.isEmpty());
+}
+
+TEST_F(SettingsFile, AGapInTheListHidesTheEntriesBehindIt) {
+    write("[ORB]\nWindow=10 20 30 40 1\n[DLLs]\nNumDLLs=3\nDLL0=/opt/a.so\nDLL2=/opt/c.so\n");
+    SettingsData data = settings_load(path(), kScreen, kMin);
+    EXPECT_EQ(data.dlls, QStringList{QStringLiteral("/opt/a.so")});
+    EXPECT_EQ(data.placement.maximized, 1);
+    // The next write stores what was loaded, and only that.
+    ASSERT_TRUE(settings_store(path(), data));
+    EXPECT_EQ(value("DLLs/NumDLLs"), QStringLiteral("1"));
+    EXPECT_EQ(keys("DLLs"), (QStringList{QStringLiteral("DLL0"), QStringLiteral("NumDLLs")}));
+}
+
+TEST_F(SettingsFile, AnEmptyEntryEndsTheListAndACountTooLargeIsHarmless) {
+    write("[DLLs]\nNumDLLs=9\nDLL0=/opt/a.so\nDLL1=/opt/b.so\nDLL2=\nDLL3=/opt/d.so\n");
+    EXPECT_EQ(settings_load(path(), kScreen, kMin).dlls,
+              (QStringList{QStringLiteral("/opt/a.so"), QStringLiteral("/opt/b.so")}));
+}
+
+TEST_F(SettingsFile, AnEmptyListLeavesOnlyTheCount) {
+    write("[DLLs]\nNumDLLs=2\nDLL0=/opt/a.so\nDLL1=/opt/b.so\n[Other]\nKeep=1\n");
+    ASSERT_TRUE(settings_store(path(), {{1, 2, 300, 400, 0}, {}}));
+    EXPECT_EQ(keys("DLLs"), QStringList{QStringLiteral("NumDLLs")});
+    EXPECT_EQ(value("DLLs/NumDLLs"), QStringLiteral("0"));
+    EXPECT_EQ(value("ORB/Window"), QStringLiteral("1 2 300 400 0"));
+    EXPECT_EQ(value("Other/Keep"), QStringLiteral("1"));
+}
+
+TEST_F(SettingsFile, PathsWithCommasAndUmlautsComeBackAsWritten) {
+    const QStringList dlls = {QString::fromUtf8("/opt/kanäle, neu/a.so"), QStringLiteral("/b.so")};
+    ASSERT_TRUE(settings_store(path(), {placement_default(), dlls}));
+    EXPECT_EQ(settings_load(path(), kScreen, kMin).dlls, dlls);
+}
+
+TEST_F(SettingsFile, AFolderThatCannotBeMadeFailsTheWrite) {
+    write("x");
+    const QString below_a_file = path() + QStringLiteral("/orbweaver.ini");
+    EXPECT_FALSE(settings_store(below_a_file, {placement_default(), {}}));
+}
+
+// The process-wide settings through XDG_CONFIG_HOME, which the test
+// program points at a temporary folder.
+TEST(SettingsProcess, ReadAtStartWrittenAtEnd) {
+    const QString file = settings_file_path();
+    ASSERT_TRUE(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    QFile::remove(file);
+    ASSERT_TRUE(settings_store(
+        file, {{40, 30, 500, 400, 0}, {QStringLiteral("/opt/a.so"), QStringLiteral("/opt/b.so")}}));
+    settings_read(kScreen);
+    EXPECT_TRUE(same(window_placement, {40, 30, 500, 400, 0}));
+    ASSERT_EQ(objlist_count(dll_registry), 2);
+    EXPECT_STREQ(static_cast<char*>(objlist_first(dll_registry)), "/opt/a.so");
+
+    objlist_clear_all(dll_registry);
+    window_placement.maximized = 1;
+    EXPECT_TRUE(settings_write());
+    EXPECT_EQ(dll_registry, nullptr);
+    const SettingsData back = settings_load(file, kScreen, kMin);
+    EXPECT_TRUE(back.dlls.isEmpty());
+    EXPECT_EQ(back.placement.maximized, 1);
+    QFile::remove(file);
+}
+
+TEST(SettingsFrame, PlacementDecidesHowTheFrameOpens) {
+    Project* project = project_create();
+    {
+        Frame frame(project);
+        frame.show_with_placement(placement_parse(QStringLiteral("10 20 30 40 1"), kScreen, kMin),
+                                  kScreen);
+        EXPECT_TRUE(frame.isMaximized());
+    }
+    {
+        Frame frame(project);
+        frame.show_with_placement(placement_default(), kScreen);
+        EXPECT_FALSE(frame.isMaximized());
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_LE(frame.width(), kScreen.width());
+    }
+    project_free(project);
+}
+
+}  // namespace
