@@ -257,7 +257,9 @@ class Exporter {
                 method = "COGS";
             }
             out_ += std::string("    METHOD : ") + method + ";\n";
-            out_ += "    ACCU : MAX;\n    DEFAULT := NC;\n";
+            // No DEFAULT: NC is what the engine does, and fuzzylite reads no
+            // "NC".
+            out_ += "    ACCU : MAX;\n";
         }
         out_ += std::string(output ? "END_DEFUZZIFY" : "END_FUZZIFY") + "\n\n";
         return true;

@@ -152,14 +152,18 @@ std::string fcl_number_text(double value) {
 
 namespace {
 
-// The shortest general-format text of `value` that `accept` takes, else the exact one.
+// The shortest text of `value` that `accept` takes: plain decimals first
+// ("50.2", not "5.02e+01"), else the exact text.
 template <typename Accept>
 std::string shortest(double value, Accept accept) {
-    for (int precision = 1; precision <= 17; ++precision) {
+    for (int decimals = 0; decimals <= 17; ++decimals) {
         // to_chars, unlike printf, ignores the locale's decimal comma.
-        char buf[64];
+        char buf[400];
         const auto written =
-            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        if (written.ec != std::errc()) {
+            break;
+        }
         double back = 0.0;
         const auto result = std::from_chars(buf, written.ptr, back);
         if (result.ec == std::errc() && result.ptr == written.ptr && accept(back)) {
