@@ -1,0 +1,241 @@
+// Save, Save As and the save question before New, Open and Exit.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "frame_fixture.h"
+#include "projectfile/project_file.h"
+#include "projectfile/sample_projects.h"
+#include "shell/menus.h"
+
+namespace {
+
+// The description of the sample controller as written.
+const std::string sample_description = "Temperaturregler für den Kühlwasserkreislauf, Größe 2";
+
+std::vector<std::uint8_t> bytes_of(const Project* p) {
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(project_write_bytes(p, &out));
+    return out;
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SaveTest : public FrameFixture {
+  protected:
+    // Writes the sample controller as <dir>/<name>.fp and returns the path.
+    QString write_sample(const QString& folder, const char* name) {
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(name) + ".fp";
+        Project* p = sample::full_project();
+        EXPECT_TRUE(project_write(p, path.toUtf8().constData()));
+        project_free(p);
+        return path;
+    }
+
+    // Opens the sample and changes it as an editor would.
+    QString open_changed_sample(const QString& folder) {
+        const QString path = write_sample(folder, "TANK");
+        EXPECT_TRUE(frame->open_project_file(path));
+        text_set(project->info->description, "geändert", kDescriptionChars);
+        auto* v = static_cast<Variable*>(objlist_first(project->variables));
+        text_set(v->name, "Wärme", kNameChars);
+        set_modified();
+        return path;
+    }
+
+    // The description stored in a file now.
+    std::string stored_description(const QString& path) {
+        Project* back = project_create();
+        std::string text;
+        if (project_read(back, path.toUtf8().constData())) {
+            text = back->info->description;
+        }
+        project_free(back);
+        return text;
+    }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(SaveTest, AChangedProjectSavedReadsBackEqual) {
+    std::vector<QString> paths = {write_sample(tmp.path(), "TANK")};
+    // The example projects too, each from a copy.
+    const QDir examples(QStringLiteral(ORB_SOURCE_DIR "/examples"));
+    for (const QString& name : examples.entryList({QStringLiteral("*.fp")}, QDir::Files)) {
+        const QString copy = tmp.filePath(name);
+        ASSERT_TRUE(QFile::copy(examples.filePath(name), copy));
+        paths.push_back(copy);
+    }
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(frame->open_project_file(path));
+        EXPECT_FALSE(get_modified());
+        EXPECT_EQ(QString::fromUtf8(project->info->name), QFileInfo(path).completeBaseName());
+        text_set(project->info->description, "geändert", kDescriptionChars);
+        if (auto* v = static_cast<Variable*>(objlist_first(project->variables))) {
+            text_set(v->name, "Wärme", kNameChars);
+        }
+        set_modified();
+        frame->update_title();
+        EXPECT_TRUE(frame->isWindowModified());
+
+        EXPECT_EQ(frame->command(CMD_SAVE), 1);
+        EXPECT_TRUE(file_calls.empty());
+        EXPECT_FALSE(get_modified());
+        EXPECT_FALSE(frame->isWindowModified());
+        EXPECT_EQ(std::string(project->info->last_edit_date), today_string());
+
+        Project* back = project_create();
+        ASSERT_TRUE(project_read(back, path.toUtf8().constData()));
+        EXPECT_EQ(bytes_of(back), bytes_of(project));
+        EXPECT_STREQ(back->info->description, "geändert");
+        project_free(back);
+    }
+}
+
+TEST_F(SaveTest, SaveAsWritesTheNewFileAndTakesItsName) {
+    const QString old_path = open_changed_sample(tmp.path());
+    const QByteArray old_bytes = file_bytes(old_path);
+    const QString new_path = tmp.filePath(QStringLiteral("Neu.fp"));
+    files = {new_path};
+    EXPECT_EQ(frame->command(CMD_SAVE_AS), 1);
+    ASSERT_EQ(file_calls.size(), 1u);
+    EXPECT_EQ(file_calls[0].mode, 2);
+    EXPECT_EQ(file_calls[0].path, QStringLiteral("TANK"));
+    EXPECT_EQ(stored_description(new_path), "geändert");
+    EXPECT_EQ(file_bytes(old_path), old_bytes);
+    EXPECT_STREQ(project->info->name, "Neu");
+    EXPECT_EQ(QString::fromUtf8(project->info->directory), tmp.path() + QLatin1Char('/'));
+    EXPECT_EQ(frame->project_path(), new_path);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver (Neu)[*]"));
+    EXPECT_FALSE(get_modified());
+
+    // Save goes to the new file from now on.
+    text_set(project->info->description, "wieder", kDescriptionChars);
+    set_modified();
+    EXPECT_EQ(frame->command(CMD_SAVE), 1);
+    EXPECT_EQ(file_calls.size(), 1u);
+    EXPECT_EQ(stored_description(new_path), "wieder");
+}
+
+TEST_F(SaveTest, AProjectWithoutAFileIsSavedUnderAName) {
+    frame->command(CMD_NEW);
+    set_modified();
+    files = {QString()};
+    EXPECT_EQ(frame->command(CMD_SAVE), 0);
+    ASSERT_EQ(file_calls.size(), 1u);
+    EXPECT_EQ(file_calls[0].mode, 2);
+    EXPECT_EQ(file_calls[0].path, QString());
+    EXPECT_TRUE(get_modified());
+
+    files = {tmp.filePath(QStringLiteral("Erst.fp"))};
+    EXPECT_EQ(frame->command(CMD_SAVE), 1);
+    EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("Erst.fp"))));
+    EXPECT_STREQ(project->info->name, "Erst");
+}
+
+TEST_F(SaveTest, ASaveThatFailsShowsWhyAndLosesNothing) {
+    const QString path = open_changed_sample(tmp.path());
+    const QByteArray before = file_bytes(path);
+    const std::string date = project->info->last_edit_date;
+    const auto model = bytes_of(project);
+    // A folder below a plain file cannot be written, not even by root.
+    QFile plain(tmp.filePath(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    files = {tmp.filePath(QStringLiteral("plain.txt/TANK.fp"))};
+    EXPECT_EQ(frame->command(CMD_SAVE_AS), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Fehler beim Speichern:")))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(get_modified());
+    EXPECT_EQ(std::string(project->info->last_edit_date), date);
+    EXPECT_EQ(bytes_of(project), model);
+    EXPECT_STREQ(project->info->name, "TANK");
+    EXPECT_EQ(frame->project_path(), path);
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST_F(SaveTest, AnUnchangedProjectIsDroppedWithoutAQuestion) {
+    write_sample(tmp.path(), "TANK");
+    ASSERT_TRUE(frame->open_project_file(tmp.filePath(QStringLiteral("TANK.fp"))));
+    frame->command(CMD_NEW);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(project_dialogs.size(), 2u);
+}
+
+TEST_F(SaveTest, AFailedSaveAfterYesAbandonsTheStep) {
+    const QString folder = tmp.filePath(QStringLiteral("sub"));
+    open_changed_sample(folder);
+    // The folder gives way to a plain file: the save must fail.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile plain(folder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    answers = {IDYES};
+    frame->command(CMD_NEW);
+    ASSERT_EQ(boxes.size(), 2u);  // the question, then why the save failed
+    EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("Fehler beim Speichern:")));
+    EXPECT_EQ(project_dialogs.size(), 1u);  // only the one of the opening
+    EXPECT_STREQ(project->info->name, "TANK");
+    EXPECT_TRUE(get_modified());
+}
+
+enum class Step { New, Open, Exit };
+
+class AskSaveTest : public SaveTest, public ::testing::WithParamInterface<std::tuple<Step, int>> {};
+
+TEST_P(AskSaveTest, TheAnswerDecidesSavingAndTheStep) {
+    const auto [step, answer] = GetParam();
+    const QString path = open_changed_sample(tmp.path());
+    project_dialogs.clear();
+    answers = {answer};
+    files = {QString()};  // Open: the file dialog is then cancelled
+    bool went_on = false;
+    switch (step) {
+        case Step::New:
+            frame->command(CMD_NEW);
+            went_on = !project_dialogs.empty();
+            break;
+        case Step::Open:
+            frame->command(CMD_OPEN);
+            went_on = !file_calls.empty();
+            break;
+        case Step::Exit:
+            frame->show();
+            went_on = frame->close();
+            break;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("Sollen eventuelle Änderungen gespeichert werden?"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Orbweaver"));
+    EXPECT_EQ(boxes[0].style & (MB_TYPEMASK | MB_ICONMASK), MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(went_on, answer != IDCANCEL);
+    EXPECT_EQ(stored_description(path), answer == IDYES ? "geändert" : sample_description);
+    if (answer == IDCANCEL) {
+        EXPECT_STREQ(project->info->name, "TANK");
+        EXPECT_TRUE(get_modified());
+        EXPECT_NE(project->rule_net_window, nullptr);
+    }
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::tuple<Step, int>>& info) {
+    static const char* const steps[] = {"New", "Open", "Exit"};
+    const int answer = std::get<1>(info.param);
+    return std::string(steps[static_cast<int>(std::get<0>(info.param))]) + (answer == IDYES ? "Yes"
+                                                                            : answer == IDNO
+                                                                                ? "No"
+                                                                                : "Cancel");
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeNewOpenExit, AskSaveTest,
+                         ::testing::Combine(::testing::Values(Step::New, Step::Open, Step::Exit),
+                                            ::testing::Values(IDYES, IDNO, IDCANCEL)),
+                         case_name);
+
+}  // namespace
