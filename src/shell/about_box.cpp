@@ -15,7 +15,7 @@ const char* about_version_line() {
 }
 
 AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("Über Orbweaver"));
+    setWindowTitle(QString::fromUtf8(kAppTitle));
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QString::fromUtf8(kAppTitle), this);
     title->setObjectName("id101");
