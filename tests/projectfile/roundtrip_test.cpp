@@ -283,3 +283,55 @@ TEST_F(SaveTest, FailuresLeaveTheOldFileAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the seed corpus of the fuzz target (fuzz/corpus/project_read) into
+// the folder named by ORB_WRITE_FUZZ_CORPUS; skipped otherwise.
+TEST(SeedCorpus, Write) {
+    const char* dir = std::getenv("ORB_WRITE_FUZZ_CORPUS");
+    if (!dir) {
+        GTEST_SKIP() << "set ORB_WRITE_FUZZ_CORPUS to a folder to write the seeds";
+    }
+    RecordingPlatform platform;
+    auto put = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream(std::filesystem::path(dir) / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Shape {
+        const char* name;
+        Project* (*make)();
+    };
+    for (const Shape& s :
+         {Shape{"full.fp", [] { return sample::full_project(12); }},
+          Shape{"empty.fp", sample::empty_project}, Shape{"loose.fp", sample::loose_project},
+          Shape{"matrix.fp", [] { return sample::matrix_project(2); }}}) {
+        Project* p = s.make();
+        put(s.name, write_bytes(p));
+        project_free(p);
+    }
+    using namespace fpb;
+    fpb::Bytes f;
+    f.magic_old().header_old(1, 1, 1, 2).project(true, true, true).description("Alt", "");
+    Var v;
+    v.members = v.input_of = true;
+    variable(f, v, false);
+    Attr a;
+    a.points = true;
+    attribute(f, a);
+    point(f, 0, 0);
+    point(f, 256, 255).end().end();
+    f.refs({1}).end();
+    Rs r;
+    r.inputs = r.nodes = true;
+    rule_set(f, r, false).refs({1});
+    node(f, Node{1, 0, 1, 0, 0, 1, 0, 0});
+    node(f, Node{2, 1, 2, 0, 0, 2, 1, 0});
+    param(f, 0.5);
+    f.end().end().u16(0x0800).zeros(4);
+    put("old.fp", f.b);
+    EXPECT_TRUE(mem_clean());
+}
+
+}  // namespace
