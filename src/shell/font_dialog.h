@@ -32,7 +32,9 @@ void font_sizes_merge(QStringList& sizes, const FontFace& face);
 class FontDialog : public QDialog {
     Q_OBJECT
   public:
-    // `faces` defaults to font_faces(); tests pass their own.
+    // List 101 holds the faces sorted, each row's Qt::UserRole data its type
+    // flags; list 103 the sizes as "%2d" texts. `faces` defaults to
+    // font_faces(); tests pass their own.
     FontDialog(QWidget* owner, const QString& face, int points, int font_type,
                const QList<FontFace>& faces = font_faces());
 
