@@ -22,6 +22,7 @@ endif()
 add_library(orbgui STATIC ${ORB_GUI_SOURCES} ${ORB_GUI_RESOURCES})
 target_include_directories(orbgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orbgui PUBLIC orbcore Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+target_compile_definitions(orbgui PRIVATE ORB_VERSION="${PROJECT_VERSION}")
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
     add_executable(orbweaver ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
