@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/curve.h"  // curve_centroid: the area and moment of a curve
 #include "model/variable.h"
 
 struct ObjList;
