@@ -335,3 +335,79 @@ TEST(SeedCorpus, Write) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<const void*> elements(const ObjList* list) {
+    std::vector<const void*> out;
+    for (const void* e : objlist_items<const void>(list)) {
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool contains(const ObjList* list, const void* e) {
+    for (const void* x : objlist_items<const void>(list)) {
+        if (x == e) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The reader's link rebuild skips the repetitions that change nothing; it
+// must give exactly the lists of the plain algorithm, ties in position
+// included.
+TEST_F(RoundTripTest, LinkRebuildMatchesThePlainAlgorithm) {
+    for (int spread : {0, 12}) {
+        SCOPED_TRACE(spread);
+        Project* p = sample::full_project(spread);
+        const Bytes bytes = write_bytes(p);
+        project_free(p);
+        p = project_create();
+        ASSERT_EQ(project_read_bytes(p, bytes.data(), bytes.size()), 1);
+        std::vector<std::vector<const void*>> got;
+        for (RuleSet* rs : objlist_items<RuleSet>(p->rule_sets)) {
+            for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+                got.push_back(elements(n->inputs));
+                got.push_back(elements(n->outputs));
+                objlist_clear(n->outputs);
+                if (n->kind == NODE_ATTRIBUTE) {
+                    objlist_clear(n->inputs);
+                }
+            }
+        }
+        for (Variable* v : objlist_items<Variable>(p->variables)) {
+            for (Member* m : objlist_items<Member>(v->members)) {
+                for (RuleSet* rs : objlist_items<RuleSet>(v->output_of)) {
+                    FuzzyOp* a = ruleset_member_node(rs, m);
+                    for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
+                        if (s->rule_set == rs && !contains(a->inputs, s)) {
+                            objlist_append(a->inputs, s);
+                        }
+                    }
+                    for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+                        for (FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
+                            if (!contains(i->outputs, n)) {
+                                objlist_append(i->outputs, n);
+                            }
+                        }
+                    }
+                    for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+                        node_sort_lists(n);
+                    }
+                }
+            }
+        }
+        std::size_t k = 0;
+        for (RuleSet* rs : objlist_items<RuleSet>(p->rule_sets)) {
+            for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+                EXPECT_EQ(elements(n->inputs), got[k++]);
+                EXPECT_EQ(elements(n->outputs), got[k++]);
+            }
+        }
+        project_free(p);
+    }
+}
+
+}  // namespace
