@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -231,6 +233,34 @@ void run_fuzzylite(benchmark::State& state, bool singletons) {
     delete engine;
 }
 
+// How far the two engines' crisp outputs lie apart over the grid, in units
+// of the output range [0, 100]. They are not meant to agree exactly: rules
+// concluding the same attribute combine by maximum here and add up in
+// fuzzylite, and the centre of gravity weights clipped segments its own way.
+void compare(bool singletons, int resolution, int centroid_resolution) {
+    simulator_init();
+    Controller c(2, resolution, singletons);
+    fl::Engine* engine = fuzzylite_controller(centroid_resolution, singletons);
+    double worst = 0.0;
+    double total = 0.0;
+    for (long p = 0; p < kGrid * kGrid; ++p) {
+        for (int i = 0; i < 2; ++i) {
+            variable_value_to_index(c.inputs[static_cast<std::size_t>(i)], grid_value(p, i));
+            engine->getInputVariable(static_cast<std::size_t>(i))->setValue(grid_value(p, i));
+        }
+        simulation_step(c.project);
+        engine->process();
+        const double d =
+            std::fabs(variable_index_to_value(c.output) - engine->getOutputVariable(0)->getValue());
+        worst = std::max(worst, d);
+        total += d;
+    }
+    std::printf("%s at %d vs fuzzylite: mean difference %.2f, largest %.2f\n",
+                singletons ? "sugeno49" : "mamdani49", resolution, total / (kGrid * kGrid), worst);
+    delete engine;
+    simulator_shutdown();
+}
+
 void BM_fuzzylite_mamdani49(benchmark::State& state) {
     run_fuzzylite(state, false);
 }
@@ -282,6 +312,11 @@ int main(int argc, char** argv) {
     for (const char* ours : {"BM_orbweaver_sugeno49/256", "BM_orbweaver_sugeno49/4096"}) {
         reporter.ratio("BM_fuzzylite_sugeno49/0", ours);
     }
+#ifdef ORB_HAVE_FUZZYLITE
+    std::printf("\n");
+    compare(false, 4096, 1000);
+    compare(true, 4096, 0);
+#endif
     benchmark::Shutdown();
     return 0;
 }
