@@ -63,7 +63,24 @@ class RuleNetOverview : public OrbWindow {
         setAutoFillBackground(true);
     }
     const char* menu_name() const override { return "ORBRuleNet"; }
-    QSize sizeHint() const override { return QSize(60 * char_width, 20 * char_height); }
+    // Room for every symbol at its place, at least 60 by 20 characters.
+    QSize sizeHint() const override {
+        QSize size(60 * char_width, 20 * char_height);
+        if (!project_) {
+            return size;
+        }
+        auto grow = [&](const char* name, int x, int y) {
+            const QRect r = box(name, x, y);
+            size = size.expandedTo(QSize(r.right() + 2 * char_width, r.bottom() + char_height));
+        };
+        for (Variable* v : objlist_items<Variable>(project_->variables)) {
+            grow(v->name, v->net_x, v->net_y);
+        }
+        for (RuleSet* rs : objlist_items<RuleSet>(project_->rule_sets)) {
+            grow(rs->name, rs->net_x, rs->net_y);
+        }
+        return size;
+    }
     void on_destroy() override {
         if (project_ && project_->rule_net_window == handle()) {
             project_->rule_net_window = nullptr;
@@ -77,11 +94,6 @@ class RuleNetOverview : public OrbWindow {
             return;
         }
         QPainter p(this);
-        const QFontMetrics fm(font());
-        auto box = [&](const char* name, int x, int y) {
-            const int w = fm.horizontalAdvance(QString::fromUtf8(name)) + 2 * char_width;
-            return QRect(x, y, w, char_height * 3 / 2);
-        };
         for (RuleSet* rs : objlist_items<RuleSet>(project_->rule_sets)) {
             const QRect r = box(rs->name, rs->net_x, rs->net_y);
             for (Variable* v : objlist_items<Variable>(rs->inputs)) {
@@ -106,6 +118,11 @@ class RuleNetOverview : public OrbWindow {
     }
 
   private:
+    QRect box(const char* name, int x, int y) const {
+        const int w = fontMetrics().horizontalAdvance(QString::fromUtf8(name)) + 2 * char_width;
+        return QRect(x, y, w, char_height * 3 / 2);
+    }
+
     Project* project_;
 };
 
