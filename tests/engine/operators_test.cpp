@@ -135,3 +135,24 @@ TEST(Operators, GammaOutsideItsRangeStaysDefined) {
 }
 
 }  // namespace
+
+namespace {
+
+// A project file may set any number of grade levels, 1 (S = 0) and 0
+// (S = 65535) included; nothing divides by zero or overflows then.
+TEST(Operators, DegenerateScales) {
+    RecordingPlatform platform;
+    for (Grade scale : {Grade{0}, Grade{1}, Grade{65535}}) {
+        const Inputs in{0, 1, 65535};
+        EXPECT_LE(op_product(in.list(), scale), scale);
+        EXPECT_LE(op_and(in.list(), scale), scale);
+        op_sum(in.list(), scale);
+        op_average(in.list(), scale);
+        op_gamma(in.list(), 0.5, scale);
+        Grade g = 0;
+        EXPECT_TRUE(op_weighting(Inputs{65535}.list(), 0.9, scale, &g));
+        EXPECT_LE(g, scale);
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/project_builder.h"
 #include "engine/simulator.h"
+#include "foundation/memory.h"
 #include "model/project.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -94,6 +95,19 @@ TEST_F(Step, EvaluatesAndNotifies) {
     EXPECT_EQ(x->eval_level, 0);
     EXPECT_EQ(z->eval_level, 1);
     EXPECT_EQ(idle->eval_level, -1);
+}
+
+// Once the order list exists, a step without open windows allocates nothing.
+TEST_F(Step, RepeatedStepsAllocateNothing) {
+    controller();
+    ASSERT_TRUE(simulation_step(project));
+    const MemStats before = mem_stats();
+    for (int v = 0; v <= 100; v += 10) {
+        x->value_index = static_cast<std::uint16_t>(v);
+        ASSERT_TRUE(simulation_step(project));
+    }
+    EXPECT_EQ(mem_stats().alloc_count, before.alloc_count);
+    EXPECT_EQ(mem_stats().used_blocks, before.used_blocks);
 }
 
 TEST_F(Step, RulesConcludingOneAttributeCombineByMaximum) {
