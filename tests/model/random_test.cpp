@@ -60,8 +60,8 @@ class Sequence {
             }
             case 9: {
                 FuzzyOp* n = pick<FuzzyOp>(r->nodes);
-                const std::int16_t done = node_delete(r, n);
-                if (done != (n && n->kind == NODE_OPERATOR ? 1 : 0)) {
+                const std::int16_t expected = n && n->kind == NODE_OPERATOR ? 1 : 0;
+                if (node_delete(r, n) != expected) {
                     return "node_delete answered wrongly";
                 }
                 return "node_delete";
