@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTest>
 
 #include "foundation/errors.h"
 #include "frame_fixture.h"
@@ -338,9 +339,33 @@ TEST_F(RoutingTest, TitleNamesTheProjectAndMarksChanges) {
     frame->update_title();
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver (TANK)[*]"));
     EXPECT_FALSE(frame->isWindowModified());
+    // An editor marks the project through the model only; the title
+    // follows by itself.
     set_modified();
-    frame->update_title();
-    EXPECT_TRUE(frame->isWindowModified());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->isWindowModified(); }, 2000));
+}
+
+TEST_F(RoutingTest, WindowPopupListsTheChildrenAndActivatesThem) {
+    open_window("A", "ORBLingVar");
+    open_window("B", "ORBRuleText");
+    frame->mdi_client()->setActiveSubWindow(windows["A"]->mdi_frame());
+    QMenu* popup = frame->menu("ORBLingVar")->window_popup;
+    for (int pass = 0; pass < 2; ++pass) {  // listed afresh, never twice
+        emit popup->aboutToShow();
+        QStringList items;
+        for (QAction* a : popup->actions()) {
+            if (action_command(a) >= CMD_FIRST_CHILD) {
+                items << a->text() + (a->isChecked() ? "*" : "");
+            }
+        }
+        EXPECT_EQ(items, (QStringList{"&1 A*", "&2 B"}));
+    }
+    frame->command(CMD_FIRST_CHILD + 1);
+    EXPECT_EQ(frame->mdi_client()->currentSubWindow(), windows["B"]->mdi_frame());
+    EXPECT_STREQ(frame->installed_menu(), "ORBRuleText");
+    // Each opening was also shown to the active child, as it may adjust
+    // its items.
+    EXPECT_EQ(log, (std::vector<std::string>{"A:279", "A:279"}));
 }
 
 }  // namespace
