@@ -147,11 +147,17 @@ TEST(SettingsProcess, ReadAtStartWrittenAtEnd) {
 
 TEST(SettingsFrame, PlacementDecidesHowTheFrameOpens) {
     Project* project = project_create();
-    {
+    for (const char* text : {"10 20 30 40 1", "5000 5000 6000 6000 1"}) {
+        SCOPED_TRACE(text);
         Frame frame(project);
-        frame.show_with_placement(placement_parse(QStringLiteral("10 20 30 40 1"), kScreen, kMin),
+        frame.show_with_placement(placement_parse(QString::fromLatin1(text), kScreen, kMin),
                                   kScreen);
         EXPECT_TRUE(frame.isMaximized());
+        // The size it goes back to lies within the screen.
+        EXPECT_LE(window_placement.left + window_placement.width, kScreen.width());
+        EXPECT_LE(window_placement.top + window_placement.height, kScreen.height());
+        EXPECT_GE(window_placement.width, kFrameMinWidth);
+        EXPECT_EQ(window_placement.maximized, 1);
     }
     {
         Frame frame(project);
