@@ -191,6 +191,11 @@ bool evaluate_attributes(Variable* variable) {
         Grade a = 0;
         for (ObjNode* s = head(member->sources); s; s = s->next) {
             FuzzyOp* node = item<FuzzyOp>(s);
+            // Large rule bases outgrow the cache: fetch the next rule early.
+            if (s->next) {
+                __builtin_prefetch(s->next->data);
+                __builtin_prefetch(s->next->next);
+            }
             Grade g;
             if (node->kind == NODE_ATTRIBUTE && node->member) {
                 g = node->grade = node->member->grade;
