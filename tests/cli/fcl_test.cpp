@@ -1,0 +1,181 @@
+// orbweaver-cli import-fcl and export-fcl, driven as a program.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/cli_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string example(const char* name) {
+    return std::string(ORB_SOURCE_DIR) + "/examples/" + name;
+}
+
+class Fcl : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = cli_temp_dir(std::string("fcl-") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    fs::path dir;
+};
+
+TEST_F(Fcl, ImportExportImportGivesTheSameFile) {
+    const fs::path fp = dir / "tank.fp";
+    const fs::path fcl = dir / "tank.fcl";
+    const fs::path again = dir / "again.fp";
+    CliResult r = cli_run({"import-fcl", example("02-tank.fcl"), fp.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read(fp), read(example("02-tank.fp")));
+    r = cli_run({"export-fcl", fp.string(), fcl.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read(fcl).find("RESOLUTION level := 201;"), std::string::npos);
+    r = cli_run({"import-fcl", fcl.string(), again.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(again), read(fp));
+    // The documented operating point, through eval.
+    r = cli_run({"eval", fp.string(), "--in", "level=-1", "--in", "rate=0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("valve=0.83"), std::string::npos) << r.out;
+}
+
+TEST_F(Fcl, ResolutionForVariablesWithoutOne) {
+    write(dir / "r.fcl", R"(FUNCTION_BLOCK r
+VAR_INPUT x : REAL; END_VAR
+FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 0) (1, 1); END_FUZZIFY
+DEFUZZIFY y END_DEFUZZIFY
+END_FUNCTION_BLOCK
+)");
+    CliResult r = cli_run(
+        {"import-fcl", (dir / "r.fcl").string(), (dir / "r.fp").string(), "--resolution", "17"});
+    // DEFUZZIFY of an undeclared variable.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("r.fcl:4:11: DEFUZZIFY of undeclared variable 'y'"), std::string::npos)
+        << r.err;
+    write(dir / "r.fcl", R"(FUNCTION_BLOCK r
+VAR_INPUT x : REAL; END_VAR
+FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 0) (1, 1); END_FUZZIFY
+END_FUNCTION_BLOCK
+)");
+    r = cli_run(
+        {"import-fcl", (dir / "r.fcl").string(), (dir / "r.fp").string(), "--resolution", "17"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli_run({"info", (dir / "r.fp").string()});
+    EXPECT_NE(r.out.find("on 17 points"), std::string::npos) << r.out;
+    r = cli_run(
+        {"import-fcl", (dir / "r.fcl").string(), (dir / "s.fp").string(), "--resolution", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists(dir / "s.fp"));
+}
+
+struct BadFile {
+    const char* name;
+    const char* text;
+    const char* where;  // ":LINE:COLUMN: message" after the file name
+};
+
+const BadFile kBadFiles[] = {
+    {"missing END_FUZZIFY",
+     "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n TERM a := (0,0) (1,1);\n"
+     "END_FUNCTION_BLOCK\n",
+     ":5:1: missing END_FUZZIFY (FUZZIFY x at line 3)"},
+    {"unknown variable",
+     "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nVAR_OUTPUT z : REAL; END_VAR\n"
+     "FUZZIFY x TERM a := (0,0) (1,1); END_FUZZIFY\n"
+     "DEFUZZIFY z TERM c := (0,0) (1,1); END_DEFUZZIFY\n"
+     "RULEBLOCK r RULE 1 : IF v IS a THEN z IS c; END_RULEBLOCK\nEND_FUNCTION_BLOCK\n",
+     ":6:25: unknown variable 'v'"},
+    {"unknown term",
+     "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nVAR_OUTPUT z : REAL; END_VAR\n"
+     "FUZZIFY x TERM a := (0,0) (1,1); END_FUZZIFY\n"
+     "DEFUZZIFY z TERM c := (0,0) (1,1); END_DEFUZZIFY\n"
+     "RULEBLOCK r RULE 1 : IF x IS b THEN z IS c; END_RULEBLOCK\nEND_FUNCTION_BLOCK\n",
+     ":6:30: unknown term 'b' of 'x'"},
+    {"term wholly outside",
+     "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\n"
+     "FUZZIFY x RANGE := (0 .. 1); TERM a := trian 2 3 4; END_FUZZIFY\nEND_FUNCTION_BLOCK\n",
+     ":3:35: term 'a' of 'x' lies wholly outside the range 0 .. 1"},
+    {"NOT",
+     "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nVAR_OUTPUT z : REAL; END_VAR\n"
+     "RULEBLOCK r RULE 1 : IF x IS NOT a THEN z IS c; END_RULEBLOCK\nEND_FUNCTION_BLOCK\n",
+     ":4:30: NOT is not supported"},
+    {"unsupported method",
+     "FUNCTION_BLOCK b\nVAR_OUTPUT z : REAL; END_VAR\n"
+     "DEFUZZIFY z TERM c := (0,0) (1,1); METHOD : CoA; END_DEFUZZIFY\nEND_FUNCTION_BLOCK\n",
+     ":3:45: defuzzification method CoA is not supported"},
+};
+
+TEST_F(Fcl, BadFilesNameTheirPlaceAndWriteNothing) {
+    const fs::path out = dir / "out.fp";
+    for (const BadFile& c : kBadFiles) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = dir / "bad.fcl";
+        write(in, c.text);
+        const CliResult r = cli_run({"import-fcl", in.string(), out.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(in.string() + c.where), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    const CliResult r = cli_run({"import-fcl", (dir / "none.fcl").string(), out.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("none.fcl: cannot be read"), std::string::npos);
+}
+
+TEST_F(Fcl, WarningsGoToStandardError) {
+    write(dir / "w.fcl", R"(FUNCTION_BLOCK w
+VAR_OUTPUT z : REAL; END_VAR
+DEFUZZIFY z RANGE := (0 .. 1); TERM c := (0,0) (1,1); DEFAULT := 0.5; END_DEFUZZIFY
+END_FUNCTION_BLOCK
+)");
+    const CliResult r = cli_run({"import-fcl", (dir / "w.fcl").string(), (dir / "w.fp").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("w.fcl:3:55: warning: a numeric DEFAULT is not supported"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(dir / "w.fp"));
+}
+
+// A chain of two rule blocks makes an intermediate variable, which FCL
+// cannot hold on the way out.
+TEST_F(Fcl, ExportRefusesWhatFclCannotExpress) {
+    write(dir / "chain.fcl", R"(FUNCTION_BLOCK chain
+VAR_INPUT x : REAL; END_VAR
+VAR_OUTPUT m : REAL; z : REAL; END_VAR
+FUZZIFY x RANGE := (0 .. 1); TERM a := (0,0) (1,1); END_FUZZIFY
+DEFUZZIFY m RANGE := (0 .. 1); TERM b := (0,0) (1,1); END_DEFUZZIFY
+DEFUZZIFY z RANGE := (0 .. 1); TERM c := (0,0) (1,1); END_DEFUZZIFY
+RULEBLOCK first RULE 1 : IF x IS a THEN m IS b; END_RULEBLOCK
+RULEBLOCK second RULE 1 : IF m IS b THEN z IS c; END_RULEBLOCK
+END_FUNCTION_BLOCK
+)");
+    CliResult r =
+        cli_run({"import-fcl", (dir / "chain.fcl").string(), (dir / "chain.fp").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli_run({"export-fcl", (dir / "chain.fp").string(), (dir / "out.fcl").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot be written as FCL: variable 'm' is intermediate (written by "
+                         "rule set 'first', read by 'second')"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.fcl"));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/fcl_export.h"
+#include "exchange/fcl_fixture.h"
+#include "projectfile/project_file.h"
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(const Project* p) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(project_write_bytes(p, &bytes), 1);
+    return bytes;
+}
+
+std::string exported(const Project* p) {
+    std::string text;
+    std::string error;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(fcl_export(p, &text, &error, &warnings)) << error;
+    return text;
+}
+
+// Exporting an imported file and importing again gives the same project, and
+// the second export the same text.
+TEST(FclRoundTrip, ImportExportImportGivesTheSameProject) {
+    RecordingPlatform platform;
+    const char* const sources[] = {"examples/01-pendulum.fcl", "examples/02-tank.fcl",
+                                   "examples/03-heating.fcl"};
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        FclProject first;
+        ASSERT_TRUE(first.import(source_file(source))) << first.error.message;
+        const std::string text = exported(first.get());
+        FclProject second;
+        ASSERT_TRUE(second.import(text))
+            << second.error.pos.line << ": " << second.error.message << "\n"
+            << text;
+        EXPECT_TRUE(bytes_of(first.get()) == bytes_of(second.get()));
+        EXPECT_EQ(exported(second.get()), text);
+    }
+    EXPECT_TRUE(mem_clean());
+}
+
+// A project made in the workbench, not from FCL: odd resolutions and bounds,
+// corners anywhere on the grid, nested operators, a weighted rule, a direct
+// rule, singletons under the maximum method, a second rule set.
+class MadeInCode : public testing::Test {
+  protected:
+    void SetUp() override {
+        Project* p = project.get();
+        project_new(p, "", "", "");
+        text_set(p->info->name, "Werkbank", kInfoNameChars);
+        x = add_variable(p, "x", -3.3, 7.9, 37);
+        y = add_variable(p, "y", 0.0, 1.0, 50);
+        z = add_variable(p, "z", 10.0, 20.0, 73);
+        w = add_variable(p, "w", -1.0, 1.0, 29);
+        w->curve_type = CURVE_SINGLETON;
+        w->defuzzify_method = DEFUZZ_MAX_LEFT;
+        Member* xa = add_member(x, "a", {{0, 0}, {5, 200}, {17, 13}, {36, 255}});
+        Member* xb = add_member(x, "b", {{0, 255}, {11, 0}, {36, 0}});
+        Member* yp = add_member(y, "p", {{0, 0}, {49, 255}});
+        Member* yq = add_member(y, "q", {{0, 255}, {20, 100}, {21, 97}, {49, 0}});
+        Member* zs = add_member(z, "s", {{0, 255}, {30, 0}, {72, 0}});
+        Member* zt = add_member(z, "t", {{0, 0}, {40, 255}, {72, 90}});
+        Member* wu = add_member(w, "u", {{3, 255}});
+        Member* wv = add_member(w, "v", {{20, 255}});
+        RuleSet* r = add_rule_set(p, "Regeln 1", {x, y}, {z, w});
+        FuzzyOp* a1 = add_op(r, OP_AND, {node_of(r, xa), node_of(r, yq)});
+        conclude(a1, r, zt);
+        FuzzyOp* a2 = add_op(r, OP_AND, {node_of(r, xa), node_of(r, yp)});
+        FuzzyOp* o1 = add_op(r, OP_OR, {node_of(r, xb), a2});
+        conclude(o1, r, zs);
+        conclude(add_op(r, OP_WEIGHT, {a2}, 0.35), r, wu);
+        conclude(node_of(r, xb), r, wv);
+        // A second rule set with product and sum writing z as well.
+        RuleSet* r2 = add_rule_set(p, "Zusatz", {y}, {z});
+        conclude(add_op(r2, OP_SUM, {node_of(r2, yp), node_of(r2, yq)}), r2, zt);
+        set_kinds(p);
+    }
+
+    FclProject project;
+    Variable* x = nullptr;
+    Variable* y = nullptr;
+    Variable* z = nullptr;
+    Variable* w = nullptr;
+};
+
+TEST_F(MadeInCode, ImportOfTheExportEvaluatesAlike) {
+    RecordingPlatform platform;
+    std::string text;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(fcl_export(project.get(), &text, &error, &warnings)) << error;
+    // "Regeln 1" is no identifier; only rule-set names may change silently.
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_NE(text.find("RULEBLOCK Regeln_1"), std::string::npos);
+    EXPECT_NE(text.find("WITH 0.35"), std::string::npos);
+    FclProject back;
+    ASSERT_TRUE(back.import(text, 2)) << back.error.pos.line << ": " << back.error.message << "\n"
+                                      << text;
+    for (const char* name : {"x", "y", "z", "w"}) {
+        const Variable* a = project.variable(name);
+        const Variable* b = back.variable(name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->resolution, b->resolution) << name;
+        EXPECT_EQ(a->lower_bound, b->lower_bound) << name;
+        EXPECT_EQ(a->upper_bound, b->upper_bound) << name;
+        EXPECT_EQ(a->curve_type, b->curve_type) << name;
+        EXPECT_EQ(a->defuzzify_method, b->defuzzify_method) << name;
+        for (const Member* m : objlist_items<Member>(a->members)) {
+            EXPECT_EQ(member_points(a, m->name), member_points(b, m->name)) << name;
+        }
+    }
+    for (int i = 0; i < x->resolution; ++i) {
+        for (int j = 0; j < y->resolution; ++j) {
+            ASSERT_EQ(evaluate(project.get(), {{"x", i}, {"y", j}}),
+                      evaluate(back.get(), {{"x", i}, {"y", j}}))
+                << "x " << i << ", y " << j;
+        }
+    }
+}
+
+struct Refusal {
+    const char* name;
+    void (*spoil)(Project* p, RuleSet* r, Variable* x, Variable* z);
+    const char* message;
+};
+
+const Refusal kRefusals[] = {
+    {"intermediate variable",
+     [](Project* p, RuleSet*, Variable*, Variable* z) {
+         Variable* out = add_variable(p, "out", 0, 1, 11);
+         add_member(out, "m", {{0, 0}, {10, 255}});
+         RuleSet* later = add_rule_set(p, "later", {z}, {out});
+         (void)later;
+         set_kinds(p);
+     },
+     "variable 'z' is intermediate (written by rule set 'Regeln 1', read by 'later')"},
+    {"average", [](Project*, RuleSet* r, Variable*, Variable*) { add_op(r, OP_AVERAGE, {}); },
+     "rule set 'Regeln 1' uses an average operator"},
+    {"gamma", [](Project*, RuleSet* r, Variable*, Variable*) { add_op(r, OP_GAMMA, {}); },
+     "rule set 'Regeln 1' uses a gamma operator"},
+    {"AND and product",
+     [](Project*, RuleSet* r, Variable*, Variable*) { add_op(r, OP_PRODUCT, {}); },
+     "rule set 'Regeln 1' mixes AND and product"},
+    {"weighting inside a condition",
+     [](Project*, RuleSet* r, Variable* x, Variable* z) {
+         FuzzyOp* weight = add_op(r, OP_WEIGHT, {node_of(r, member_find(x, "b"))}, 0.5);
+         conclude(add_op(r, OP_OR, {weight, node_of(r, member_find(x, "a"))}), r,
+                  member_find(z, "s"));
+     },
+     "rule set 'Regeln 1' has a weighting inside a condition"},
+};
+
+TEST_F(MadeInCode, RefusesWhatFclCannotSay) {
+    RecordingPlatform platform;
+    for (const Refusal& c : kRefusals) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.spoil(project.get(), project.rule_set(0), x, z);
+        std::string text = "something";
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_FALSE(fcl_export(project.get(), &text, &error, &warnings));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(text.empty());
+        KillProject(project.get());
+    }
+}
+
+}  // namespace
