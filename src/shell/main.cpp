@@ -16,6 +16,14 @@
 
 namespace {
 
+// The window kinds that plug into the shell register here, before the tools
+// are initialised: the rule net with set_rule_net_factory (mdi.h), the data
+// recorder (62) and the data generator (64) with tool_set_functions
+// (tool_registry.h), the DLL registry dialog with
+// Frame::dll_registry_dialog(). Until then the shell shows its own overview
+// in place of the rule net and the tool items do nothing.
+void register_window_kinds() {}
+
 void bring_to_front(Frame* frame) {
     if (frame->isMinimized()) {
         frame->showNormal();
@@ -40,6 +48,7 @@ int main(int argc, char** argv) {
 
     QtPlatform platform;
     platform_install(&platform);
+    register_window_kinds();
     tools_init();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
