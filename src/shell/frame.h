@@ -7,6 +7,12 @@
 //
 // The frame's handle is that of its body, the OrbWindow that holds the MDI
 // area; messages sent to it reach Frame::on_message.
+//
+// The active child's menu is the one its menu_name() names; the frame
+// installs it on activation. When any popup opens, the frame sends itself
+// UM_SIMMENU_INIT for a "&Simulator" popup (so the tools set their check
+// marks; children need not send it) and passes WM_INITMENUPOPUP with the
+// popup to the active child.
 
 #include <QMainWindow>
 #include <QString>
@@ -83,7 +89,7 @@ class Frame : public QMainWindow {
     // Every command as it starts, before it is handled or forwarded.
     void command_issued(int command);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
