@@ -1,3 +1,153 @@
-#include "cli/commands.h"
+// orbweaver-cli rules and set-rules: the rule text of a project's rule sets.
+//
+//   rules PROJECT.fp [RULESET]
+//   set-rules IN.fp RULESET RULES.txt OUT.fp
+//
+// Exit status 1 when a file cannot be read or written, a rule set does not
+// exist, a text cannot be made whole, or a rule text is refused.
 
-void add_rules_commands(CLI::App&) {}
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_project.h"
+#include "cli/commands.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "ruletext/ruletext_apply.h"
+#include "ruletext/ruletext_generate.h"
+
+namespace {
+
+struct RulesOptions {
+    std::string project;
+    std::string rule_set;
+};
+
+struct SetRulesOptions {
+    std::string in;
+    std::string rule_set;
+    std::string rules;
+    std::string out;
+};
+
+// The rule text window's buffer; the command grows it for larger rule sets.
+constexpr std::int32_t kTextStart = 40000;
+constexpr std::int32_t kTextLimit = 1 << 28;
+
+void fail(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    cli_exit_status() = 1;
+}
+
+std::string rule_set_name(const RuleSet* rule_set) {
+    return std::string(rule_set->name, strnlen(rule_set->name, sizeof rule_set->name));
+}
+
+RuleSet* find_rule_set(const Project* project, const std::string& name) {
+    for (RuleSet* rule_set : objlist_items<RuleSet>(project->rule_sets)) {
+        if (rule_set_name(rule_set) == name) {
+            return rule_set;
+        }
+    }
+    fail("Die Regelmenge \"" + name + "\" gibt es nicht.");
+    return nullptr;
+}
+
+// The rule text with "\n" line ends. A text that does not fit grows the
+// buffer; false (with the text made so far) when it cannot be made whole
+// for another reason.
+bool rule_text(RuleSet* rule_set, std::string* text) {
+    std::vector<char> buffer;
+    bool whole = false;
+    for (std::int32_t capacity = kTextStart;; capacity *= 2) {
+        buffer.assign(static_cast<std::size_t>(capacity), '\0');
+        whole = ruletext_generate(rule_set, buffer.data(), capacity) != 0;
+        // Only a text that nearly filled the buffer can have been cut: no
+        // piece comes near 1024 characters.
+        const bool cut = std::strlen(buffer.data()) + 1024 >= static_cast<std::size_t>(capacity);
+        if (whole || !cut || capacity > kTextLimit / 2) {
+            break;
+        }
+    }
+    text->clear();
+    for (const char* p = buffer.data(); *p; ++p) {
+        if (!(p[0] == '\r' && p[1] == '\n')) {
+            text->push_back(*p);
+        }
+    }
+    return whole;
+}
+
+void run_rules(const RulesOptions& options) {
+    CliProject project;
+    if (!project || !cli_load_project(options.project, project.get())) {
+        return;
+    }
+    std::vector<RuleSet*> chosen;
+    if (options.rule_set.empty()) {
+        for (RuleSet* rule_set : objlist_items<RuleSet>(project->rule_sets)) {
+            chosen.push_back(rule_set);
+        }
+    } else if (RuleSet* rule_set = find_rule_set(project.get(), options.rule_set)) {
+        chosen.push_back(rule_set);
+    } else {
+        return;
+    }
+    for (RuleSet* rule_set : chosen) {
+        std::string text;
+        const bool whole = rule_text(rule_set, &text);
+        std::printf("Regelmenge: %s\n%s", rule_set_name(rule_set).c_str(), text.c_str());
+        if (!whole) {
+            fail("Die Regeln von \"" + rule_set_name(rule_set) +
+                 "\" lassen sich nicht ganz als Text schreiben.");
+        }
+    }
+}
+
+void run_set_rules(const SetRulesOptions& options) {
+    std::ifstream file(options.rules, std::ios::binary);
+    if (!file) {
+        fail("Die Datei \"" + options.rules + "\" lässt sich nicht lesen.");
+        return;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    CliProject project;
+    if (!project || !cli_load_project(options.in, project.get())) {
+        return;
+    }
+    RuleSet* rule_set = find_rule_set(project.get(), options.rule_set);
+    if (!rule_set) {
+        return;
+    }
+    if (!ruletext_apply(rule_set, text.c_str())) {
+        fail(kRuleTextRefused);
+        return;
+    }
+    cli_save_project(project.get(), options.out);
+}
+
+}  // namespace
+
+void add_rules_commands(CLI::App& app) {
+    auto rules = std::make_shared<RulesOptions>();
+    CLI::App* print = app.add_subcommand("rules", "Print the rule text of the rule sets");
+    print->add_option("project", rules->project, "Project file (.fp)")->required();
+    print->add_option("ruleset", rules->rule_set, "Only this rule set");
+    print->callback([rules] { run_rules(*rules); });
+
+    auto set = std::make_shared<SetRulesOptions>();
+    CLI::App* apply = app.add_subcommand(
+        "set-rules", "Replace the rules of a rule set with a rule text and write the project");
+    apply->add_option("in", set->in, "Project file to read (.fp)")->required();
+    apply->add_option("ruleset", set->rule_set, "Name of the rule set")->required();
+    apply->add_option("rules", set->rules, "Rule text file")->required();
+    apply->add_option("out", set->out, "Project file to write (.fp)")->required();
+    apply->callback([set] { run_set_rules(*set); });
+}

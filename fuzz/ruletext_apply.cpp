@@ -1,0 +1,148 @@
+// Arbitrary text into the rule text parser, on a small rule set built per
+// input: nothing may crash or leak, and a refused text must leave the rule
+// set exactly as it was.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "foundation/memory.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "model/variable.h"
+#include "ruletext/ruletext_apply.h"
+#include "ruletext/ruletext_generate.h"
+
+namespace {
+
+void check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "ruletext_apply: %s\n", what);
+        std::abort();
+    }
+}
+
+Variable* add_variable(Project* p, const char* name, std::initializer_list<const char*> members) {
+    Variable* v = variable_create();
+    check(v != nullptr, "no variable");
+    text_set(v->name, name, kNameChars);
+    v->resolution = 11;
+    v->upper_bound = 10.0;
+    v->step = 1.0;
+    check(objlist_append(p->variables, v) != 0, "no room for the variable");
+    for (const char* member_name : members) {
+        Member* m = member_create(v->resolution);
+        check(m != nullptr, "no member");
+        text_set(m->name, member_name, kNameChars);
+        check(member_insert(v, m) == MODEL_OK, "member not inserted");
+    }
+    return v;
+}
+
+FuzzyOp* attribute(RuleSet* r, Variable* v, const char* member) {
+    return ruleset_member_node(r, member_find(v, member));
+}
+
+FuzzyOp* add_operator(RuleSet* r, std::int16_t op_type, double param,
+                      std::initializer_list<FuzzyOp*> inputs) {
+    FuzzyOp* n = node_create(r, NODE_OPERATOR);
+    check(n != nullptr, "no node");
+    n->op_type = op_type;
+    n->param = param;
+    check(objlist_append(r->nodes, n) != 0, "no room for the node");
+    for (FuzzyOp* in : inputs) {
+        check(node_link(n, in) == MODEL_OK, "operand not linked");
+    }
+    return n;
+}
+
+// Inputs A {a, b} and "Luft Druck" {hoch}, output Z {z, y}, two rules.
+RuleSet* build(Project* p) {
+    Variable* a = add_variable(p, "A", {"a", "b"});
+    Variable* luft = add_variable(p, "Luft Druck", {"hoch"});
+    Variable* z = add_variable(p, "Z", {"z", "y"});
+    RuleSet* r = ruleset_create();
+    check(r != nullptr, "no rule set");
+    check(objlist_append(p->rule_sets, r) != 0, "no room for the rule set");
+    check(connect_input(a, r) == MODEL_OK && connect_input(luft, r) == MODEL_OK &&
+              connect_output(r, z) == MODEL_OK,
+          "not connected");
+    FuzzyOp* both =
+        add_operator(r, OP_AND, 1.0, {attribute(r, a, "a"), attribute(r, luft, "hoch")});
+    check(node_link(attribute(r, z, "y"), both) == MODEL_OK, "rule not linked");
+    FuzzyOp* weighted = add_operator(r, OP_WEIGHT, 0.5, {attribute(r, a, "b")});
+    check(node_link(attribute(r, z, "z"), weighted) == MODEL_OK, "rule not linked");
+    return r;
+}
+
+int index_of(const RuleSet* r, const FuzzyOp* node) {
+    int i = 0;
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        if (n == node) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+// Every node with its fields and edges, by position in the rule set.
+std::string structure(const RuleSet* r) {
+    std::string text;
+    char line[128];
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        std::snprintf(line, sizeof line, "%d %d %d %a <", n->kind, n->role,
+                      n->kind == NODE_OPERATOR ? n->op_type : 0, n->param);
+        text += line;
+        for (const FuzzyOp* in : objlist_items<FuzzyOp>(n->inputs)) {
+            text += " " + std::to_string(index_of(r, in));
+        }
+        text += " >";
+        for (const FuzzyOp* out : objlist_items<FuzzyOp>(n->outputs)) {
+            text += " " + std::to_string(index_of(r, out));
+        }
+        if (n->role == ROLE_OUTPUT && n->member) {
+            text += " |";
+            for (const FuzzyOp* source : objlist_items<FuzzyOp>(n->member->sources)) {
+                text += " " + std::to_string(index_of(r, source));
+            }
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string generated(RuleSet* r) {
+    std::vector<char> buffer(1 << 16);
+    ruletext_generate(r, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    check(objlist_is_empty(r->aux) != 0, "aux not emptied");
+    return buffer.data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::int32_t blocks = mem_stats().used_blocks;
+    Project* project = project_create();
+    check(project != nullptr, "no project");
+    RuleSet* rule_set = build(project);
+
+    // The generator sorts the operands once; after that it changes nothing.
+    const std::string text_before = generated(rule_set);
+    const std::string before = structure(rule_set);
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (ruletext_apply(rule_set, text.c_str()) == 0) {
+        check(structure(rule_set) == before, "a refused text changed the rule set");
+        check(generated(rule_set) == text_before, "a refused text changed the rule text");
+    } else {
+        generated(rule_set);
+    }
+
+    project_free(project);
+    check(mem_stats().used_blocks == blocks, "blocks left behind");
+    return 0;
+}

@@ -1,0 +1,137 @@
+// orbweaver-cli rules and set-rules on a project built in the test.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include "cli/cli_run.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "model/variable.h"
+#include "projectfile/project_file.h"
+
+namespace {
+
+Variable* add_variable(Project* p, const char* name, std::initializer_list<const char*> members) {
+    Variable* v = variable_create();
+    text_set(v->name, name, kNameChars);
+    v->resolution = 11;
+    v->upper_bound = 10.0;
+    v->step = 1.0;
+    objlist_append(p->variables, v);
+    for (const char* member_name : members) {
+        Member* m = member_create(v->resolution);
+        text_set(m->name, member_name, kNameChars);
+        member_insert(v, m);
+    }
+    return v;
+}
+
+RuleSet* add_rule_set(Project* p, const char* name, Variable* in, Variable* out) {
+    RuleSet* r = ruleset_create();
+    text_set(r->name, name, kNameChars);
+    objlist_append(p->rule_sets, r);
+    connect_input(in, r);
+    connect_output(r, out);
+    return r;
+}
+
+FuzzyOp* attribute_node(RuleSet* r, Variable* v, const char* member) {
+    return ruleset_member_node(r, member_find(v, member));
+}
+
+class Rules : public ::testing::Test {
+  protected:
+    // R1 reads A and writes Z with one weighted rule; R2 reads Z, writes Y,
+    // and has no rules.
+    void SetUp() override {
+        dir = cli_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path = (dir / "regler.fp").string();
+        Project* p = project_create();
+        project_new(p, "", "", "");
+        Variable* a = add_variable(p, "A", {"a", "b"});
+        Variable* z = add_variable(p, "Z", {"z"});
+        Variable* y = add_variable(p, "Y", {"y"});
+        RuleSet* r1 = add_rule_set(p, "R1", a, z);
+        add_rule_set(p, "R2", z, y);
+        FuzzyOp* w = node_create(r1, NODE_OPERATOR);
+        w->op_type = OP_WEIGHT;
+        w->param = 0.5;
+        objlist_append(r1->nodes, w);
+        node_link(w, attribute_node(r1, a, "a"));
+        node_link(attribute_node(r1, z, "z"), w);
+        ASSERT_EQ(project_write(p, path.c_str()), 1);
+        project_free(p);
+    }
+
+    std::string write_text(const std::string& text, const char* name = "regeln.txt") {
+        const std::string file = (dir / name).string();
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+};
+
+TEST_F(Rules, PrintsEveryRuleSetOrTheOneNamed) {
+    const CliResult all = cli_run({"rules", path});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out,
+              "Regelmenge: R1\nWENN (A IST a)\n\tDANN 0.500000 * (Z IST z)\n\n"
+              "Regelmenge: R2\n");
+    const CliResult one = cli_run({"rules", path, "R2"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "Regelmenge: R2\n");
+    const CliResult unknown = cli_run({"rules", path, "R9"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("R9"), std::string::npos);
+}
+
+TEST_F(Rules, SetRulesWritesTheProjectWithTheNewRules) {
+    const std::string out = (dir / "neu.fp").string();
+    const CliResult set = cli_run(
+        {"set-rules", path, "R1",
+         write_text("if (A is b) or (A is a) then (Z is z)\nWENN (A IST a) DANN (Z IST z)"), out});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const CliResult shown = cli_run({"rules", out, "R1"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    const std::string text =
+        "WENN (A IST a) ODER (A IST b)\n\tDANN (Z IST z)\n\n"
+        "WENN (A IST a)\n\tDANN (Z IST z)\n\n";
+    EXPECT_EQ(shown.out, "Regelmenge: R1\n" + text);
+
+    // What rules prints, set-rules reads back unchanged.
+    const std::string again = (dir / "wieder.fp").string();
+    ASSERT_EQ(cli_run({"set-rules", out, "R1", write_text(text), again}).status, 0);
+    EXPECT_EQ(cli_run({"rules", again, "R1"}).out, shown.out);
+}
+
+TEST_F(Rules, RefusedTextWritesNothing) {
+    const std::string out = (dir / "neu.fp").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"set-rules", path, "R1",
+          write_text("WENN (A IST a) MWRT (A IST b) DANN (Z IST z)", "mwrt.txt"), out},
+         "Die Regeln versteh' ich nicht!\n"},
+        {{"set-rules", path, "R9", write_text("", "leer.txt"), out}, nullptr},
+        {{"set-rules", path, "R1", (dir / "fehlt.txt").string(), out}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        const CliResult result = cli_run(c.args);
+        EXPECT_EQ(result.status, 1);
+        if (c.message) {
+            EXPECT_EQ(result.err, c.message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+}  // namespace
