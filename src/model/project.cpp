@@ -92,7 +92,7 @@ std::int16_t project_new(Project* project, const char* description, const char* 
     ObjList* variables = objlist_create();
     ObjList* rule_sets = objlist_create();
     if (!info || !variables || !rule_sets) {
-        mem_free(info);
+        free_block(info);
         objlist_destroy(variables);
         objlist_destroy(rule_sets);
         return 0;

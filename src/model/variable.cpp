@@ -24,6 +24,13 @@ bool contains(const ObjList* list, const void* element) {
     return false;
 }
 
+// mem_free takes null for a program error; here null means "never made".
+void release(void* p) {
+    if (p) {
+        mem_free(p);
+    }
+}
+
 void free_points(ObjList* points) {
     objlist_destroy_all(points);
 }
@@ -300,8 +307,8 @@ Member* member_create(std::uint16_t resolution) {
     MBPoint* last = mbpoint_create(resolution ? resolution - 1 : 0, 0);
     if (!m->points || !m->result_points || !m->sources || !first || !last ||
         !objlist_append(m->points, first)) {
-        mem_free(first);
-        mem_free(last);
+        release(first);
+        release(last);
         member_free(m);
         return nullptr;
     }
@@ -404,7 +411,7 @@ ObjList* points_copy(const ObjList* points) {
     for (const MBPoint* p : objlist_items<MBPoint>(points)) {
         MBPoint* dup = mbpoint_create(p->x, p->y);
         if (!dup || !objlist_append(copy, dup)) {
-            mem_free(dup);
+            release(dup);
             free_points(copy);
             return nullptr;
         }

@@ -272,6 +272,7 @@ bool sorted_by_position(const ObjList* nodes) {
 
 void ModelTest::SetUp() {
     blocks_before = mem_stats().used_blocks;
+    breaks_before = debug_break_count();
     project = project_create();
     ASSERT_NE(project, nullptr);
 }
@@ -280,11 +281,21 @@ void ModelTest::TearDown() {
     EXPECT_EQ(check_model(project), "");
     project_free(project);
     EXPECT_EQ(mem_stats().used_blocks, blocks_before) << "blocks left allocated";
+    EXPECT_EQ(debug_break_count(), breaks_before) << "a bad free";
 }
 
-MemoryFill::MemoryFill(std::uint16_t reserve_bytes) {
-    if (reserve_bytes) {
-        reserve_ = mem_alloc(reserve_bytes);
+MemoryFill::MemoryFill(int steps) {
+    if (steps > 0) {
+        // A wholly free segment becomes the one served first; the ladder is
+        // carved from its front, block after block.
+        if (void* whole = mem_alloc(kMemMaxBlock)) {
+            mem_free(whole);
+        }
+        for (int i = 0; i < steps; ++i) {
+            if (void* p = mem_alloc(8)) {
+                ladder_.push_back(p);
+            }
+        }
     }
     for (std::uint32_t size = kMemMaxBlock; size >= 8; size /= 2) {
         while (void* p = mem_alloc(static_cast<std::uint16_t>(size))) {
@@ -297,14 +308,15 @@ MemoryFill::~MemoryFill() {
     for (void* p : blocks_) {
         mem_free(p);
     }
-    if (reserve_) {
-        mem_free(reserve_);
+    for (std::size_t i = freed_; i < ladder_.size(); ++i) {
+        mem_free(ladder_[i]);
     }
 }
 
-void MemoryFill::open_reserve() {
-    if (reserve_) {
-        mem_free(reserve_);
-        reserve_ = nullptr;
+bool MemoryFill::grow() {
+    if (freed_ == ladder_.size()) {
+        return false;
     }
+    mem_free(ladder_[freed_++]);
+    return true;
 }

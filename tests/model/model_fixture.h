@@ -10,6 +10,7 @@
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "platform/debug.h"
 #include "support/recording_platform.h"
 
 // A variable with the given attribute names on a grid of `resolution`
@@ -40,21 +41,24 @@ class ModelTest : public ::testing::Test {
     RecordingPlatform platform;
     Project* project = nullptr;
     std::int32_t blocks_before = 0;
+    std::uint32_t breaks_before = 0;
 };
 
 // Takes every block the memory manager can hand out, so that the next
-// allocations fail; keeps a reserve that can be given back to allow
-// exactly `bytes` of further allocation.
+// allocations fail. A ladder of `steps` small adjacent blocks is kept
+// aside: each grow() frees the next one, so that the free room (one block)
+// grows by 24 bytes.
 class MemoryFill {
   public:
-    explicit MemoryFill(std::uint16_t reserve_bytes = 0);
+    explicit MemoryFill(int steps = 0);
     ~MemoryFill();
     MemoryFill(const MemoryFill&) = delete;
     MemoryFill& operator=(const MemoryFill&) = delete;
-    // Frees the reserve: allocations up to its size can succeed again.
-    void open_reserve();
+    // False when the ladder is used up.
+    bool grow();
 
   private:
     std::vector<void*> blocks_;
-    void* reserve_ = nullptr;
+    std::vector<void*> ladder_;
+    std::size_t freed_ = 0;
 };

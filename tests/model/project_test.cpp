@@ -144,6 +144,7 @@ TEST_F(ProjectTest, KillProjectReportsAFailureAndStops) {
     char* block = static_cast<char*>(mem_alloc(64));
     project->extra_data = block + 8;  // not a block of its own
     EXPECT_EQ(KillProject(project), 0);
+    ++breaks_before;  // the bad free is reported by the memory manager
     ASSERT_FALSE(platform.boxes.empty());
     EXPECT_EQ(platform.boxes.back().text, "KillProject: Kann Project nicht loeschen\n");
     EXPECT_EQ(project->variables, nullptr);  // the steps before it were done
