@@ -705,7 +705,7 @@ std::int16_t member_remove(Member* member) {
 }
 
 std::int16_t member_attach_nodes(Variable* variable, Member* member) {
-    if (!variable || !member) {
+    if (!variable || !member || member->variable != variable || !has(variable->members, member)) {
         return MODEL_INVALID;
     }
     for (int pass = 0; pass < 2; ++pass) {

@@ -127,8 +127,9 @@ void node_sort_lists(FuzzyOp* node);
 // (member_free).
 std::int16_t member_remove(Member* member);
 // Gives a new member of V its attribute nodes in every rule set V is
-// connected to (outputs first). 1 on the first failure (the caller removes
-// M again), 7 null, 0 done.
+// connected to (outputs first); rule sets that have one already are skipped.
+// 1 on the first failure (the caller removes M again), 7 null or M not one
+// of V's members, 0 done.
 std::int16_t member_attach_nodes(Variable* variable, Member* member);
 
 // Disconnects V everywhere, takes it out of P.variables and frees it with

@@ -330,6 +330,12 @@ void member_free(Member* member) {
     mem_free(member);
 }
 
+std::int16_t member_next_colour_index(const Variable* variable) {
+    const auto* last =
+        variable ? static_cast<const Member*>(objlist_last(variable->members)) : nullptr;
+    return last ? static_cast<std::int16_t>(last->colour_index + 1) : 1;
+}
+
 Member* member_find(const Variable* variable, const char* name) {
     if (!variable || !name) {
         return nullptr;

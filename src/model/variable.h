@@ -129,7 +129,8 @@ Variable* variable_find(const ObjList* variables, const char* name);
 
 // A duplicate with the same settings and copies of the members (names,
 // grades, colours, points); no connections, data source, channel, windows or
-// position. Null on exhaustion (the partial copy is freed).
+// position. The name is copied too (the rule net empties it for its "Variable
+// kopieren" dialog). Null on exhaustion (the partial copy is freed).
 Variable* variable_copy(const Variable* source);
 
 // The fields of the variable dialog as typed.
@@ -150,8 +151,8 @@ constexpr std::int16_t kErrName = 47;        // another variable has the name
 // Validates an edit of `variable` against the other variables of the project
 // (`variables`, may be null) in the order name, bounds, resolution. Returns 0
 // or the error code of the first failure; for 46 `*failing` (when given)
-// receives the first member that does not survive the rescaling. Changes
-// nothing.
+// receives the first member that does not survive the rescaling; 7 for a
+// null variable. A null text counts as unchanged. Changes nothing.
 std::int16_t variable_edit_check(const ObjList* variables, const Variable* variable,
                                  const VariableEdit& edit, const Member** failing = nullptr);
 
@@ -181,6 +182,9 @@ Member* member_create(std::uint16_t resolution);
 // Frees a member that is in no variable any more: its points and
 // result_points with their elements, its sources list, the record.
 void member_free(Member* member);
+
+// The colour number of a new attribute: the last member's + 1, or 1.
+std::int16_t member_next_colour_index(const Variable* variable);
 
 // The member of the variable whose name equals `name` exactly, else null.
 Member* member_find(const Variable* variable, const char* name);

@@ -384,6 +384,7 @@ TEST_F(RuleSetTest, ForeignAndNullArgumentsChangeNothing) {
     // A member of another variable claiming to be x's.
     l1->variable = x;
     EXPECT_EQ(member_remove(l1), MODEL_INVALID);
+    EXPECT_EQ(member_attach_nodes(x, l1), MODEL_INVALID);
     l1->variable = loose;
     EXPECT_EQ(check_model(project), "");
     EXPECT_TRUE(alive(op));

@@ -201,6 +201,8 @@ TEST_F(VariableTest, MemberNamesAreUniquePerVariable) {
     EXPECT_EQ(member_insert(v, c), MODEL_INVALID);
     EXPECT_EQ(c->variable, w);
     EXPECT_EQ(objlist_count(v->members), 2);
+    EXPECT_EQ(member_next_colour_index(v), 3);  // make_variable numbers from 1
+    EXPECT_EQ(member_next_colour_index(make_variable(project, "e", {})), 1);
     member_free(dup);
 }
 
