@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include "frame_fixture.h"
@@ -184,6 +185,37 @@ TEST_F(SaveTest, AFailedSaveAfterYesAbandonsTheStep) {
     EXPECT_EQ(project_dialogs.size(), 1u);  // only the one of the opening
     EXPECT_STREQ(project->info->name, "TANK");
     EXPECT_TRUE(get_modified());
+}
+
+TEST_F(SaveTest, OpenReplacesTheProjectWithTheChosenFile) {
+    const QString first = write_sample(tmp.path(), "ERST");
+    const QString second = write_sample(tmp.path(), "ZWEIT");
+    ASSERT_TRUE(frame->open_project_file(first));
+    const Window old_net = project->rule_net_window;
+    files = {second};
+    EXPECT_EQ(frame->command(CMD_OPEN), 1);
+    EXPECT_EQ(file_calls.back().mode, 1);
+    EXPECT_EQ(project_dialogs, (std::vector<bool>{false, false}));
+    EXPECT_STREQ(project->info->name, "ZWEIT");
+    EXPECT_EQ(OrbWindow::from_handle(old_net), nullptr);
+    EXPECT_NE(OrbWindow::from_handle(project->rule_net_window), nullptr);
+    EXPECT_EQ(frame->mdi_client()->subWindowList().size(), 1);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver (ZWEIT)[*]"));
+    EXPECT_EQ(frame->project_path(), second);
+}
+
+TEST_F(SaveTest, AFileThatCannotBeReadLeavesNoProject) {
+    ASSERT_TRUE(frame->open_project_file(write_sample(tmp.path(), "TANK")));
+    EXPECT_FALSE(frame->open_project_file(tmp.filePath(QStringLiteral("fehlt.fp"))));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Fehler beim Laden:")));
+    EXPECT_EQ(project->info, nullptr);
+    EXPECT_TRUE(frame->mdi_client()->subWindowList().isEmpty());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver[*]"));
+    EXPECT_EQ(frame->project_path(), QString());
+    // Nothing left to save.
+    EXPECT_EQ(frame->command(CMD_SAVE), 0);
+    EXPECT_TRUE(file_calls.empty());
 }
 
 enum class Step { New, Open, Exit };
