@@ -215,7 +215,10 @@ void print_summary(const Project* p, bool old_format) {
         if (p->info->author[0] || p->info->department[0]) {
             std::printf("Author: %s (%s)\n", p->info->author, p->info->department);
         }
-        std::printf("Started %s, last edited %s\n", p->info->start_date, p->info->last_edit_date);
+        if (p->info->start_date[0] || p->info->last_edit_date[0]) {
+            std::printf("Started %s, last edited %s\n", p->info->start_date,
+                        p->info->last_edit_date);
+        }
     } else {
         std::printf("Project: (no description)\n");
     }
