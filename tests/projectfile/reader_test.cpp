@@ -351,12 +351,17 @@ TEST_F(ReaderTest, FileEndingInsideAVariable) {
     EXPECT_EQ(project->variables, nullptr);
 }
 
-TEST_F(ReaderTest, MissingFile) {
+TEST_F(ReaderTest, FilesThatCannotBeRead) {
     EXPECT_EQ(project_read(project, "/nonexistent/dir/file.fp"), 0);
     EXPECT_EQ(project_read_error(), 14);
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text,
               "Fehler beim Laden:\n\nDie angegebene Datei konnte nicht geöffnet werden.");
+    // A folder opens but cannot be read: an access error, not a short file.
+    EXPECT_EQ(project_read(project, ORB_SOURCE_DIR), 0);
+    EXPECT_EQ(project_read_error(), 11);
+    EXPECT_EQ(platform.boxes.back().text,
+              "Fehler beim Laden:\n\nDer Datenträger meldet einen Zugriffsfehler.");
 }
 
 // Files that are valid but for one fault; each is refused with its code,
