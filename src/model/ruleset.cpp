@@ -40,6 +40,22 @@ bool node_of(const RuleSet* r, const FuzzyOp* n) {
     return r && n && n->rule_set == r && has(r->nodes, n);
 }
 
+// N is one of R's nodes, checked cheaply: a node with an edge passed this
+// check when the edge was made, and every operation that takes a node out of
+// R.nodes removes its edges first. Only a node without edges is looked up.
+bool listed_node_of(const RuleSet* r, const FuzzyOp* n) {
+    if (!r || !n || n->rule_set != r) {
+        return false;
+    }
+    return !objlist_is_empty(n->inputs) || !objlist_is_empty(n->outputs) || has(r->nodes, n);
+}
+
+// The edge S -> T, looked up in the shorter of the two lists that mirror it.
+bool edge_exists(const FuzzyOp* t, const FuzzyOp* s) {
+    return objlist_count(t->inputs) <= objlist_count(s->outputs) ? has(t->inputs, s)
+                                                                 : has(s->outputs, t);
+}
+
 Variable* variable_of(const FuzzyOp* n) {
     return n->member ? n->member->variable : nullptr;
 }
@@ -578,7 +594,7 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
     }
     // Both nodes must live in the same rule set.
     RuleSet* r = target->rule_set;
-    if (source->rule_set != r || !node_of(r, target) || !node_of(r, source)) {
+    if (source->rule_set != r || !listed_node_of(r, target) || !listed_node_of(r, source)) {
         return MODEL_INVALID;
     }
     if (!well_formed(target) || !well_formed(source) || target->role == ROLE_INPUT ||
@@ -586,7 +602,7 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
         return MODEL_ROLE;
     }
     if (is_operator(target)) {
-        if (has(target->inputs, source)) {
+        if (edge_exists(target, source)) {
             return MODEL_PRESENT;
         }
         if (target->op_type == OP_WEIGHT && !objlist_is_empty(target->inputs)) {
@@ -615,7 +631,7 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
     if (!ensure_list(&m->sources)) {
         return MODEL_NOMEM;
     }
-    if (has(m->sources, source) || has(target->inputs, source)) {
+    if (edge_exists(target, source)) {
         return MODEL_PRESENT;
     }
     if (!objlist_append(m->sources, source)) {
