@@ -467,6 +467,10 @@ class Exporter {
                 out_ += (i ? ", " : "") + names_[m->variable] + " IS " + names_[m];
             }
             if (weighted) {
+                if (!(rule.top->param >= 0.0 && rule.top->param <= 1.0)) {
+                    return fail("rule set " + quoted(r->name) + " has a weight of " +
+                                fcl_number_text(rule.top->param) + ", outside 0 .. 1");
+                }
                 out_ += " WITH " + fcl_number_text(rule.top->param);
             }
             out_ += ";\n";

@@ -8,6 +8,9 @@
 // not piecewise linear, defuzzification other than COG/COGS/LM/RM,
 // operators other than AND MIN/PROD, OR MAX/ASUM, ACT MIN, ACCU MAX.
 //
+// An OPTION block may give a variable's grid ("RESOLUTION name := N;") and
+// the number of grades ("GRADE_LEVELS := N;"); other options are skipped.
+//
 // Names are checked here as far as the declarations go (FUZZIFY of an
 // undeclared variable, duplicate names); the rules' references are checked
 // by the importer.

@@ -5,6 +5,9 @@
 #include "exchange/fcl_fixture.h"
 #include "exchange/placement.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 // Two inputs, one output, the operators of both families, a weight, a
@@ -228,6 +231,37 @@ TEST(FclImport, RefusesTermsTheGridCannotHold) {
         EXPECT_EQ(p.error.pos.column, c.column);
     }
     EXPECT_TRUE(mem_clean());
+}
+
+// fuzzylite's own tipper, imported, against what fuzzylite 6.0 computes for
+// it (fuzzylite -i tipper.fcl -of fld -values 5): product AND, algebraic-sum
+// OR, weighted rules and the Triangle and Trapezoid forms agree within the
+// grid. (Its Takagi-Sugeno output adds up repeated conclusions, where this
+// engine takes their maximum, so only the Mamdani output is compared.)
+TEST(FclImport, AgreesWithFuzzyliteOnItsTipper) {
+    const char* const path = "/usr/share/doc/fuzzylite/examples/hybrid/tipper.fcl";
+    std::ifstream in(path);
+    if (!in) {
+        GTEST_SKIP() << "fuzzylite examples not installed";
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    RecordingPlatform platform;
+    FclProject p;
+    ASSERT_TRUE(p.import(text.str(), 1001)) << p.error.message;
+    const double values[] = {0, 2.5, 5, 7.5, 10};
+    const double fuzzylite_mtip[5][5] = {{4.999, 4.999, 11.085, 13.571, 13.571},
+                                         {4.999, 4.999, 11.085, 13.571, 13.571},
+                                         {9.998, 9.998, 13.570, 19.288, 19.288},
+                                         {13.571, 13.571, 15.000, 25.001, 25.001},
+                                         {13.571, 13.571, 15.000, 25.001, 25.001}};
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const std::vector<double> out =
+                evaluate_real(p.get(), {{"service", values[i]}, {"food", values[j]}});
+            EXPECT_NEAR(out[0], fuzzylite_mtip[i][j], 0.05) << values[i] << ", " << values[j];
+        }
+    }
 }
 
 // The example of the automatic placement: inputs x (x1, x2) and y (y1),
