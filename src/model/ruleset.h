@@ -60,7 +60,8 @@ struct RuleSet {
     ObjList* nodes;    // FuzzyOp*, owned
     ObjList* aux;      // owned scratch pairs of the rule text generator
     std::uint16_t text_size;
-    void* text;  // owned block from mem_alloc, text_size bytes
+    void* text;               // owned block from mem_alloc, text_size bytes
+    std::int16_t eval_level;  // working field of the simulator core, -1 not placed
 };
 
 struct FuzzyOp {
