@@ -372,16 +372,20 @@ class Exporter {
         }
         std::vector<Rule> ordered;
         std::vector<bool> done(rules.size(), false);
-        for (std::size_t step = 0; step < rules.size(); ++step) {
-            long best = -1;
-            for (std::size_t k = 0; k < rules.size(); ++k) {
-                if (!done[k] && pending[k] == 0 &&
-                    (best < 0 || rules[k].anchor < rules[static_cast<std::size_t>(best)].anchor)) {
-                    best = static_cast<long>(k);
-                }
+        std::set<std::pair<int, std::size_t>> ready;  // (anchor, rule)
+        for (std::size_t k = 0; k < rules.size(); ++k) {
+            if (pending[k] == 0) {
+                ready.insert({rules[k].anchor, k});
             }
-            if (best < 0) {
-                // Contradicting orders: the rest by anchor.
+        }
+        while (ordered.size() < rules.size()) {
+            std::size_t b = 0;
+            if (!ready.empty()) {
+                b = ready.begin()->second;
+                ready.erase(ready.begin());
+            } else {
+                // Contradicting orders: the earliest of the rest.
+                long best = -1;
                 for (std::size_t k = 0; k < rules.size(); ++k) {
                     if (!done[k] &&
                         (best < 0 ||
@@ -389,11 +393,16 @@ class Exporter {
                         best = static_cast<long>(k);
                     }
                 }
+                b = static_cast<std::size_t>(best);
             }
-            const std::size_t b = static_cast<std::size_t>(best);
+            if (done[b]) {
+                continue;
+            }
             done[b] = true;
             for (const std::size_t k : after[b]) {
-                --pending[k];
+                if (--pending[k] == 0 && !done[k]) {
+                    ready.insert({rules[k].anchor, k});
+                }
             }
             ordered.push_back(rules[b]);
         }

@@ -372,9 +372,11 @@ class Importer {
         std::int16_t or_type;
     };
 
-    FuzzyOp* attribute_node(RuleSet* r, const std::string& variable, const std::string& term) {
-        Variable* v = variables_built_.at(find_variable(variable));
-        return ruleset_member_node(r, member_find(v, term.c_str()));
+    // The attribute node of "variable IS term" in the rule set being built.
+    FuzzyOp* attribute_node(const std::string& variable, const std::string& term) {
+        const Member* m = member_find(variables_built_.at(find_variable(variable)), term.c_str());
+        const auto it = attribute_nodes_.find(m);
+        return it == attribute_nodes_.end() ? nullptr : it->second;
     }
 
     static bool linked(std::int16_t status) {
@@ -399,7 +401,7 @@ class Importer {
     // else a new operator node over the operands' nodes.
     FuzzyOp* condition_node(const RuleContext& c, const FclExpr& e) {
         if (e.kind == FclExpr::leaf) {
-            return attribute_node(c.rule_set, e.variable, e.term);
+            return attribute_node(e.variable, e.term);
         }
         FuzzyOp* op = new_operator(c.rule_set, e.kind == FclExpr::op_and ? c.and_type : c.or_type);
         if (op == nullptr) {
@@ -434,6 +436,10 @@ class Importer {
                 return false;
             }
         }
+        attribute_nodes_.clear();
+        for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+            attribute_nodes_[n->member] = n;
+        }
         const FclRuleBlock& b = *plan.source;
         const RuleContext c{r, b.and_op == FclAndOp::prod ? OP_PRODUCT : OP_AND,
                             b.or_op == FclOrOp::asum ? OP_SUM : OP_OR};
@@ -451,7 +457,7 @@ class Importer {
                 top = w;
             }
             for (const FclConclusion& conclusion : rule.conclusions) {
-                FuzzyOp* out = attribute_node(r, conclusion.variable, conclusion.term);
+                FuzzyOp* out = attribute_node(conclusion.variable, conclusion.term);
                 if (out == nullptr || !linked(node_link(out, top))) {
                     return false;
                 }
@@ -469,6 +475,7 @@ class Importer {
     std::vector<VariablePlan> variables_;
     std::vector<RuleBlockPlan> blocks_;
     std::map<const FclVariable*, Variable*> variables_built_;
+    std::map<const Member*, FuzzyOp*> attribute_nodes_;  // of the rule set being built
 };
 
 }  // namespace
