@@ -592,14 +592,18 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
     if (target->kind == NODE_ATTRIBUTE && !target->member) {
         return MODEL_INVALID;
     }
+    if (!well_formed(target) || !well_formed(source) || target->role == ROLE_INPUT ||
+        source->role == ROLE_OUTPUT) {
+        return MODEL_ROLE;
+    }
+    if (!is_operator(target) && source->kind == NODE_ATTRIBUTE &&
+        variable_of(source) == variable_of(target)) {
+        return MODEL_ROLE;
+    }
     // Both nodes must live in the same rule set.
     RuleSet* r = target->rule_set;
     if (source->rule_set != r || !listed_node_of(r, target) || !listed_node_of(r, source)) {
         return MODEL_INVALID;
-    }
-    if (!well_formed(target) || !well_formed(source) || target->role == ROLE_INPUT ||
-        source->role == ROLE_OUTPUT) {
-        return MODEL_ROLE;
     }
     if (is_operator(target)) {
         if (edge_exists(target, source)) {
@@ -624,9 +628,6 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
         return MODEL_OK;
     }
     // An output attribute node.
-    if (source->kind == NODE_ATTRIBUTE && variable_of(source) == variable_of(target)) {
-        return MODEL_ROLE;
-    }
     Member* m = target->member;
     if (!ensure_list(&m->sources)) {
         return MODEL_NOMEM;

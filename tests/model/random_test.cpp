@@ -121,14 +121,15 @@ class Sequence {
   private:
     std::string link(RuleSet* r) {
         // Mostly edges the roles allow, so that rules grow; now and then any
-        // pair, or a source from another rule set, which must be refused.
+        // pair, or a source from another rule set, which must be refused (7, or
+        // 6 when the roles already forbid the edge).
         const bool any = below(5) == 0;
         FuzzyOp* t = pick_role(r, any ? 0 : ROLE_OPERATOR, any ? 0 : ROLE_OUTPUT);
         RuleSet* from = below(8) == 0 ? pick<RuleSet>(p_->rule_sets) : r;
         FuzzyOp* s = pick_role(from, any ? 0 : ROLE_INPUT, any ? 0 : ROLE_OPERATOR);
         const std::int16_t code = node_link(t, s);
         links_made += code == MODEL_OK ? 1 : 0;
-        if (from != r && t && s && code != MODEL_INVALID) {
+        if (from != r && t && s && code != MODEL_INVALID && code != MODEL_ROLE) {
             return "foreign link accepted";
         }
         if (code == MODEL_OK && t->kind == NODE_OPERATOR &&

@@ -113,15 +113,13 @@ TEST_F(RuleSetTest, LinkStatusCodes) {
 }
 
 TEST_F(RuleSetTest, AttributeCannotConcludeItsOwnVariable) {
-    // v is read and written by different rule sets; within S both ends are v.
+    // x is read by R and written by S.
     RuleSet* s = make_ruleset(project, "S");
     ASSERT_EQ(connect_output(s, x), MODEL_OK);
     ASSERT_EQ(connect_input(z, s), MODEL_OK);
-    FuzzyOp* op = make_operator(s, OP_AND);
-    EXPECT_EQ(node_link(op, attr_node(s, z, "z1")), MODEL_OK);
-    EXPECT_EQ(node_link(attr_node(s, x, "x1"), op), MODEL_OK);
-    // Z's attribute node may feed X's output, but never one of its own.
-    EXPECT_EQ(node_link(attr_node(s, x, "x2"), attr_node(s, z, "z1")), MODEL_OK);
+    EXPECT_EQ(node_link(attr_node(s, x, "x1"), n(x, "x2")), MODEL_ROLE);
+    EXPECT_EQ(node_link(attr_node(s, x, "x1"), n(y, "y1")), MODEL_INVALID);  // across sets
+    EXPECT_EQ(node_link(attr_node(s, x, "x1"), attr_node(s, z, "z1")), MODEL_OK);
     EXPECT_EQ(check_model(project), "");
 }
 
