@@ -285,7 +285,7 @@ class Exporter {
             if (m == nullptr || m->variable == nullptr || n->role != ROLE_INPUT) {
                 return fail("rule set " + quoted(r->name) + " holds a damaged attribute node");
             }
-            *text += names_[m->variable] + " IS " + names_[m];
+            *text += names_[m->variable] + " is " + names_[m];
             return true;
         }
         if (n->op_type == OP_WEIGHT) {
@@ -301,7 +301,7 @@ class Exporter {
         if (inputs.empty()) {
             return fail("rule set " + quoted(r->name) + " has an operator without inputs");
         }
-        const char* join = is_family_and(n->op_type) ? " AND " : " OR ";
+        const char* join = is_family_and(n->op_type) ? " and " : " or ";
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             const FuzzyOp* input = inputs[i];
             *text += i == 0 ? "" : join;
@@ -470,17 +470,17 @@ class Exporter {
             if (!condition(r, top, 0, &text)) {
                 return false;
             }
-            out_ += "    RULE " + std::to_string(++number) + " : IF " + text + " THEN ";
+            out_ += "    RULE " + std::to_string(++number) + " : if " + text + " then ";
             for (std::size_t i = 0; i < rule.conclusions.size(); ++i) {
                 const Member* m = rule.conclusions[i]->member;
-                out_ += (i ? ", " : "") + names_[m->variable] + " IS " + names_[m];
+                out_ += (i ? " and " : "") + names_[m->variable] + " is " + names_[m];
             }
             if (weighted) {
                 if (!(rule.top->param >= 0.0 && rule.top->param <= 1.0)) {
                     return fail("rule set " + quoted(r->name) + " has a weight of " +
                                 fcl_number_text(rule.top->param) + ", outside 0 .. 1");
                 }
-                out_ += " WITH " + fcl_number_text(rule.top->param);
+                out_ += " with " + fcl_number_text(rule.top->param);
             }
             out_ += ";\n";
         }

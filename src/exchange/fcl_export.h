@@ -8,8 +8,12 @@
 // numbers for singletons) with just enough digits to snap back to the same
 // grid indices and grades. Each rule set becomes a RULEBLOCK with numbered
 // rules: one rule per node that concludes attributes, with WITH for a
-// weighting. An OPTION block keeps every variable's resolution and the
-// number of grades.
+// weighting. The words of the rules are written in lower case and several
+// conclusions are joined by "and": FCL keywords have no case, and fuzzylite
+// reads rules only so. An OPTION block keeps every variable's resolution
+// and the number of grades (fuzzylite refuses that block, the rest it
+// reads). No DEFAULT is written: NC is what the engine does, and fuzzylite
+// reads no "NC".
 //
 // Refused, with a message naming what and where: an intermediate variable,
 // an average or gamma operator, a rule set mixing AND and product (or OR and

@@ -97,7 +97,7 @@ TEST_F(MadeInCode, ImportOfTheExportEvaluatesAlike) {
     // "Regeln 1" is no identifier; only rule-set names may change silently.
     EXPECT_TRUE(warnings.empty());
     EXPECT_NE(text.find("RULEBLOCK Regeln_1"), std::string::npos);
-    EXPECT_NE(text.find("WITH 0.35"), std::string::npos);
+    EXPECT_NE(text.find("with 0.35"), std::string::npos);
     FclProject back;
     ASSERT_TRUE(back.import(text, 2)) << back.error.pos.line << ": " << back.error.message << "\n"
                                       << text;
