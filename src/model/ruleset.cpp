@@ -256,14 +256,16 @@ void remove_attribute_node(RuleSet* r, Member* m) {
     if (a->role == ROLE_INPUT) {
         while (auto* o = static_cast<FuzzyOp*>(objlist_first(a->outputs))) {
             bool attribute_rule = is_operator(o) && node_of(r, o);
-            // A rule of attribute inputs that concludes directly: it goes as
-            // a whole. An operator feeding further operators only loses the
-            // edge.
+            // A rule of attribute inputs goes as a whole, with the
+            // single-input operators (weightings) behind it. One that is part
+            // of a larger expression (it feeds an operator with further
+            // inputs) only loses the edge.
             for (const FuzzyOp* i : objlist_items<FuzzyOp>(o->inputs)) {
                 attribute_rule = attribute_rule && !is_operator(i);
             }
             for (const FuzzyOp* t : objlist_items<FuzzyOp>(o->outputs)) {
-                attribute_rule = attribute_rule && !is_operator(t);
+                attribute_rule =
+                    attribute_rule && !(is_operator(t) && objlist_count(t->inputs) > 1);
             }
             if (attribute_rule) {
                 forward_delete(r, o);

@@ -160,6 +160,15 @@ TEST_F(RuleSetTest, RemovingAnInputOfAnAttributeRuleDeletesTheRule) {
     EXPECT_TRUE(objlist_is_empty(member_find(z, "z1")->sources));
 }
 
+TEST_F(RuleSetTest, RemovingAnInputOfAWeightedRuleDeletesTheWeightingToo) {
+    FuzzyOp* op = rule(OP_AND, {n(x, "x1"), n(y, "y1")}, {});
+    FuzzyOp* weight = rule(OP_WEIGHT, {op}, {n(z, "z1")});
+    ASSERT_EQ(disconnect(x, r), MODEL_OK);
+    EXPECT_FALSE(alive(op));
+    EXPECT_FALSE(alive(weight));
+    EXPECT_TRUE(objlist_is_empty(member_find(z, "z1")->sources));
+}
+
 TEST_F(RuleSetTest, RemovingAnInputOfANestedRuleKeepsItsOperators) {
     FuzzyOp* op_and = rule(OP_AND, {n(x, "x1"), n(y, "y1")}, {});
     FuzzyOp* op_or = rule(OP_OR, {op_and, n(w, "w1")}, {n(z, "z1")});
