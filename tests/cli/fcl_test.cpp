@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_run.h"
 
@@ -176,6 +177,67 @@ END_FUNCTION_BLOCK
               std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(dir / "out.fcl"));
+}
+
+// A peer reads what export-fcl writes: fuzzylite 6 (Debian's package),
+// once the OPTION block it does not know is cut out, computes nearly what
+// eval computes on the same points. The tolerance covers the integer
+// grades and this engine's centre of gravity over clipped segments.
+TEST_F(Fcl, FuzzyliteReadsTheExport) {
+    const std::string fuzzylite = "/usr/bin/fuzzylite";
+    if (!fs::exists(fuzzylite)) {
+        GTEST_SKIP() << "fuzzylite not installed";
+    }
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        double tolerance;
+    };
+    const Case cases[] = {{"01-pendulum", "angle", "speed", 1.0},
+                          {"02-tank", "level", "rate", 0.02},
+                          {"03-heating", "error", "outside", 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path fcl = dir / (std::string(c.name) + ".fcl");
+        CliResult r =
+            cli_run({"export-fcl", example((std::string(c.name) + ".fp").c_str()), fcl.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string text = read(fcl);
+        const std::size_t from = text.find("OPTION");
+        const std::size_t to = text.find("END_OPTION");
+        ASSERT_NE(to, std::string::npos);
+        text.erase(from, to + std::string("END_OPTION").size() - from);
+        write(fcl, text);
+        const fs::path fld = dir / (std::string(c.name) + ".fld");
+        r = cli_run_program(fuzzylite, {"-i", fcl.string(), "-if", "fcl", "-o", fld.string(), "-of",
+                                        "fld", "-values", "5"});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        // "a b out" per line after the header; the same points through eval.
+        std::istringstream peer(read(fld));
+        std::string header;
+        std::getline(peer, header);
+        std::vector<double> expected;
+        std::string csv = std::string(c.a) + "," + c.b + "\n";
+        double a = 0, b = 0, out = 0;
+        while (peer >> a >> b >> out) {
+            csv += std::to_string(a) + "," + std::to_string(b) + "\n";
+            expected.push_back(out);
+        }
+        ASSERT_EQ(expected.size(), 25u);
+        write(dir / "points.csv", csv);
+        r = cli_run({"eval", example((std::string(c.name) + ".fp").c_str()), "--csv",
+                     (dir / "points.csv").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream ours(r.out);
+        std::getline(ours, header);
+        std::string line;
+        for (const double e : expected) {
+            ASSERT_TRUE(std::getline(ours, line));
+            const double value = std::stod(line.substr(line.rfind(',') + 1));
+            EXPECT_NEAR(value, e, c.tolerance) << line;
+        }
+    }
 }
 
 }  // namespace
