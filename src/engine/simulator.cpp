@@ -1,7 +1,4 @@
 #include "engine/simulator.h"
-
-#include <vector>
-
 #include "engine/defuzzify.h"
 #include "engine/membership.h"
 #include "engine/operators.h"
@@ -71,8 +68,6 @@ struct OrderBuilder {
     }
 };
 
-std::vector<std::int16_t> rule_set_levels;
-
 void discard_order() {
     objlist_destroy(eval_order);
     eval_order = nullptr;
@@ -112,13 +107,9 @@ ObjList* simulator_acceptrules(Project* project) {
         return eval_order;
     }
 
-    // The rule sets' levels, by position in the project's list (the rule-set
-    // record has no field for them).
-    std::size_t rule_set_count = 0;
     for (ObjNode* n = head(project->rule_sets); n; n = n->next) {
-        ++rule_set_count;
+        item<RuleSet>(n)->eval_level = -1;
     }
-    rule_set_levels.assign(rule_set_count, -1);
     for (ObjNode* n = head(project->variables); n; n = n->next) {
         Variable* v = item<Variable>(n);
         v->eval_level = v->kind == VAR_INPUT ? 0 : -1;
@@ -132,10 +123,9 @@ ObjList* simulator_acceptrules(Project* project) {
     bool changed = true;
     while (changed) {
         changed = false;
-        std::size_t index = 0;
-        for (ObjNode* n = head(project->rule_sets); n; n = n->next, ++index) {
+        for (ObjNode* n = head(project->rule_sets); n; n = n->next) {
             RuleSet* r = item<RuleSet>(n);
-            if (rule_set_levels[index] != -1 || !r->inputs) {
+            if (r->eval_level != -1 || !r->inputs) {
                 continue;
             }
             std::int16_t m = -1;
@@ -152,7 +142,7 @@ ObjList* simulator_acceptrules(Project* project) {
             if (m == -1) {
                 continue;
             }
-            rule_set_levels[index] = m;
+            r->eval_level = m;
             changed = true;
             for (ObjNode* o = head(r->outputs); o; o = o->next) {
                 Variable* v = item<Variable>(o);
