@@ -1,4 +1,5 @@
 #include "engine/simulator.h"
+
 #include "engine/defuzzify.h"
 #include "engine/membership.h"
 #include "engine/operators.h"
