@@ -167,6 +167,9 @@ class Lexer {
             case '+':
                 push(FclTok::plus, 1, at);
                 return true;
+            case '|':
+                push(FclTok::bar, 1, at);
+                return true;
             case '.':
                 if (peek(1) == '.') {
                     push(FclTok::dotdot, 2, at);
@@ -176,10 +179,15 @@ class Lexer {
             default:
                 break;
         }
-        if (c < 0x20 || c == 0x7F) {
-            return fail(at, "unexpected control character");
-        }
-        return fail(at, std::string("unexpected character '") + static_cast<char>(c) + "'");
+        FclToken t;
+        t.kind = FclTok::invalid;
+        t.text = c < 0x20 || c == 0x7F
+                     ? std::string("unexpected control character")
+                     : std::string("unexpected character '") + static_cast<char>(c) + "'";
+        t.pos = at;
+        tokens_->push_back(std::move(t));
+        advance();
+        return true;
     }
 
     bool identifier(FclPos at) {

@@ -23,6 +23,8 @@ enum class FclTok {
     dotdot,     // ..
     minus,      // -
     plus,       // +
+    bar,        // | (fuzzylite's "DEFAULT := nan | NC")
+    invalid,    // a character that starts no token; text is the complaint
 };
 
 struct FclToken {
@@ -32,9 +34,11 @@ struct FclToken {
     FclPos pos;
 };
 
-// Splits `text` into tokens, the last one of kind end. False with `*error`
-// set for a character that starts no token, an unterminated comment, a
-// number out of range or a byte sequence that is not UTF-8.
+// Splits `text` into tokens, the last one of kind end. A character that
+// starts no token becomes an invalid token, so that the parser can first
+// name a construct it refuses anyway (fuzzylite's "Function sin(x)/x").
+// False with `*error` set for an unterminated comment, a number out of range
+// or a byte sequence that is not UTF-8.
 bool fcl_lex(std::string_view text, std::vector<FclToken>* tokens, FclDiag* error);
 
 // Whether the identifier equals `keyword` (upper case ASCII) ignoring case.

@@ -100,7 +100,10 @@ class Parser {
         error_->message = std::move(message);
         return false;
     }
-    bool fail_here(std::string message) { return fail(cur().pos, std::move(message)); }
+    // At a character that starts no token, that is the complaint.
+    bool fail_here(std::string message) {
+        return fail(cur().pos, cur().kind == FclTok::invalid ? cur().text : std::move(message));
+    }
 
     bool expect(FclTok kind, const char* what) {
         if (cur().kind != kind) {
@@ -433,6 +436,7 @@ class Parser {
         if (!expect(FclTok::assign, "':=' after DEFAULT")) {
             return false;
         }
+        bool numeric = false;
         if (kw("NC") || kw("NAN")) {
             next();
         } else {
@@ -440,6 +444,18 @@ class Parser {
             if (!signed_number(&value, "NC or a number")) {
                 return false;
             }
+            numeric = true;
+        }
+        // fuzzylite: "value | NC" keeps the last value, as this engine does.
+        if (cur().kind == FclTok::bar) {
+            next();
+            if (!kw("NC")) {
+                return fail_here("expected NC after '|', found " + describe(cur()));
+            }
+            next();
+            numeric = false;
+        }
+        if (numeric) {
             fb_->warnings.push_back(
                 {at,
                  "a numeric DEFAULT is not supported: without an active rule the output "

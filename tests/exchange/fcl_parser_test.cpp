@@ -108,7 +108,7 @@ TEST(FclParser, ReadsTheStandardSyntax) {
 TEST(FclParser, ReadsTheFuzzyliteDialect) {
     const char* text = R"(FUNCTION_BLOCK f
 VAR_INPUT a: REAL; END_VAR
-VAR_OUTPUT z: REAL; y: REAL; END_VAR
+VAR_OUTPUT z: REAL; y: REAL; x2: REAL; END_VAR
 FUZZIFY a
   RANGE := (0.000 .. 10.000);
   TERM t := Triangle 1 2 3;
@@ -129,6 +129,10 @@ END_DEFUZZIFY
 DEFUZZIFY y
   TERM q := Triangle 0 1 2;
   DEFAULT := 0.0;
+END_DEFUZZIFY
+DEFUZZIFY x2
+  TERM q := Triangle 0 1 2;
+  DEFAULT := nan | NC;
 END_DEFUZZIFY
 RULEBLOCK
   AND : MIN;
