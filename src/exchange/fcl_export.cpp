@@ -106,8 +106,7 @@ class Exporter {
             block_name = identifier(project_->info->name);
         }
         out_ += "FUNCTION_BLOCK " + block_name + "\n\n";
-        declarations("VAR_INPUT", inputs_);
-        declarations("VAR_OUTPUT", outputs_);
+        declarations();
         for (const Variable* v : inputs_) {
             if (!variable_block(v, false)) {
                 return false;
@@ -205,15 +204,23 @@ class Exporter {
         }
     }
 
-    void declarations(const char* section, const std::vector<const Variable*>& vars) {
-        if (vars.empty()) {
-            return;
-        }
-        out_ += std::string(section) + "\n";
-        for (const Variable* v : vars) {
+    // The variables in project order, which the importer keeps: a new
+    // VAR_INPUT or VAR_OUTPUT block wherever the side changes.
+    void declarations() {
+        const char* open = nullptr;
+        for (const Variable* v : objlist_items<Variable>(project_->variables)) {
+            const bool output = std::find(outputs_.begin(), outputs_.end(), v) != outputs_.end();
+            const char* section = output ? "VAR_OUTPUT" : "VAR_INPUT";
+            if (open != section) {
+                out_ += open != nullptr ? "END_VAR\n\n" : "";
+                out_ += std::string(section) + "\n";
+                open = section;
+            }
             out_ += "    " + names_[v] + " : REAL;\n";
         }
-        out_ += "END_VAR\n\n";
+        if (open != nullptr) {
+            out_ += "END_VAR\n\n";
+        }
     }
 
     FclGrid grid_of(const Variable* v) const {
