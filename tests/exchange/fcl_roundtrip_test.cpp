@@ -25,20 +25,35 @@ std::string exported(const Project* p) {
 
 // Exporting an imported file and importing again gives the same project, and
 // the second export the same text.
+// Outputs that no rule writes are written as inputs; the variables must
+// still come back in their order.
+const char* const kUnwrittenOutput = R"(FUNCTION_BLOCK u
+VAR_INPUT x : REAL; END_VAR
+VAR_OUTPUT z : REAL; spare : REAL; END_VAR
+VAR_INPUT y : REAL; END_VAR
+FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 1) (1, 0); END_FUZZIFY
+FUZZIFY y RANGE := (0 .. 1); TERM b := (0, 0) (1, 1); END_FUZZIFY
+DEFUZZIFY z RANGE := (0 .. 1); TERM c := (0, 0) (1, 1); END_DEFUZZIFY
+DEFUZZIFY spare RANGE := (0 .. 1); TERM d := (0, 0) (1, 1); END_DEFUZZIFY
+RULEBLOCK r RULE 1 : IF x IS a OR y IS b THEN z IS c; END_RULEBLOCK
+END_FUNCTION_BLOCK
+)";
+
 TEST(FclRoundTrip, ImportExportImportGivesTheSameProject) {
     RecordingPlatform platform;
-    const char* const sources[] = {"examples/01-pendulum.fcl", "examples/02-tank.fcl",
-                                   "examples/03-heating.fcl"};
-    for (const char* source : sources) {
-        SCOPED_TRACE(source);
+    const std::string sources[] = {source_file("examples/01-pendulum.fcl"),
+                                   source_file("examples/02-tank.fcl"),
+                                   source_file("examples/03-heating.fcl"), kUnwrittenOutput};
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source.substr(0, 60));
         FclProject first;
-        ASSERT_TRUE(first.import(source_file(source))) << first.error.message;
+        ASSERT_TRUE(first.import(source)) << first.error.message;
         const std::string text = exported(first.get());
         FclProject second;
         ASSERT_TRUE(second.import(text))
             << second.error.pos.line << ": " << second.error.message << "\n"
             << text;
-        EXPECT_TRUE(bytes_of(first.get()) == bytes_of(second.get()));
+        EXPECT_TRUE(bytes_of(first.get()) == bytes_of(second.get())) << text;
         EXPECT_EQ(exported(second.get()), text);
     }
     EXPECT_TRUE(mem_clean());
