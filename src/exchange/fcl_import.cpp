@@ -1,7 +1,6 @@
 #include "exchange/fcl_import.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -293,7 +292,10 @@ class Importer {
         }
         project_->info = info;
         text_set(info->name, fb_.name.c_str(), kInfoNameChars);
-        const std::string description = "Aus FCL übernommen: FUNCTION_BLOCK " + fb_.name;
+        // From the name as stored, so that an export and import again give the
+        // same description.
+        const std::string description =
+            std::string("Aus FCL übernommen: FUNCTION_BLOCK ") + info->name;
         text_set(info->description, description.c_str(), kDescriptionChars);
         for (const VariablePlan& plan : variables_) {
             if (!build_variable(plan)) {
