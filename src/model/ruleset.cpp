@@ -1,5 +1,7 @@
 #include "model/ruleset.h"
 
+#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/memory.h"
@@ -43,6 +45,20 @@ bool well_formed(const FuzzyOp* n) {
         return n->role == ROLE_OPERATOR;
     }
     return n->kind == NODE_ATTRIBUTE && (n->role == ROLE_INPUT || n->role == ROLE_OUTPUT);
+}
+
+// The roles allow an edge S -> T: 0, else 6; 7 for a target of unknown kind
+// whose role would allow it. A kind that contradicts its role counts as a
+// role fault.
+std::int16_t edge_roles(const FuzzyOp* t, const FuzzyOp* s) {
+    if ((t->role != ROLE_OPERATOR && t->role != ROLE_OUTPUT) ||
+        (s->role != ROLE_INPUT && s->role != ROLE_OPERATOR)) {
+        return MODEL_ROLE;
+    }
+    if (t->kind != NODE_ATTRIBUTE && t->kind != NODE_OPERATOR) {
+        return MODEL_INVALID;
+    }
+    return well_formed(t) && well_formed(s) ? MODEL_OK : MODEL_ROLE;
 }
 
 // Takes the edge S -> T out of every list that records it, whatever state
@@ -158,8 +174,14 @@ bool add_attribute_nodes(RuleSet* r, Variable* v, std::int16_t role) {
 // Consumers of each node inside R: edges into operators and sources of the
 // output attributes.
 void count_marks(RuleSet* r) {
+    // R's nodes by address: a scan of R.nodes for every edge would make this
+    // quadratic in large rule sets.
+    std::unordered_set<const FuzzyOp*> in_r;
     for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
         n->mark = 0;
+        if (n->rule_set == r) {
+            in_r.insert(n);
+        }
     }
     for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
         const ObjList* feeders = nullptr;
@@ -169,7 +191,7 @@ void count_marks(RuleSet* r) {
             feeders = n->member->sources;
         }
         for (FuzzyOp* s : objlist_items<FuzzyOp>(feeders)) {
-            if (node_of(r, s)) {
+            if (in_r.count(s) != 0) {
                 ++s->mark;
             }
         }
@@ -223,6 +245,33 @@ FuzzyOp* next_source_in(RuleSet* r, Member* m) {
     }
 }
 
+// Whether the forward deletion of X would cut an edge into an operator with
+// further inputs, that is whether X is part of a larger expression rather
+// than a rule of its own (the chain of single-input operators behind it
+// ends at output attributes only).
+bool feeds_larger_expression(const FuzzyOp* x) {
+    std::vector<const FuzzyOp*> stack{x};
+    std::vector<const FuzzyOp*> seen;
+    while (!stack.empty()) {
+        const FuzzyOp* n = stack.back();
+        stack.pop_back();
+        if (std::find(seen.begin(), seen.end(), n) != seen.end()) {
+            continue;
+        }
+        seen.push_back(n);
+        for (const FuzzyOp* y : objlist_items<FuzzyOp>(n->outputs)) {
+            if (!is_operator(y)) {
+                continue;
+            }
+            if (objlist_count(y->inputs) > 1) {
+                return true;
+            }
+            stack.push_back(y);
+        }
+    }
+    return false;
+}
+
 // Removes M's attribute node from R with the rules it leaves meaningless.
 void remove_attribute_node(RuleSet* r, Member* m) {
     FuzzyOp* a = ruleset_member_node(r, m);
@@ -232,17 +281,17 @@ void remove_attribute_node(RuleSet* r, Member* m) {
     count_marks(r);
     if (a->role == ROLE_INPUT) {
         while (auto* o = static_cast<FuzzyOp*>(objlist_first(a->outputs))) {
-            bool attribute_rule = is_operator(o) && node_of(r, o);
             // A rule of attribute inputs goes as a whole, with the
-            // single-input operators (weightings) behind it. One that is part
-            // of a larger expression (it feeds an operator with further
-            // inputs) only loses the edge.
+            // single-input operators (weightings) behind it. A sub-expression
+            // of a larger one only loses the edge and goes on with its other
+            // inputs; without any input left it would be meaningless (an AND
+            // of nothing is full scale), so then it goes too.
+            bool attribute_rule = is_operator(o) && node_of(r, o);
             for (const FuzzyOp* i : objlist_items<FuzzyOp>(o->inputs)) {
                 attribute_rule = attribute_rule && !is_operator(i);
             }
-            for (const FuzzyOp* t : objlist_items<FuzzyOp>(o->outputs)) {
-                attribute_rule =
-                    attribute_rule && !(is_operator(t) && objlist_count(t->inputs) > 1);
+            if (attribute_rule && objlist_count(o->inputs) > 1 && feeds_larger_expression(o)) {
+                attribute_rule = false;
             }
             if (attribute_rule) {
                 forward_delete(r, o);
@@ -410,9 +459,8 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
     if (target->kind == NODE_ATTRIBUTE && !target->member) {
         return MODEL_INVALID;
     }
-    if (!well_formed(target) || !well_formed(source) || target->role == ROLE_INPUT ||
-        source->role == ROLE_OUTPUT) {
-        return MODEL_ROLE;
+    if (const std::int16_t code = edge_roles(target, source)) {
+        return code;
     }
     if (!is_operator(target) && source->kind == NODE_ATTRIBUTE &&
         variable_of(source) == variable_of(target)) {
@@ -478,9 +526,8 @@ std::int16_t node_unlink(FuzzyOp* target, FuzzyOp* source) {
     if (source->rule_set != target->rule_set) {
         return MODEL_INVALID;
     }
-    if (!well_formed(target) || !well_formed(source) || target->role == ROLE_INPUT ||
-        source->role == ROLE_OUTPUT) {
-        return MODEL_ROLE;
+    if (const std::int16_t code = edge_roles(target, source)) {
+        return code;
     }
     if (is_operator(target)) {
         if (!has(target->inputs, source)) {
@@ -611,8 +658,10 @@ std::int16_t ruleset_clear_network(RuleSet* rule_set) {
     }
     for (;;) {
         FuzzyOp* op = nullptr;
+        // Only a node that names R as its owner can be deleted; any other
+        // would be found again and again.
         for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
-            if (is_operator(n)) {
+            if (is_operator(n) && n->rule_set == rule_set) {
                 op = n;
                 break;
             }
@@ -670,7 +719,8 @@ std::int16_t ruleset_simplify(RuleSet* rule_set) {
     for (;;) {
         FuzzyOp* dangling = nullptr;
         for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
-            if (is_operator(n) && (objlist_is_empty(n->inputs) || objlist_is_empty(n->outputs))) {
+            if (is_operator(n) && n->rule_set == rule_set &&
+                (objlist_is_empty(n->inputs) || objlist_is_empty(n->outputs))) {
                 dangling = n;
                 break;
             }

@@ -215,9 +215,14 @@ TEST(Memory, ReportIsSilentExactlyWhenNothingLeaked) {
     mem_report();
     EXPECT_TRUE(platform.boxes.empty());
 
+    // A hole between the two blocks makes every figure of the text differ
+    // from its neighbour, so that their order shows.
     void* a = mem_alloc(7);
+    void* hole = mem_alloc(24);
     void* b = mem_alloc(100);
+    ASSERT_EQ(mem_free(hole), 1);
     const MemStats st = mem_stats();
+    EXPECT_EQ(st.free_blocks, st.seg_count + 1);
     EXPECT_FALSE(mem_clean());
     mem_report();
     ASSERT_EQ(platform.boxes.size(), 1u);
@@ -232,11 +237,62 @@ TEST(Memory, ReportIsSilentExactlyWhenNothingLeaked) {
     EXPECT_EQ(platform.boxes[0].style, MB_ICONINFORMATION);
     EXPECT_EQ(platform.boxes[0].owner, fake_window(3));
     EXPECT_EQ(st.alloc_count, static_cast<std::uint16_t>(st.free_count + 2));
+    ASSERT_NE(st.alloc_count, st.free_count);
 
     EXPECT_EQ(mem_free(a), 1);
     EXPECT_EQ(mem_free(b), 1);
     mem_report();
     EXPECT_EQ(platform.boxes.size(), 1u);
+    EXPECT_TRUE(mem_clean());
+}
+
+// The search starts at the segment that served last and goes round the
+// table from there.
+TEST(Memory, RoverGoesRoundTheSegments) {
+    // At least three segments, all empty.
+    void* big[3];
+    for (void*& p : big) {
+        p = mem_alloc(kMemMaxBlock);
+        ASSERT_NE(p, nullptr);
+    }
+    for (void* p : big) {
+        ASSERT_EQ(mem_free(p), 1);
+    }
+    ASSERT_TRUE(mem_clean());
+    const std::uint16_t start = mem_stats().rover;
+    const std::uint16_t n = mem_stats().seg_count;
+    ASSERT_GE(n, 3);
+    for (int i = 0; i < 3; ++i) {
+        big[i] = mem_alloc(kMemMaxBlock);
+        ASSERT_NE(big[i], nullptr);
+        EXPECT_EQ(mem_stats().rover, (start + i) % n) << i;
+    }
+    ASSERT_EQ(mem_free(big[0]), 1);
+    // The rover's segment is full: the next one round the table serves, and
+    // then keeps serving although the first segment has room again.
+    char* small = bytes(mem_alloc(8));
+    EXPECT_EQ(mem_stats().rover, (start + 3) % n);
+    if (n == 3) {
+        EXPECT_EQ(small, big[0]);
+    }
+    char* next = bytes(mem_alloc(8));
+    EXPECT_EQ(mem_stats().rover, (start + 3) % n);
+    EXPECT_EQ(next, small + 8 + 16);
+    EXPECT_EQ(mem_stats().seg_count, n);
+    free_all({small, next, bytes(big[1]), bytes(big[2])});
+    EXPECT_TRUE(mem_clean());
+}
+
+// The counters are 16 bits wide: they wrap, and the report compares them as
+// they are.
+TEST(Memory, CountersWrapAround) {
+    const MemStats before = mem_stats();
+    for (int i = 0; i < 70000; ++i) {
+        ASSERT_EQ(mem_free(mem_alloc(8)), 1);
+    }
+    const MemStats after = mem_stats();
+    EXPECT_EQ(after.alloc_count, static_cast<std::uint16_t>(before.alloc_count + 70000));
+    EXPECT_EQ(after.free_count, static_cast<std::uint16_t>(before.free_count + 70000));
     EXPECT_TRUE(mem_clean());
 }
 

@@ -74,6 +74,8 @@ TEST_F(RuleSetTest, LinkStatusCodes) {
     ASSERT_EQ(connect_output(other, z), MODEL_OK);
     FuzzyOp* foreign_op = make_operator(other, OP_OR);
     FuzzyOp* unlisted = node_create(r, NODE_OPERATOR);
+    FuzzyOp* odd = make_operator(r, OP_AND);
+    odd->kind = 5;
     struct Case {
         const char* what;
         FuzzyOp* target;
@@ -89,6 +91,8 @@ TEST_F(RuleSetTest, LinkStatusCodes) {
         {"node of another rule set", foreign_op, n(x, "x1"), MODEL_INVALID},
         {"output of another rule set", attr_node(other, z, "z1"), op, MODEL_INVALID},
         {"node not in the rule set", unlisted, n(x, "x1"), MODEL_INVALID},
+        {"target of unknown kind", odd, n(x, "x1"), MODEL_INVALID},
+        {"unknown kind, wrong role", n(x, "x2"), odd, MODEL_ROLE},
         {"first edge", op, n(x, "x1"), MODEL_OK},
         {"again", op, n(x, "x1"), MODEL_PRESENT},
         {"weighting input", weight, op, MODEL_OK},
@@ -109,7 +113,23 @@ TEST_F(RuleSetTest, LinkStatusCodes) {
     EXPECT_EQ(node_unlink(n(z, "z1"), n(x, "x2")), MODEL_OK);
     EXPECT_TRUE(objlist_is_empty(member_find(z, "z1")->sources));
     EXPECT_EQ(node_unlink(n(z, "z1"), n(x, "x2")), MODEL_NOT_CONNECTED);
+    EXPECT_EQ(node_unlink(odd, n(x, "x1")), MODEL_INVALID);
+    odd->kind = NODE_OPERATOR;
     node_free(unlisted);
+}
+
+// An operator in R's list that names another owner cannot be deleted
+// through R; clearing and simplifying must still come to an end.
+TEST_F(RuleSetTest, ClearAndSimplifyEndWithAStrayOperator) {
+    RuleSet* other = make_ruleset(project, "S");
+    FuzzyOp* stray = node_create(other, NODE_OPERATOR);
+    ASSERT_TRUE(objlist_append(r->nodes, stray));
+    rule(OP_AND, {n(x, "x1")}, {n(z, "z1")});
+    EXPECT_EQ(ruleset_simplify(r), 1);
+    EXPECT_EQ(ruleset_clear_network(r), MODEL_OK);
+    EXPECT_FALSE(ruleset_has_rules(r));
+    objlist_remove(r->nodes, stray);
+    node_free(stray);
 }
 
 TEST_F(RuleSetTest, AttributeCannotConcludeItsOwnVariable) {
@@ -180,6 +200,32 @@ TEST_F(RuleSetTest, RemovingAnInputOfANestedRuleKeepsItsOperators) {
     EXPECT_EQ(objlist_count(op_and->inputs), 1);
     EXPECT_EQ(objlist_first(op_and->inputs), n(y, "y1"));
     EXPECT_EQ(objlist_count(op_or->inputs), 2);
+}
+
+// A sub-expression is told apart from a rule through the weightings behind
+// it, and one that loses its last input goes (an AND of nothing is full
+// scale and would make the OR fire).
+TEST_F(RuleSetTest, RemovingAnInputOfASubExpression) {
+    FuzzyOp* lone = rule(OP_AND, {n(x, "x1")}, {});
+    FuzzyOp* or1 = rule(OP_OR, {lone, n(w, "w1")}, {n(z, "z1")});
+    FuzzyOp* pair = rule(OP_AND, {n(x, "x2"), n(y, "y2")}, {});
+    FuzzyOp* weight = rule(OP_WEIGHT, {pair}, {});
+    FuzzyOp* or2 = rule(OP_OR, {weight, n(y, "y1")}, {n(z, "z2")});
+    ASSERT_EQ(disconnect(x, r), MODEL_OK);
+
+    EXPECT_FALSE(alive(lone));
+    ASSERT_TRUE(alive(or1));
+    EXPECT_EQ(objlist_count(or1->inputs), 1);
+    EXPECT_EQ(objlist_first(or1->inputs), n(w, "w1"));
+
+    ASSERT_TRUE(alive(pair));
+    ASSERT_TRUE(alive(weight));
+    ASSERT_TRUE(alive(or2));
+    EXPECT_EQ(objlist_count(pair->inputs), 1);
+    EXPECT_EQ(objlist_first(pair->inputs), n(y, "y2"));
+    EXPECT_EQ(objlist_first(weight->inputs), pair);
+    EXPECT_EQ(objlist_count(or2->inputs), 2);
+    EXPECT_EQ(check_model(project), "");
 }
 
 TEST_F(RuleSetTest, DisconnectingOneOutputKeepsASharedOperator) {
