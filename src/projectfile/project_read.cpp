@@ -1,6 +1,7 @@
 // The ".FP" reader. Every record goes through read_field(); objects are
 // resolved through the id tables, so references may come before the record
-// that fills the object. The file is read into memory first.
+// that fills the object. A file is read record by record as it comes (a
+// device that never ends is refused at its first record).
 //
 // Ownership while reading: an object joins its owner's list as soon as its
 // own record is read (before its sub-lists), so whatever a failed read built
@@ -8,6 +9,9 @@
 // are zero-filled records without lists; a read that fails frees them from
 // the tables, and a read that would succeed with one of them left fails
 // with the error code of its kind instead.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -52,11 +56,13 @@ std::int16_t current_error = 0;
 std::int16_t failure_reason = 0;
 bool last_was_old = false;
 
+// The bytes come from memory or from an open file.
 struct Reader {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos;
-    bool io_error;  // the file could not be read to its end
+    std::FILE* file;  // when set, the source instead of data
+    bool io_error;    // the file reported a read error
     std::uint32_t flags;
     bool new_format;
     bool flags_rejected;
@@ -96,15 +102,32 @@ void short_read(const Reader& r) {
 // expected one, `size` payload bytes into buf. A size of 0 (the magic) takes
 // any tag; so do 0 and the end-of-list tag, which come back without a
 // payload. Any other tag fails with error code 4.
+// Reads `size` bytes into buf; false (with error code 11 or 12) when fewer
+// are left.
+bool take(Reader& r, std::uint8_t* buf, std::size_t size) {
+    if (r.file) {
+        if (std::fread(buf, 1, size, r.file) == size) {
+            return true;
+        }
+        r.io_error = std::ferror(r.file) != 0;
+    } else if (r.size - r.pos >= size) {
+        std::memcpy(buf, r.data + r.pos, size);
+        r.pos += size;
+        return true;
+    } else {
+        r.pos = r.size;
+    }
+    short_read(r);
+    return false;
+}
+
 bool read_field(Reader& r, std::uint16_t expected, std::uint8_t* buf, std::size_t size,
                 std::uint16_t* tag) {
-    if (r.size - r.pos < 2) {
-        short_read(r);
-        r.pos = r.size;
+    std::uint8_t tag_bytes[2];
+    if (!take(r, tag_bytes, sizeof tag_bytes)) {
         return false;
     }
-    *tag = get_u16(r.data + r.pos);
-    r.pos += 2;
+    *tag = get_u16(tag_bytes);
     if (size == 0) {
         return true;
     }
@@ -114,14 +137,7 @@ bool read_field(Reader& r, std::uint16_t expected, std::uint8_t* buf, std::size_
         }
         return set_error(kErrUnexpected);
     }
-    if (r.size - r.pos < size) {
-        short_read(r);
-        r.pos = r.size;
-        return false;
-    }
-    std::memcpy(buf, r.data + r.pos, size);
-    r.pos += size;
-    return true;
+    return take(r, buf, size);
 }
 
 // A record that must stand here: any other tag (0 and end of list included)
@@ -764,6 +780,20 @@ bool has_cycle(const Project* project) {
 // Step 8: bytes from here to the end of the file become the trailing block
 // when there are 2 .. 32767 of them.
 bool read_trailing(Reader& r) {
+    // A file's rest is read ahead, at most one byte more than a block may
+    // hold: that is enough to count it, and a pipe cannot be measured.
+    std::vector<std::uint8_t> rest;
+    if (r.file) {
+        rest.resize(kTrailingMax + 1);
+        rest.resize(std::fread(rest.data(), 1, rest.size(), r.file));
+        if (std::ferror(r.file)) {
+            return set_error(kErrAccess);
+        }
+        r.file = nullptr;
+        r.data = rest.data();
+        r.size = rest.size();
+        r.pos = 0;
+    }
     const std::size_t count = r.size - r.pos;
     if (count < kTrailingMin || count > kTrailingMax) {
         return true;
@@ -786,8 +816,8 @@ void fail_read(Reader& r, bool show) {
                                         : kErrUnknownElement;
 }
 
-std::int16_t read_project(Project* project, const std::uint8_t* data, std::size_t size,
-                          bool io_error) {
+// Reads from the source set in r.
+std::int16_t read_project(Project* project, Reader& r) {
     current_error = 0;
     failure_reason = 0;
     last_was_old = false;
@@ -795,10 +825,6 @@ std::int16_t read_project(Project* project, const std::uint8_t* data, std::size_
         return 0;
     }
     KillProject(project);
-    Reader r{};
-    r.data = data;
-    r.size = size;
-    r.io_error = io_error;
     r.project = project;
     if (!read_body(r)) {
         // Whatever hangs in the project goes first: its lists may still
@@ -837,27 +863,35 @@ std::int16_t read_project(Project* project, const std::uint8_t* data, std::size_
 }  // namespace
 
 std::int16_t project_read_bytes(Project* project, const std::uint8_t* data, std::size_t size) {
-    return read_project(project, data, size, false);
+    Reader r{};
+    r.data = data;
+    r.size = data ? size : 0;
+    return read_project(project, r);
 }
 
 std::int16_t project_read(Project* project, const char* path) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    // Without O_NONBLOCK a FIFO nobody writes to would block the open; the
+    // reads block again as usual.
+    const int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const int fd_flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+    std::FILE* file = fd_flags >= 0 && fcntl(fd, F_SETFL, fd_flags & ~O_NONBLOCK) == 0
+                          ? fdopen(fd, "rb")
+                          : nullptr;
     if (!file) {
+        if (fd >= 0) {
+            close(fd);
+        }
         current_error = kErrOpen;
         failure_reason = kErrOpen;
         last_was_old = false;
         error_box_context_main(kErrOpen, ERR_CTX_LOAD);
         return 0;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    const bool io_error = std::ferror(file) != 0;
+    Reader r{};
+    r.file = file;
+    const std::int16_t result = read_project(project, r);
     std::fclose(file);
-    return read_project(project, bytes.data(), bytes.size(), io_error);
+    return result;
 }
 
 std::int16_t project_read_error() {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "foundation/memory.h"
@@ -44,7 +49,7 @@ class ReaderTest : public ::testing::Test {
 // Two variables and one rule set with a rule x1 -> AND -> z1. The attribute
 // z1 names node 5 as its source before node 5 is read, and both variables
 // name the rule set before it is read.
-Bytes rule_file(std::uint32_t flags = 0x0F) {
+Bytes rule_file(std::uint32_t flags = 0x0F, std::int16_t edit_mode = 3) {
     const bool new_vars = flags & 0x02, lists = flags & 0x04, new_rs = flags & 0x08;
     Bytes f;
     f.magic_new().header_new(flags, 2, 2, 1, 5).project(true, true, true);
@@ -76,7 +81,7 @@ Bytes rule_file(std::uint32_t flags = 0x0F) {
     f.end();            // variables
     Rs r;
     r.inputs = r.outputs = r.nodes = true;
-    r.edit_mode = 3;
+    r.edit_mode = edit_mode;
     rule_set(f, r, new_rs);
     f.refs({1}).refs({2});
     node(f, Node{1, 0, 1, 10, 20, 1, 0, 0});
@@ -167,6 +172,29 @@ TEST_F(ReaderTest, RuleFileInEveryLayout) {
         // nodes gets the network plan.
         EXPECT_EQ(r->edit_mode, (flags & 0x08) ? 3 : 1);
         EXPECT_NE(r->aux, nullptr);
+        KillProject(project);
+    }
+}
+
+// Edit mode 0 is chosen before the links are rebuilt: the operator has no
+// outputs yet, so even a rule set the matrix could show gets the network
+// plan. Without operators the matrix is chosen; other modes stay.
+TEST_F(ReaderTest, EditModeZeroIsChosenBeforeTheLinkRebuild) {
+    ASSERT_EQ(read(rule_file(0x0F, 0)), 1);
+    auto* r = static_cast<RuleSet*>(objlist_first(project->rule_sets));
+    EXPECT_EQ(r->edit_mode, EDIT_NETWORK);
+    EXPECT_EQ(ruleset_can_show(r, EDIT_MATRIX), 1);
+    KillProject(project);
+
+    for (std::int16_t mode : {0, 4}) {
+        Bytes f;
+        f.magic_new().header_new(0x0F, 0, 0, 1, 0).project(false, false, true);
+        Rs empty;
+        empty.edit_mode = mode;
+        rule_set(f, empty, true).end();
+        ASSERT_EQ(read(f), 1);
+        auto* rs = static_cast<RuleSet*>(objlist_first(project->rule_sets));
+        EXPECT_EQ(rs->edit_mode, mode == 0 ? EDIT_MATRIX : mode);
         KillProject(project);
     }
 }
@@ -362,6 +390,56 @@ TEST_F(ReaderTest, FilesThatCannotBeRead) {
     EXPECT_EQ(project_read_error(), 11);
     EXPECT_EQ(platform.boxes.back().text,
               "Fehler beim Laden:\n\nDer Datenträger meldet einen Zugriffsfehler.");
+}
+
+// A file is read as it comes, with the same results as the same bytes in
+// memory; what never ends or never comes is refused at once.
+TEST_F(ReaderTest, FilesReadAsTheirBytes) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("projectfile-read-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto with_trailing = [](std::size_t bytes) {
+        Bytes f;
+        f.magic_old().header_old(0, 0, 0, 0).project(false, false, false).u16(0x0800);
+        f.b.resize(f.b.size() + bytes, 0x5A);
+        return f;
+    };
+    Bytes cut;
+    cut.magic_new().header_new(0x0F, 1, 0, 0, 0).project(false, true, false);
+    variable(cut, Var{}, true);
+    cut.b.resize(cut.b.size() - 100);
+    Bytes bad_trailing;
+    bad_trailing.magic_old().header_old(0, 0, 0, 0).project(false, false, false).u16(0x0400);
+    bad_trailing.zeros(10);
+    const Bytes files[] = {rule_file(),          with_trailing(0),     with_trailing(32765),
+                           with_trailing(32766), with_trailing(40000), cut,
+                           bad_trailing};
+    int n = 0;
+    for (const Bytes& f : files) {
+        SCOPED_TRACE(n);
+        const auto path = dir / (std::to_string(n++) + ".fp");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.b.data()),
+                   static_cast<std::streamsize>(f.b.size()));
+        const std::int16_t from_memory = read(f);
+        const std::int16_t memory_error = project_read_reason();
+        const std::size_t memory_extra = project->extra_size;
+        KillProject(project);
+        EXPECT_EQ(project_read(project, path.c_str()), from_memory);
+        EXPECT_EQ(project_read_reason(), memory_error);
+        EXPECT_EQ(project->extra_size, memory_extra);
+        KillProject(project);
+    }
+    platform.boxes.clear();
+    EXPECT_EQ(project_read(project, "/dev/zero"), 0);
+    EXPECT_EQ(project_read_error(), 4);
+    const auto fifo = dir / "fifo.fp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(project_read(project, fifo.c_str()), 0);
+    EXPECT_EQ(project_read_error(), 12);
+    EXPECT_EQ(platform.boxes.size(), 2u);
+    std::filesystem::remove_all(dir);
 }
 
 // Files that are valid but for one fault; each is refused with its code,
