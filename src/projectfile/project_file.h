@@ -16,8 +16,9 @@
 struct Project;
 
 // Reads the file at `path` (UTF-8) into `project`; what the project held
-// before is torn down first. 1 on success, 0 on failure. A file that cannot be opened
-// fails with error code 14.
+// before is torn down first. 1 on success, 0 on failure. A file that cannot
+// be opened fails with error code 14. The file is read as it comes, so
+// anything that can be read (a pipe, a device) is a file here.
 std::int16_t project_read(Project* project, const char* path);
 
 // The same from `size` bytes in memory.
@@ -40,9 +41,11 @@ bool project_read_was_old_format();
 // Writes `project` as a new-generation file to `path`. The old file is
 // replaced only once the new one is completely on disk (a temporary file in
 // the same folder, flushed, renamed over the target); on failure it is left
-// untouched. 1 on success; 0 on failure with the error code 72 (cannot be
-// opened for writing) or 36 (writing failed), shown with the context
-// "Fehler beim Speichern:\n\n".
+// untouched. A symbolic link is written through and stays a link; a target
+// that is no regular file (a folder, a device, a pipe) or a link that leads
+// nowhere in the end (a loop) is refused. 1 on success; 0 on failure with the error code 72 (cannot
+// be opened for writing) or 36 (writing failed), shown with the context "Fehler beim
+// Speichern:\n\n".
 std::int16_t project_write(const Project* project, const char* path);
 
 // The bytes project_write would write. 1 on success; 0 (error code 36, not

@@ -305,6 +305,35 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// The file that writing to `path` writes: symbolic links followed as an
+// open would follow them, to the end of the chain even when nothing stands
+// there yet. A link is thus written through and stays. False for a chain
+// that does not end (a loop) or a path that cannot be looked at.
+bool link_target(const char* path, std::string* target) {
+    *target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(target->c_str(), &st) != 0) {
+            return errno == ENOENT;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(target->c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = target->find_last_of('/');
+        if (link[0] != '/' && slash != std::string::npos) {
+            link = target->substr(0, slash + 1) + link;
+        }
+        *target = link;
+    }
+    return false;
+}
+
 std::int16_t fail_write(std::int16_t code) {
     write_error = code;
     error_box_context_main(code, ERR_CTX_SAVE);
@@ -336,15 +365,11 @@ std::int16_t project_write(const Project* project, const char* path) {
     if (!project_write_bytes(project, &bytes)) {
         return fail_write(kErrWrite);
     }
-    // Write beside the file that a link points to, so that the link stays.
-    std::string target = path;
-    struct stat st {};
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(path, nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    std::string target;
+    if (!link_target(path, &target)) {
+        return fail_write(kErrOpenForWrite);
     }
+    struct stat st {};
     mode_t mode = 0666;
     if (stat(target.c_str(), &st) == 0) {
         // A write-protected file stays as it is, and so does anything that

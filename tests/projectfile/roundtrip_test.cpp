@@ -240,6 +240,41 @@ TEST_F(SaveTest, SavesAndReplaces) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
+// A link is written through: the file it leads to gets the project, also
+// when it does not exist yet, and the link stays. A loop and a link to a
+// folder are refused.
+TEST_F(SaveTest, LinksAreWrittenThrough) {
+    namespace fs = std::filesystem;
+    Project* p = sample::full_project();
+    const Bytes bytes = write_bytes(p);
+    fs::create_directories(dir / "sub");
+    { std::ofstream(dir / "real.fp") << "old contents"; }
+    fs::create_symlink("real.fp", dir / "link.fp");
+    fs::create_symlink("sub/later.fp", dir / "dangling.fp");
+    fs::create_symlink("dangling.fp", dir / "chain.fp");
+    fs::create_symlink("loop2.fp", dir / "loop1.fp");
+    fs::create_symlink("loop1.fp", dir / "loop2.fp");
+    fs::create_symlink("sub", dir / "folder.fp");
+    ASSERT_EQ(project_write(p, (dir / "link.fp").c_str()), 1);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.fp"));
+    EXPECT_EQ(file_bytes(dir / "real.fp"), bytes);
+    ASSERT_EQ(project_write(p, (dir / "chain.fp").c_str()), 1);
+    EXPECT_TRUE(fs::is_symlink(dir / "chain.fp"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.fp"));
+    EXPECT_EQ(file_bytes(dir / "sub" / "later.fp"), bytes);
+    EXPECT_TRUE(platform.boxes.empty());
+    for (const char* refused : {"loop1.fp", "folder.fp"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(project_write(p, (dir / refused).c_str()), 0);
+        EXPECT_EQ(project_write_error(), 72);
+        EXPECT_TRUE(fs::is_symlink(dir / refused));
+    }
+    project_free(p);
+    // Nothing else appeared: no temporary file, no file in place of a link.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 8);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sub"), {}), 1);
+}
+
 TEST_F(SaveTest, FailuresLeaveTheOldFileAlone) {
     const auto path = dir / "regler.fp";
     { std::ofstream(path) << "old contents"; }
