@@ -20,8 +20,10 @@ constexpr int FILEDLG_OPEN = 1;     // open a project
 constexpr int FILEDLG_SAVEAS = 2;   // save a project under a name
 constexpr int FILEDLG_CSOURCE = 3;  // target of the C-source generation
 
-// Runs the dialog modally in the process's current directory. On entry in
-// modes 2 and 3 `path` holds the base name to offer (empty: the filter).
+// Runs the dialog modally, starting in the directory the last one ended in
+// (at first the process's current directory). On entry in modes 2 and 3
+// `path` holds the base name to offer (empty: the filter); a folder in front
+// of it ("dir/name") is where the dialog starts instead.
 // Returns 1 with the full path in `path` on OK, 0 on Cancel (path unchanged).
 int file_dialog(QWidget* owner, int mode, QString& path);
 

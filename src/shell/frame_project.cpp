@@ -1,6 +1,9 @@
 // The frame's project commands: new, open, save, save as, and the save
 // question before a project is replaced or dropped.
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <cstring>
 
 #include "model/project.h"
@@ -8,6 +11,13 @@
 #include "projectfile/project_file.h"
 #include "shell/file_dialog.h"
 #include "shell/frame.h"
+
+namespace {
+
+// How often a waiting request looks whether the dialogs are gone.
+constexpr int kIdlePollMs = 200;
+
+}  // namespace
 
 bool Frame::confirm_discard() {
     if (!project_ || !project_->info || !get_modified()) {
@@ -61,6 +71,17 @@ bool Frame::open_project_file(const QString& path) {
     return load_project(path);
 }
 
+void Frame::open_project_file_when_idle(const QString& path) {
+    if (!isVisible()) {
+        return;
+    }
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kIdlePollMs, this, [this, path] { open_project_file_when_idle(path); });
+        return;
+    }
+    open_project_file(path);
+}
+
 bool Frame::load_project(const QString& path) {
     KillProject(project_);
     clear_modified();
@@ -93,7 +114,14 @@ int Frame::save_as() {
     if (!project_ || !project_->info) {
         return 0;
     }
+    // Offered in the project's own folder: the file's, or the directory
+    // the project was named from.
     QString path = QString::fromUtf8(project_->info->name);
+    if (!path.isEmpty() && !project_path_.isEmpty()) {
+        path = QFileInfo(project_path_).absolutePath() + QLatin1Char('/') + path;
+    } else if (!path.isEmpty() && project_->info->directory[0]) {
+        path = QString::fromUtf8(project_->info->directory) + path;
+    }
     if (file_dialog_hook(this, FILEDLG_SAVEAS, path) != 1) {
         return 0;
     }

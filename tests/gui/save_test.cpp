@@ -1,9 +1,11 @@
 // Save, Save As and the save question before New, Open and Exit.
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "frame_fixture.h"
 #include "projectfile/project_file.h"
@@ -107,7 +109,8 @@ TEST_F(SaveTest, SaveAsWritesTheNewFileAndTakesItsName) {
     EXPECT_EQ(frame->command(CMD_SAVE_AS), 1);
     ASSERT_EQ(file_calls.size(), 1u);
     EXPECT_EQ(file_calls[0].mode, 2);
-    EXPECT_EQ(file_calls[0].path, QStringLiteral("TANK"));
+    // Offered in the project's own folder.
+    EXPECT_EQ(file_calls[0].path, tmp.filePath(QStringLiteral("TANK")));
     EXPECT_EQ(stored_description(new_path), "geändert");
     EXPECT_EQ(file_bytes(old_path), old_bytes);
     EXPECT_STREQ(project->info->name, "Neu");
@@ -216,6 +219,28 @@ TEST_F(SaveTest, AFileThatCannotBeReadLeavesNoProject) {
     // Nothing left to save.
     EXPECT_EQ(frame->command(CMD_SAVE), 0);
     EXPECT_TRUE(file_calls.empty());
+}
+
+// A second start may hand over a project while a dialog of this one is up:
+// replaced under it, the project would get what the dialog stores.
+TEST_F(SaveTest, AHandedOverProjectWaitsUntilNoDialogIsUp) {
+    const QString path = write_sample(tmp.path(), "TANK");
+    frame->show();
+    QDialog dialog(frame.get());
+    dialog.setModal(true);
+    dialog.show();
+    frame->open_project_file_when_idle(path);
+    QTest::qWait(300);
+    EXPECT_EQ(project->info, nullptr);
+    dialog.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->info != nullptr; }, 2000));
+    EXPECT_EQ(frame->project_path(), path);
+    EXPECT_EQ(project_dialogs.size(), 1u);
+
+    // A closed frame opens nothing any more.
+    ASSERT_TRUE(frame->close());
+    frame->open_project_file_when_idle(path);
+    EXPECT_EQ(project->info, nullptr);
 }
 
 enum class Step { New, Open, Exit };
