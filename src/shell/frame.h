@@ -66,6 +66,12 @@ class Frame : public QMainWindow {
     // Opens a project file as "Ö&ffnen..." does once a file was chosen: read,
     // name from the path, the project dialog "Projekt", the project windows.
     bool open_project_file(const QString& path);
+    // The same for a project handed over by a second start, which may come
+    // while a dialog or box of this one is up: the opening waits until no
+    // modal window is left (a project replaced under an open dialog would
+    // get what that dialog stores), and is dropped when the frame has been
+    // closed by then.
+    void open_project_file_when_idle(const QString& path);
 
     // The file the project was read from or last saved to, empty when none.
     QString project_path() const { return project_path_; }
@@ -117,7 +123,6 @@ class Frame : public QMainWindow {
     std::map<std::string, std::unique_ptr<MenuSet>> menus_;
     const char* installed_ = nullptr;
     QString project_path_;
-    bool closing_ = false;
 };
 
 // The live frame, or null.

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
                      [&frame](const QString& path) {
                          bring_to_front(frame.get());
                          if (!path.isEmpty()) {
-                             frame->open_project_file(path);
+                             frame->open_project_file_when_idle(path);
                          }
                      });
     if (!project_arg.isEmpty()) {
