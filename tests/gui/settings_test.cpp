@@ -35,7 +35,12 @@ TEST(SettingsPlacement, ChecksEveryValueAgainstTheScreen) {
     };
     const Case cases[] = {
         // Too small: width and height become the minimum; maximized stays.
+        // The third and fourth values are the extent the frame stored, so
+        // the extent is checked, not its distance from the origin.
         {"10 20 30 40 1", {10, 20, kFrameMinWidth, kFrameMinHeight, 1}},
+        // A window whose left edge lies right of its width keeps its size.
+        {"500 300 400 300 0", {500, 300, 400, 300, 0}},
+        {"-8 -8 1024 768 0", {-8, -8, 1024, 768, 0}},
         // Larger than the screen: at the edge with the screen's size.
         {"5000 5000 6000 6000 1", {0, 0, 1024, 768, 1}},
         {"100 50 640 480 0", {100, 50, 640, 480, 0}},
