@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,6 +214,44 @@ TEST_F(Curves, DefuzzifyFailures) {
     v->curve_type = CURVE_SINGLETON;
     m->grade = 0;
     EXPECT_FALSE(defuzzify(v));
+}
+
+// Curves from a foreign file need not be ordered, nor stay on the grid or
+// the grade scale: every routine still ends with a value on the grid.
+TEST_F(Curves, ArbitraryCurvesStayOnTheGrid) {
+    std::mt19937 random(7);
+    auto any = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    v->resolution = 100;
+    Member* a = add("a", {{0, 0}});
+    Member* b = add("b", {{0, 0}});
+    for (int round = 0; round < 3000; ++round) {
+        for (Member* m : {a, b}) {
+            objlist_clear_all(m->points);
+            const int n = any(6);
+            for (int i = 0; i < n; ++i) {
+                const int x = any(3) == 0 ? any(65536) : any(120);
+                const int y = any(3) == 0 ? any(65536) : any(256);
+                objlist_append(m->points, mbpoint_create(static_cast<std::uint16_t>(x),
+                                                         static_cast<Grade>(y)));
+            }
+            m->grade = static_cast<Grade>(any(4) == 0 ? any(65536) : any(256));
+        }
+        v->value_index = static_cast<std::uint16_t>(any(4) == 0 ? any(65536) : any(100));
+        ASSERT_TRUE(fuzzify(v));
+        v->curve_type = static_cast<std::int16_t>(any(2));
+        v->defuzzify_method = static_cast<std::int16_t>(any(3));
+        v->value_index = 0;
+        defuzzify(v);
+        EXPECT_LT(v->value_index, v->resolution) << "round " << round;
+        if (clip_all(v)) {
+            for (Member* m : {a, b}) {
+                for (const MBPoint* p : objlist_items<MBPoint>(m->result_points)) {
+                    EXPECT_LE(p->y, m->grade);
+                }
+            }
+        }
+        drop_clipped(v);
+    }
 }
 
 TEST_F(Curves, Peak) {

@@ -83,6 +83,11 @@ TEST(Operators, Values) {
     EXPECT_EQ(op_average(Inputs{7}.list(), S), 7);
     EXPECT_EQ(op_product(Inputs{128, 128}.list(), S), 64);
     EXPECT_EQ(op_gamma(Inputs{255, 255}.list(), 0.5, S), 255);
+    // γ goes onto each complement before their product is taken; the
+    // textbook form, γ on the complement of the product, gives about 130.
+    EXPECT_EQ(op_gamma(Inputs{200, 100}.list(), 0.5, S), 90);
+    EXPECT_EQ(op_gamma(Inputs{200, 100}.list(), 0.25, S), 42);
+    EXPECT_EQ(op_gamma(Inputs{64, 128, 192}.list(), 0.7, S), 102);
 }
 
 TEST(Operators, Weighting) {

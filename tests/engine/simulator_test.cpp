@@ -85,10 +85,19 @@ TEST_F(Step, EvaluatesAndNotifies) {
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(changed[0].window, x->window);
     EXPECT_EQ(changed[1].window, z->window);
-    EXPECT_EQ(changed[0].wparam, 1u);
-    const auto cycle = platform.messages_of(UM_SIM_CYCLE);
-    ASSERT_EQ(cycle.size(), 1u);
-    EXPECT_EQ(cycle[0].window, fake_window(1));
+    for (const RecordedMessage& m : changed) {
+        EXPECT_EQ(m.wparam, 1u);
+        EXPECT_EQ(m.lparam, 0);
+        EXPECT_FALSE(m.posted);
+    }
+    // The frame hears of the step last, after every variable window.
+    ASSERT_EQ(platform.messages.size(), 3u);
+    const RecordedMessage& cycle = platform.messages.back();
+    EXPECT_EQ(cycle.msg, UM_SIM_CYCLE);
+    EXPECT_EQ(cycle.window, fake_window(1));
+    EXPECT_EQ(cycle.wparam, 0u);
+    EXPECT_EQ(cycle.lparam, 0);
+    EXPECT_FALSE(cycle.posted);
     EXPECT_TRUE(platform.boxes.empty());
 
     ASSERT_EQ(objlist_count(eval_order), 3);
@@ -143,9 +152,11 @@ TEST_F(Step, ProjectWithoutRuleSetsStillNotifies) {
 TEST_F(Step, OrderingFailures) {
     Variable* z_only = variable(project, "z", VAR_OUTPUT);
     rule_set(project, "R", {}, {z_only});
+    platform.focus = fake_window(5);
     EXPECT_FALSE(simulation_step(project));
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text, kTransferFailed);
+    EXPECT_EQ(platform.boxes[0].owner, fake_window(5));
     EXPECT_EQ(platform.boxes[0].caption, kAppTitle);
     EXPECT_EQ(platform.boxes[0].style & MB_ICONMASK, MB_ICONWARNING);
     EXPECT_TRUE(platform.messages.empty());
@@ -188,6 +199,55 @@ TEST_F(Step, ChainThroughAnIntermediate) {
     EXPECT_EQ(order, (std::vector<Variable*>{x, m, z}));
     EXPECT_EQ(m->eval_level, 1);
     EXPECT_EQ(z->eval_level, 2);
+}
+
+// A variable written by two rule sets stands in the order once for each;
+// its last evaluation sees the rules of both.
+TEST_F(Step, OutputOfTwoRuleSets) {
+    x = variable(project, "x", VAR_INPUT, 101);
+    y = variable(project, "y", VAR_INPUT, 101);
+    z = variable(project, "z", VAR_OUTPUT, 101);
+    Member* x_hi = member(x, "hi", {{0, 0}, {100, 255}});
+    Member* y_hi = member(y, "hi", {{0, 0}, {100, 255}});
+    Member* z_a = member(z, "a", {{0, 0}, {50, 255}, {100, 0}});
+    rule(rule_set(project, "R1", {x}, {z}), OP_AND, {x_hi}, z_a);
+    rule(rule_set(project, "R2", {y}, {z}), OP_AND, {y_hi}, z_a);
+    x->value_index = 16;  // 40.8 -> 41
+    y->value_index = 35;  // 89.25 -> 89
+    ASSERT_TRUE(simulation_step(project));
+    EXPECT_EQ(z_a->grade, 89);
+    std::vector<Variable*> order;
+    for (Variable* v : objlist_items<Variable>(eval_order)) {
+        order.push_back(v);
+    }
+    EXPECT_EQ(order, (std::vector<Variable*>{x, y, z, z}));
+}
+
+// Open windows get the clipped curves of intermediates and outputs alike;
+// a curve that cannot be clipped takes those of its whole variable away,
+// and the step goes on.
+TEST_F(Step, ClippedCurvesOfOpenWindows) {
+    x = variable(project, "x", VAR_INPUT, 101);
+    Variable* m = variable(project, "m", VAR_INTERMEDIATE, 101);
+    z = variable(project, "z", VAR_OUTPUT, 101);
+    Member* x_hi = member(x, "hi", {{0, 0}, {100, 255}});
+    Member* m_a = member(m, "a", {{0, 0}, {100, 255}});
+    Member* z_a = member(z, "a", {{0, 0}, {50, 255}, {100, 0}});
+    Member* z_b = member(z, "b", {{0, 0}, {60, 0}, {60, 10}, {100, 0}});
+    rule(rule_set(project, "A", {x}, {m}), OP_AND, {x_hi}, m_a);
+    RuleSet* b = rule_set(project, "B", {m}, {z});
+    rule(b, OP_AND, {m_a}, z_a);
+    rule(b, OP_AND, {m_a}, z_b);
+    m->window = fake_window(4);
+    z->window = fake_window(6);
+    x->value_index = 40;  // 102
+    ASSERT_TRUE(simulation_step(project));
+    ASSERT_NE(m_a->result_points, nullptr);
+    EXPECT_EQ(objlist_count(m_a->result_points), 3);  // (0, 0), (40, 102), (100, 102)
+    EXPECT_EQ(z_a->result_points, nullptr);
+    EXPECT_EQ(z_b->result_points, nullptr);
+    EXPECT_EQ(z->value_index, 51);  // b's foot pulls the triangle's 50 to the right
+    EXPECT_EQ(platform.messages_of(UM_VALUES_CHANGED).size(), 2u);
 }
 
 TEST_F(Step, CycleBetweenRuleSetsLeavesBothOutputs) {
