@@ -149,14 +149,22 @@ bool step(Project* project, EvalPlatform& platform) {
 
 int run_csv(Project* project, EvalPlatform& platform, const EvalOptions& options) {
     std::ifstream in(options.csv);
-    if (!in) {
+    // A folder opens but cannot be read: that is a read failure, not an
+    // empty table.
+    auto unreadable = [&options]() {
         std::fprintf(stderr, "eval: cannot read \"%s\"\n", options.csv.c_str());
         return cli_exit_status() = 1;
+    };
+    if (!in) {
+        return unreadable();
     }
     std::string line;
     std::vector<Variable*> columns;
     std::vector<std::string> names;
     while (std::getline(in, line) && trim(line).empty()) {
+    }
+    if (in.bad()) {
+        return unreadable();
     }
     if (trim(line).empty()) {
         return usage_error("\"" + options.csv + "\" has no header row");
@@ -191,6 +199,9 @@ int run_csv(Project* project, EvalPlatform& platform, const EvalOptions& options
         }
         rows.push_back(std::move(fields));
         values.push_back(std::move(reals));
+    }
+    if (in.bad()) {
+        return unreadable();
     }
 
     const std::vector<Variable*> outputs = final_outputs(project);

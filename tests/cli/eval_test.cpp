@@ -98,6 +98,8 @@ TEST_F(Eval, Errors) {
         {{"--in", "x=abc"}, 2, "\"abc\""},
         {{"--in", "x"}, 2, "NAME=VALUE"},
         {{"--csv", "CSV:x\n1\n2,3\n"}, 2, "row 3"},
+        {{"--csv", "CSV:x\n1\n\nzwei\n"}, 2, "row 4: \"zwei\""},
+        {{"--csv", "CSV:\n\n"}, 2, "no header row"},
         {{"--csv", "CSV:q\n1\n"}, 2, "\"q\""},
     };
     for (const Case& c : cases) {
@@ -114,6 +116,14 @@ TEST_F(Eval, Errors) {
     const CliResult missing = cli_run({"eval", (dir / "fehlt.fp").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("Fehler beim Laden:"), std::string::npos) << missing.err;
+
+    // A table that cannot be read is no usage error.
+    for (const std::string& csv : {(dir / "fehlt.csv").string(), dir.string()}) {
+        const CliResult r = cli_run({"eval", path, "--csv", csv});
+        EXPECT_EQ(r.status, 1) << csv;
+        EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(Eval, FailingStepPrintsTheMessage) {
