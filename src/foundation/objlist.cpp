@@ -333,6 +333,16 @@ std::int16_t objlist_sort(ObjList* list, ObjCompare compare) {
     if (!compare) {
         compare = compare_address;
     }
+    // Bubble sort's first pass: a sorted list costs one comparison per
+    // neighbouring pair and nothing more (lists are sorted again after
+    // every change and are mostly in order already).
+    bool in_order = true;
+    for (ObjNode* node = list->head; node->next && in_order; node = node->next) {
+        in_order = compare(node->data, node->next->data) <= 0;
+    }
+    if (in_order) {
+        return 0;
+    }
     // The nodes stay where they are; only the element pointers move.
     std::vector<void*> items;
     for (ObjNode* node = list->head; node; node = node->next) {

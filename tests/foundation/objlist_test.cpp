@@ -321,6 +321,25 @@ TEST(ObjListSort, GivesBubbleSortOrderOnRandomData) {
     EXPECT_TRUE(mem_clean());
 }
 
+TEST(ObjListSort, ASortedListTakesOnePass) {
+    std::vector<Item> data = {{1, 0}, {2, 1}, {2, 2}, {5, 3}};
+    ObjList* list = objlist_create();
+    for (Item& d : data) {
+        objlist_append(list, &d);
+    }
+    static int calls;
+    calls = 0;
+    const ObjCompare counting = [](void* a, void* b) -> std::int16_t {
+        ++calls;
+        return by_key(a, b);
+    };
+    EXPECT_EQ(objlist_sort(list, counting), 0);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(objlist_first(list), &data[0]);
+    EXPECT_EQ(objlist_last(list), &data[3]);
+    objlist_destroy(list);
+}
+
 TEST(ObjListSort, OneElementIsLeftAlone) {
     Item item{1, 1};
     ObjList* list = objlist_create();
