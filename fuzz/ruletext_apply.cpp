@@ -1,6 +1,6 @@
 // Arbitrary text into the rule text parser, on a small rule set built per
-// input: nothing may crash or leak, and a refused text must leave the rule
-// set exactly as it was.
+// input: nothing may crash or leak, a refused text must leave the rule set
+// exactly as it was, and the text of an accepted one reads back the same.
 
 #include <cstdint>
 #include <cstdio>
@@ -115,10 +115,14 @@ std::string structure(const RuleSet* r) {
     return text;
 }
 
-std::string generated(RuleSet* r) {
-    std::vector<char> buffer(1 << 16);
-    ruletext_generate(r, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+std::string generated(RuleSet* r, bool* whole = nullptr) {
+    static std::vector<char> buffer(1 << 20);
+    const std::int16_t result =
+        ruletext_generate(r, buffer.data(), static_cast<std::int32_t>(buffer.size()));
     check(objlist_is_empty(r->aux) != 0, "aux not emptied");
+    if (whole) {
+        *whole = result != 0;
+    }
     return buffer.data();
 }
 
@@ -139,7 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(structure(rule_set) == before, "a refused text changed the rule set");
         check(generated(rule_set) == text_before, "a refused text changed the rule text");
     } else {
-        generated(rule_set);
+        // What the generator makes of the rules built, the parser reads back
+        // to the same rules. A weight just below 1 prints as 1.000000 and
+        // comes back as no weight at all, so such texts are left out.
+        bool whole = false;
+        const std::string text_after = generated(rule_set, &whole);
+        check(whole, "the rules built cannot be written");
+        if (text_after.find("1.000000 * ") == std::string::npos) {
+            check(ruletext_apply(rule_set, text_after.c_str()) != 0,
+                  "the generated text is refused");
+            check(generated(rule_set) == text_after, "the generated text reads back otherwise");
+        }
     }
 
     project_free(project);

@@ -126,7 +126,9 @@ void run_set_rules(const SetRulesOptions& options) {
     if (!rule_set) {
         return;
     }
-    if (!ruletext_apply(rule_set, text.c_str())) {
+    // A NUL would end the text early and leave the rest unread; no rule
+    // text holds one.
+    if (text.find('\0') != std::string::npos || !ruletext_apply(rule_set, text.c_str())) {
         fail(kRuleTextRefused);
         return;
     }

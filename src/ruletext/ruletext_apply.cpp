@@ -70,7 +70,7 @@ class CheckActions : public LookupActions {
         return stand_in();
     }
 
-    void rule(FuzzyOp*, FuzzyOp*) override {}
+    bool rule(FuzzyOp*, FuzzyOp*) override { return true; }
 
   private:
     FuzzyOp* stand_in() {
@@ -116,9 +116,16 @@ class BuildActions : public LookupActions {
         return node;
     }
 
-    void rule(FuzzyOp* condition, FuzzyOp* conclusion) override {
-        // A refused connection just leaves the rule out.
-        node_link(conclusion, condition);
+    bool rule(FuzzyOp* condition, FuzzyOp* conclusion) override {
+        // A weighted conclusion on an input attribute already has that
+        // attribute as its input; the rule is left out like an unweighted one.
+        if (conclusion->kind == NODE_OPERATOR && conclusion->op_type == OP_WEIGHT &&
+            !objlist_is_empty(conclusion->inputs)) {
+            return true;
+        }
+        // A refused connection just leaves the rule out; running out of
+        // memory fails the build instead of losing the rule unseen.
+        return node_link(conclusion, condition) != MODEL_NOMEM;
     }
 
   private:

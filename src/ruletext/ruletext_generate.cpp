@@ -334,10 +334,8 @@ struct Printer {
         return true;
     }
 
+    // "(" comes first: a missing node fails with the "(" already written.
     bool grouped(const FuzzyOp* node, std::size_t depth) {
-        if (!node) {
-            return false;
-        }
         append("(");
         if (!expression(node, depth + 1)) {
             return false;

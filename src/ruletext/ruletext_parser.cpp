@@ -25,10 +25,9 @@ class Parser {
                 return false;
             }
             FuzzyOp* conclusion = expression(false, 0).node;
-            if (!conclusion) {
+            if (!conclusion || !actions_.rule(condition, conclusion)) {
                 return false;
             }
-            actions_.rule(condition, conclusion);
         }
         return tokens_.token() == Token::End;
     }

@@ -34,7 +34,8 @@ class RuleActions {
     virtual FuzzyOp* weight(FuzzyOp* operand, double factor, bool in_condition) = 0;
     // op_type is OP_AND, OP_OR, OP_SUM or OP_PRODUCT.
     virtual FuzzyOp* combine(std::int16_t op_type, FuzzyOp* left, FuzzyOp* right) = 0;
-    virtual void rule(FuzzyOp* condition, FuzzyOp* conclusion) = 0;
+    // False refuses the text; a rule the actions merely leave out is true.
+    virtual bool rule(FuzzyOp* condition, FuzzyOp* conclusion) = 0;
 };
 
 // Parses the NUL-terminated `text` and calls the actions in text order

@@ -120,6 +120,9 @@ TEST_F(Rules, RefusedTextWritesNothing) {
         {{"set-rules", path, "R1",
           write_text("WENN (A IST a) MWRT (A IST b) DANN (Z IST z)", "mwrt.txt"), out},
          "Die Regeln versteh' ich nicht!\n"},
+        {{"set-rules", path, "R1",
+          write_text(std::string("WENN (A IST b) DANN (Z IST z)\0WENN", 34), "nul.txt"), out},
+         "Die Regeln versteh' ich nicht!\n"},
         {{"set-rules", path, "R9", write_text("", "leer.txt"), out}, nullptr},
         {{"set-rules", path, "R1", (dir / "fehlt.txt").string(), out}, nullptr},
     };

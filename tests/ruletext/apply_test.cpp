@@ -18,6 +18,7 @@ class Apply : public RuleFixture {
         input("C", {"c", "Hoch"});
         input("Luft Druck", {"hoch"});
         input("Größe", {"groß"});
+        input("Istwert", {"Oderbruch"});
         output("Z", {"z", "y"});
         // The rule every refused text must leave in place.
         rule(node("Z", "y"), op(OP_AND, {node("A", "x"), node("B", "b")}));
@@ -52,6 +53,9 @@ TEST_F(Apply, BuildsTheRulesOfTheText) {
         {"WENN (A IST a) PLUS (B IST b) PLUS (C IST c) DANN (Z IST z)",
          "Z.z <- PLUS(A.a,PLUS(B.b,C.c))"},
         {"WENN (A IST a) MAL (B IST b) DANN (Z IST z)", "Z.z <- MAL(A.a,B.b)"},
+        {"WENN (A IST a) TiMeS (B IST b) oR (C IST c) dAnN (Z IST z)",
+         "Z.z <- MAL(A.a,OR(B.b,C.c))"},
+        {"WENN (Istwert IST Oderbruch) DANN (Z IST z)", "Z.z <- Istwert.Oderbruch"},
         {"WENN (A IST a) UND (B IST b) ODER (C IST c) DANN (Z IST z)",
          "Z.z <- AND(A.a,OR(B.b,C.c))"},
         {"WENN ((A IST a) UND (B IST b)) ODER (A IST a) DANN (Z IST z)",
@@ -59,6 +63,7 @@ TEST_F(Apply, BuildsTheRulesOfTheText) {
         {"WENN (A IST a) DANN (Z IST z) WENN (A IST a) DANN (Z IST y)", "Z.y <- A.a; Z.z <- A.a"},
         // Rules the model will not connect are left out.
         {"WENN (A IST a) DANN (B IST b)", ""},
+        {"WENN (A IST a) DANN 0.5 * (B IST b)", ""},
         {"WENN (Z IST y) DANN (Z IST z)", ""},
         {"WENN (A IST a) DANN (Z IST z) WENN (A IST a) DANN (Z IST z)", "Z.z <- A.a"},
         {"", ""},

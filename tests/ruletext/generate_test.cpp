@@ -135,6 +135,37 @@ TEST_F(Generate, OrdersRulesByKeysAndLeavesOperandsSorted) {
     EXPECT_EQ(generate(), expected);
 }
 
+TEST_F(RuleFixture, NumbersOnlyTheFirstOutputAndTheFirstAndLastInput) {
+    input("X", {"x1", "x2"});
+    input("M", {"m1", "m2"});
+    input("Y", {"y1"});
+    output("Z", {"z"});
+    output("V", {"v"});
+    // Left over from an earlier run; must not count.
+    node("M", "m1")->order_no = 7;
+    node("V", "v")->order_no = 9;
+    rule(node("Z", "z"), op(OP_AND, {node("M", "m2"), node("X", "x1")}));
+    rule(node("Z", "z"), op(OP_AND, {node("M", "m1"), node("X", "x1")}));
+    rule(node("V", "v"), node("Y", "y1"));
+    rule(node("Z", "z"), node("M", "m1"));
+    // Equal keys keep the order of collection; an operand without number
+    // goes behind one with.
+    EXPECT_EQ(generate(), paragraph("(X IST x1) UND (M IST m2)", "(Z IST z)") +
+                              paragraph("(X IST x1) UND (M IST m1)", "(Z IST z)") +
+                              paragraph("(M IST m1)", "(Z IST z)") +
+                              paragraph("(Y IST y1)", "(V IST v)"));
+    const struct {
+        const char* variable;
+        const char* member;
+        std::int16_t order_no;
+    } numbers[] = {{"Z", "z", 1},  {"X", "x1", 2}, {"X", "x2", 3}, {"Y", "y1", 4},
+                   {"M", "m1", 0}, {"M", "m2", 0}, {"V", "v", 0}};
+    for (const auto& n : numbers) {
+        EXPECT_EQ(node(n.variable, n.member)->order_no, n.order_no)
+            << n.variable << "." << n.member;
+    }
+}
+
 TEST_F(Generate, CapacityNeverCutsAPiece) {
     rule(auf(), warm());
     const std::string full = paragraph("(Temperatur IST warm)", "(Ventil IST auf)");
@@ -170,16 +201,37 @@ TEST_F(Generate, LeavesTheBufferAloneWithoutRuleSetBufferOrRoom) {
 }
 
 TEST_F(Generate, FailsOnAnOperatorWithoutInputs) {
-    rule(auf(), kalt());
-    rule(zu(), op(OP_AND, {}));
-    std::int16_t result = 1;
-    EXPECT_EQ(generate(&result), paragraph("(Temperatur IST kalt)", "(Ventil IST auf)") + "WENN ");
-    EXPECT_EQ(result, 0);
-
-    ruleset_clear_network(rule_set);
-    rule(zu(), op(OP_WEIGHT, {}, 0.5));
-    EXPECT_EQ(generate(&result), "WENN ");
-    EXPECT_EQ(result, 0);
+    // The text keeps every piece written before the failure.
+    struct Case {
+        const char* what;
+        std::function<FuzzyOp*(Generate&)> source;  // the rule into Ventil IST zu
+        std::string text;
+    };
+    const std::string first = paragraph("(Temperatur IST kalt)", "(Ventil IST auf)");
+    const Case cases[] = {
+        {"AND without inputs", [](Generate& f) { return f.op(OP_AND, {}); }, first + "WENN "},
+        {"weight without input", [](Generate& f) { return f.op(OP_WEIGHT, {}, 0.5); },
+         first + "WENN "},
+        {"weight without input as first operand",
+         [](Generate& f) {
+             return f.op(OP_OR, {f.op(OP_WEIGHT, {}, 0.5), f.op(OP_AND, {})});
+         },
+         first + "WENN 0.500000 * ("},
+        {"weight without input as later operand",
+         [](Generate& f) {
+             return f.op(OP_OR, {f.warm(), f.op(OP_WEIGHT, {}, 0.5)});
+         },
+         first + "WENN (Temperatur IST warm) ODER (0.500000 * ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ruleset_clear_network(rule_set);
+        rule(auf(), kalt());
+        rule(zu(), c.source(*this));
+        std::int16_t result = 1;
+        EXPECT_EQ(generate(&result), c.text);
+        EXPECT_EQ(result, 0);
+    }
 }
 
 TEST_F(Generate, GivesNoTextWhenAnOutputAttributeHasNoNode) {

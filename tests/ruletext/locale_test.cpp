@@ -2,6 +2,7 @@
 // writes numbers with a comma (the workbench takes the user's locale).
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,7 +44,11 @@ TEST_F(RuleFixture, NumbersKeepTheirPointInAGermanLocale) {
     }
     const std::string text = generate();
     const std::int16_t applied = ruletext_apply(rule_set, text.c_str());
+    // Both calls hand the thread its own locale back.
+    char after[16];
+    std::snprintf(after, sizeof after, "%.1f", 0.5);
     std::setlocale(LC_NUMERIC, "C");
+    EXPECT_STREQ(after, "0,5");
     unsetenv("LOCPATH");
     EXPECT_EQ(text, "WENN (A IST a)\r\n\tDANN 0.250000 * (Z IST z)\r\n\r\n");
     EXPECT_NE(applied, 0);
