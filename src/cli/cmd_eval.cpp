@@ -169,6 +169,10 @@ int run_csv(Project* project, EvalPlatform& platform, const EvalOptions& options
     if (trim(line).empty()) {
         return usage_error("\"" + options.csv + "\" has no header row");
     }
+    // Spreadsheets often start their CSV with a byte-order mark.
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+        line.erase(0, 3);
+    }
     names = split_csv(line);
     for (const std::string& name : names) {
         Variable* v = find_input(project, name);

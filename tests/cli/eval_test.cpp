@@ -84,6 +84,11 @@ TEST_F(Eval, CsvRowsCarryStateFromStepToStep) {
     EXPECT_EQ(r.status, 0) << r.err;
     // Row 100 activates nothing in w, which keeps the value of the row before.
     EXPECT_EQ(r.out, "x,z,w\n25,35,1\n50,50,1\n100,80,1\n");
+
+    const CliResult marked =
+        cli_run({"eval", path, "--csv", write_csv("\xEF\xBB\xBFx\r\n25\r\n"), "--index"});
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.out, "x,z,w\n25,35,50\n");
 }
 
 TEST_F(Eval, Errors) {
