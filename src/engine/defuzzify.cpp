@@ -85,25 +85,26 @@ bool centre_of_gravity(Variable* v) {
     return true;
 }
 
-// Maximum height. The tie between equal peaks is broken by the priority;
-// `skip_lower` skips attributes whose activation is below the best height
-// found so far (curves only).
+// Maximum height. The tie between equal peaks is broken by the priority.
+// Attributes whose activation is below the best height found so far are
+// skipped, singletons too: otherwise a taller singleton with a lower (even
+// zero) activation would win over the one the rules chose.
 bool maximum_height(Variable* v, bool right, bool singletons) {
     CurvePeak best{0, 0};
     for (const ObjNode* n = v->members ? v->members->head : nullptr; n; n = n->next) {
         const Member* member = member_of(n);
         const Grade g = member->grade;
+        if (singletons && (!member->points || !member->points->head)) {
+            return false;
+        }
+        if (best.y > g) {
+            continue;
+        }
         CurvePeak peak;
         if (singletons) {
-            if (!member->points || !member->points->head) {
-                return false;
-            }
             const MBPoint* s = point_of(member->points->head);
             peak = CurvePeak{s->x, s->y};
         } else {
-            if (best.y > g) {
-                continue;
-            }
             peak = curve_peak(member->points);
         }
         if (peak.y < best.y) {

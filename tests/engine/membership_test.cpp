@@ -195,10 +195,19 @@ TEST_F(Curves, Singletons) {
     add("b", {{30, 200}, {255, 0}}, 50);
     ASSERT_TRUE(defuzzify(v));
     EXPECT_EQ(v->value_index, 17);  // (100 * 10 + 50 * 30) / 150 = 16.67
+    // Maximum height: the less active singleton does not win for being
+    // taller than the best activation so far, nor does an inactive one.
     v->defuzzify_method = DEFUZZ_MAX_LEFT;
     ASSERT_TRUE(defuzzify(v));
-    // Peaks are compared with the best height clipped so far: 200 > 100.
-    EXPECT_EQ(v->value_index, 30);
+    EXPECT_EQ(v->value_index, 10);
+    add("c", {{50, 255}, {255, 0}}, 0);
+    v->defuzzify_method = DEFUZZ_MAX_RIGHT;
+    ASSERT_TRUE(defuzzify(v));
+    EXPECT_EQ(v->value_index, 10);
+    // The more active one wins wherever it stands in the list.
+    add("d", {{70, 255}, {255, 0}}, 150);
+    ASSERT_TRUE(defuzzify(v));
+    EXPECT_EQ(v->value_index, 70);
 }
 
 TEST_F(Curves, DefuzzifyFailures) {
