@@ -49,8 +49,9 @@ bool project_read_was_old_format();
 std::int16_t project_write(const Project* project, const char* path);
 
 // The bytes project_write would write. 1 on success; 0 (error code 36, not
-// shown) when the project cannot be written as a file, e.g. when a
-// reference names an object that is not part of the project.
+// shown) when the project cannot be written as a file the reader accepts:
+// a reference names an object that is not part of the project, or a
+// variable's resolution (or grade_levels) is outside what the reader takes.
 std::int16_t project_write_bytes(const Project* project, std::vector<std::uint8_t>* out);
 
 // The error code of the last write: 0, 36 or 72.

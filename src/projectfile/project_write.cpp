@@ -35,7 +35,7 @@ class Writer {
     explicit Writer(std::vector<std::uint8_t>* out) : out_(out) {}
 
     bool write(const Project* p) {
-        if (!assign_ids(p)) {
+        if (!readable(p) || !assign_ids(p)) {
             return false;
         }
         tag(kTagMagicNew);
@@ -76,6 +76,20 @@ class Writer {
     }
 
   private:
+    // The grid sizes the reader refuses (the engine would divide by zero):
+    // such a file could not be opened again.
+    static bool readable(const Project* p) {
+        if (grade_levels < 2) {
+            return false;
+        }
+        for (const Variable* v : objlist_items<Variable>(p->variables)) {
+            if (v->resolution < kResolutionMin || v->resolution > kResolutionMax) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Every object the project owns gets its id in file order; a reference
     // to anything else cannot be written.
     bool assign_ids(const Project* p) {
@@ -388,7 +402,10 @@ std::int16_t project_write(const Project* project, const char* path) {
     if (fd < 0) {
         return fail_write(kErrOpenForWrite);
     }
-    bool ok = fchmod(fd, mode) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+    // Some file systems (FAT) refuse modes they cannot hold; the file is
+    // then kept as private as mkstemp made it, which is no reason to fail.
+    (void)fchmod(fd, mode);
+    bool ok = write_all(fd, bytes) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -175,6 +175,24 @@ TEST_F(RoundTripTest, AReferenceOutsideTheProjectIsNotWritten) {
     project_free(p);
 }
 
+// Nor is a grid the reader would refuse: the file could not be opened again.
+TEST_F(RoundTripTest, AGridTheReaderRefusesIsNotWritten) {
+    Project* p = sample::full_project();
+    auto* v = static_cast<Variable*>(objlist_last(p->variables));
+    Bytes out;
+    for (std::uint16_t resolution : {0, 1, 32768}) {
+        SCOPED_TRACE(resolution);
+        v->resolution = resolution;
+        EXPECT_EQ(project_write_bytes(p, &out), 0);
+        EXPECT_EQ(project_write_error(), 36);
+    }
+    v->resolution = 2;
+    EXPECT_EQ(project_write_bytes(p, &out), 1);
+    grade_levels = 1;
+    EXPECT_EQ(project_write_bytes(p, &out), 0);
+    project_free(p);
+}
+
 // Every prefix of a valid file, and the file with any one byte changed,
 // reads without a crash or a leak (run it under the sanitizers).
 TEST_F(RoundTripTest, DamagedFilesNeverCrashOrLeak) {
