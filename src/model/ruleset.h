@@ -103,6 +103,14 @@ std::int16_t connect_input(Variable* variable, RuleSet* rule_set);
 std::int16_t connect_output(RuleSet* rule_set, Variable* variable);
 // Takes V out of R and removes V's attribute nodes with the cascade (rules
 // that lose their meaning go too). 3 not connected, 7 inconsistent, 0 done.
+//
+// The cascade for an input attribute: an operator fed by attribute nodes only
+// goes with the single-input operators (weightings) behind it, unless it is
+// part of a larger expression (that chain reaches an operator with further
+// inputs) and keeps another input; then, as any operator with an operator
+// among its inputs, it only loses the edge. For an output attribute: each
+// operator concluding it goes with what feeds nothing else, back to the
+// attribute inputs.
 std::int16_t disconnect(Variable* variable, RuleSet* rule_set);
 
 // Makes the edge source -> target. 7 invalid (null, same node, nodes of

@@ -71,7 +71,8 @@ class Sequence {
             case 11: {
                 Member* m = member_create(v->resolution);
                 text_set(m->name, next_name("m").c_str(), kNameChars);
-                if (below(2)) {
+                // A peak strictly inside the grid (a grid of 2 points has none).
+                if (v->resolution >= 3 && below(2)) {
                     set_points(m, {{0, 0},
                                    {1 + static_cast<int>(below(v->resolution - 2u)), 255},
                                    {v->resolution - 1, 0}});
