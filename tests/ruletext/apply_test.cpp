@@ -143,6 +143,15 @@ TEST_F(Apply, LimitsReachTheirEdgeExactly) {
     chain += " DANN (Z IST z)";
     EXPECT_NE(ruletext_apply(rule_set, chain.c_str()), 0);
     EXPECT_EQ(operator_count(), kRuleNestingMax);
+    // The generator walks it (sorting the operands), and what it writes
+    // stays within the limits.
+    std::int16_t result = 0;
+    const std::string text = generate(&result);
+    EXPECT_EQ(result, 1);
+    const std::string rules = dump();
+    EXPECT_NE(ruletext_apply(rule_set, text.c_str()), 0);
+    EXPECT_EQ(dump(), rules);
+    EXPECT_EQ(generate(), text);
 
     const std::string number = "WENN 0." + std::string(76, '0') + "5 * (A IST a) DANN (Z IST z)";
     EXPECT_NE(ruletext_apply(rule_set, number.c_str()), 0);
