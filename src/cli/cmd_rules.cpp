@@ -116,8 +116,11 @@ void run_set_rules(const SetRulesOptions& options) {
         fail("Die Datei \"" + options.rules + "\" lässt sich nicht lesen.");
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Editors on Windows often start a UTF-8 file with a byte-order mark.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.erase(0, 3);
+    }
     CliProject project;
     if (!project || !cli_load_project(options.in, project.get())) {
         return;

@@ -104,9 +104,11 @@ TEST_F(Rules, SetRulesWritesTheProjectWithTheNewRules) {
         "WENN (A IST a)\n\tDANN (Z IST z)\n\n";
     EXPECT_EQ(shown.out, "Regelmenge: R1\n" + text);
 
-    // What rules prints, set-rules reads back unchanged.
+    // What rules prints, set-rules reads back unchanged, also behind a
+    // byte-order mark.
     const std::string again = (dir / "wieder.fp").string();
-    ASSERT_EQ(cli_run({"set-rules", out, "R1", write_text(text), again}).status, 0);
+    ASSERT_EQ(cli_run({"set-rules", out, "R1", write_text("\xEF\xBB\xBF" + text), again}).status,
+              0);
     EXPECT_EQ(cli_run({"rules", again, "R1"}).out, shown.out);
 }
 
