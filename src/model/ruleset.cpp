@@ -173,10 +173,12 @@ bool add_attribute_nodes(RuleSet* r, Variable* v, std::int16_t role) {
 
 // Consumers of each node inside R: edges into operators and sources of the
 // output attributes.
-void count_marks(RuleSet* r) {
-    // R's nodes by address: a scan of R.nodes for every edge would make this
-    // quadratic in large rule sets.
-    std::unordered_set<const FuzzyOp*> in_r;
+using NodeSet = std::unordered_set<const FuzzyOp*>;
+
+// Counts the marks and returns R's nodes by address: a scan of R.nodes for
+// every edge would make the cascade quadratic in large rule sets.
+NodeSet count_marks(RuleSet* r) {
+    NodeSet in_r;
     for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
         n->mark = 0;
         if (n->rule_set == r) {
@@ -196,6 +198,7 @@ void count_marks(RuleSet* r) {
             }
         }
     }
+    return in_r;
 }
 
 void forward_delete(RuleSet* r, FuzzyOp* x) {
@@ -211,25 +214,74 @@ void forward_delete(RuleSet* r, FuzzyOp* x) {
     node_delete(r, x);
 }
 
-void backward_delete(RuleSet* r, FuzzyOp* x, FuzzyOp* consumer) {
+void remove_listed(ObjList* list, const NodeSet& gone) {
+    std::vector<void*> hits;
+    for (void* e : objlist_items<void>(list)) {
+        if (gone.count(static_cast<const FuzzyOp*>(e)) != 0) {
+            hits.push_back(e);
+        }
+    }
+    for (void* e : hits) {
+        objlist_remove(list, e);
+    }
+}
+
+// Drops operators of R with their edges and every reference to them within
+// R, in one sweep of R for all of them.
+void drop_operators(RuleSet* r, const std::vector<FuzzyOp*>& doomed) {
+    if (doomed.empty()) {
+        return;
+    }
+    const NodeSet gone(doomed.begin(), doomed.end());
+    for (FuzzyOp* n : doomed) {
+        while (auto* s = static_cast<FuzzyOp*>(objlist_first(n->inputs))) {
+            edge_remove(n, s);
+        }
+        while (auto* t = static_cast<FuzzyOp*>(objlist_first(n->outputs))) {
+            edge_remove(t, n);
+        }
+    }
+    for (FuzzyOp* x : objlist_items<FuzzyOp>(r->nodes)) {
+        remove_listed(x->inputs, gone);
+        remove_listed(x->outputs, gone);
+        if (x->kind == NODE_ATTRIBUTE && x->member) {
+            remove_listed(x->member->sources, gone);
+        }
+    }
+    for (FuzzyOp* n : doomed) {
+        objlist_remove(r->nodes, n);
+        node_free(n);
+    }
+}
+
+// Backward deletion of X feeding C: X goes unless it feeds something else
+// (or is an attribute node), and so, one after the other, do its inputs
+// that fed X alone. The operators that go lose their edges here and are
+// added to `doomed`; the caller drops them all at once.
+void backward_delete(FuzzyOp* x, FuzzyOp* consumer, const NodeSet& in_r,
+                     std::vector<FuzzyOp*>* doomed) {
     edge_remove(consumer, x);
     if (x->mark > 1 || !is_operator(x)) {
         return;
     }
     x->mark = kMarkBusy;
-    while (auto* in = static_cast<FuzzyOp*>(objlist_first(x->inputs))) {
-        if (is_operator(in) && in->mark <= 1 && node_of(r, in)) {
-            backward_delete(r, in, x);
-        } else {
-            edge_remove(x, in);
+    const std::size_t first = doomed->size();
+    doomed->push_back(x);
+    for (std::size_t i = first; i < doomed->size(); ++i) {
+        FuzzyOp* n = (*doomed)[i];
+        while (auto* in = static_cast<FuzzyOp*>(objlist_first(n->inputs))) {
+            edge_remove(n, in);
+            if (is_operator(in) && in->mark <= 1 && in_r.count(in) != 0) {
+                in->mark = kMarkBusy;
+                doomed->push_back(in);
+            }
         }
     }
-    drop_node(r, x);
 }
 
 // The first source of M that claims R; one that is not among R's nodes is
 // dropped from the list without being touched.
-FuzzyOp* next_source_in(RuleSet* r, Member* m) {
+FuzzyOp* next_source_in(RuleSet* r, Member* m, const NodeSet& in_r) {
     for (;;) {
         FuzzyOp* found = nullptr;
         for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
@@ -238,7 +290,7 @@ FuzzyOp* next_source_in(RuleSet* r, Member* m) {
                 break;
             }
         }
-        if (!found || has(r->nodes, found)) {
+        if (!found || in_r.count(found) != 0) {
             return found;
         }
         remove_all(m->sources, found);
@@ -278,7 +330,7 @@ void remove_attribute_node(RuleSet* r, Member* m) {
     if (!a) {
         return;
     }
-    count_marks(r);
+    NodeSet in_r = count_marks(r);
     if (a->role == ROLE_INPUT) {
         while (auto* o = static_cast<FuzzyOp*>(objlist_first(a->outputs))) {
             // A rule of attribute inputs goes as a whole, with the
@@ -300,13 +352,15 @@ void remove_attribute_node(RuleSet* r, Member* m) {
             }
         }
     } else if (a->role == ROLE_OUTPUT) {
-        while (FuzzyOp* s = next_source_in(r, m)) {
+        std::vector<FuzzyOp*> doomed;
+        while (FuzzyOp* s = next_source_in(r, m, in_r)) {
             if (is_operator(s) && s->mark <= 1) {
-                backward_delete(r, s, a);
+                backward_delete(s, a, in_r, &doomed);
             } else {
                 edge_remove(a, s);
             }
         }
+        drop_operators(r, doomed);
     }
     drop_node(r, a);
 }
