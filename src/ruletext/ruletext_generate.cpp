@@ -13,6 +13,7 @@
 #include "foundation/objlist.h"
 #include "model/ruleset.h"
 #include "ruletext/c_numeric.h"
+#include "ruletext/ruletext_parser.h"
 
 namespace {
 
@@ -206,7 +207,17 @@ Key key_union(const Key& a, const Key& b) {
     return both;
 }
 
-const Key& node_key(const FuzzyOp* node) {
+// How deep the generator walks a rule graph. Text nests at most
+// kRuleNestingMax groups, so every graph the parser builds fits well inside;
+// a deeper one (from a damaged or foreign file) fails the generation instead
+// of exhausting the stack.
+constexpr std::size_t kWalkDepthMax = 4 * kRuleNestingMax;
+
+const Key& node_key(const FuzzyOp* node, std::size_t depth = 0) {
+    static const Key too_deep;
+    if (depth > kWalkDepthMax) {
+        return too_deep;
+    }
     auto found = node_keys->find(node);
     if (found != node_keys->end()) {
         return found->second;
@@ -221,7 +232,7 @@ const Key& node_key(const FuzzyOp* node) {
     } else {
         for (const FuzzyOp* input : objlist_items<FuzzyOp>(node->inputs)) {
             if (input) {
-                computed = key_union(computed, node_key(input));
+                computed = key_union(computed, node_key(input, depth + 1));
             }
         }
     }
@@ -373,7 +384,7 @@ bool print_rules(const RuleSet* rule_set) {
         (void)node;
         ++node_count;
     }
-    Printer printer{node_count + 1};
+    Printer printer{std::min(node_count + 1, kWalkDepthMax)};
     for (const RulePair* pair : objlist_items<RulePair>(rule_set->aux)) {
         if (!printer.rule(pair)) {
             return false;

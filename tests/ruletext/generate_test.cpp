@@ -258,3 +258,18 @@ TEST_F(Generate, PrintsAHugeWeightWhole) {
 }
 
 }  // namespace
+
+// A rule graph far deeper than any text can nest (a foreign file may hold
+// one) makes the generation fail rather than exhaust the stack.
+TEST_F(RuleFixture, FailsOnAGraphTooDeepToWrite) {
+    input("A", {"a"});
+    output("Z", {"z"});
+    FuzzyOp* chain = node("A", "a");
+    for (int i = 0; i < 20000; ++i) {
+        chain = op(OP_OR, {chain});
+    }
+    rule(node("Z", "z"), chain);
+    std::int16_t result = 1;
+    generate(&result);
+    EXPECT_EQ(result, 0);
+}
