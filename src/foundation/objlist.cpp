@@ -234,6 +234,26 @@ std::int16_t objlist_move(void* element, ObjList* source, ObjList* target) {
     return 1;
 }
 
+std::int16_t objlist_remove_if(ObjList* list, ObjCallback predicate, std::intptr_t arg) {
+    if (!list || !predicate) {
+        return 0;
+    }
+    std::int16_t removed = 0;
+    ObjNode* before = nullptr;
+    for (ObjNode* node = list->head; node;) {
+        ObjNode* next = node->next;
+        if (predicate(node->data, arg) != 0) {
+            unlink(list, node, before);
+            mem_free(node);
+            ++removed;
+        } else {
+            before = node;
+        }
+        node = next;
+    }
+    return removed;
+}
+
 std::int16_t objlist_is_empty(const ObjList* list) {
     return !list || !list->head ? 1 : 0;
 }

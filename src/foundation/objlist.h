@@ -46,6 +46,10 @@ std::int16_t objlist_append(ObjList* list, void* element);
 std::int16_t objlist_insert_before(ObjList* list, void* existing, void* element);
 std::int16_t objlist_remove(ObjList* list, void* element);
 std::int16_t objlist_move(void* element, ObjList* source, ObjList* target);
+// Removes, in one pass, every node whose element the predicate answers
+// nonzero for (the elements are not freed). The predicate must not change
+// the list. Returns how many nodes went; 0 for a null list or predicate.
+std::int16_t objlist_remove_if(ObjList* list, ObjCallback predicate, std::intptr_t arg);
 std::int16_t objlist_is_empty(const ObjList* list);
 std::int16_t objlist_count(const ObjList* list);
 void* objlist_first(const ObjList* list);
@@ -66,10 +70,10 @@ void objiter_free(ObjIter* iter);
 // change during the walk (use objlist_find / objlist_foreach for that).
 template <typename T>
 class ObjRange {
-public:
+  public:
     explicit ObjRange(const ObjList* list) : list_(list) {}
     class iterator {
-    public:
+      public:
         explicit iterator(const ObjNode* node) : node_(node) {}
         T* operator*() const { return static_cast<T*>(node_->data); }
         iterator& operator++() {
@@ -78,13 +82,13 @@ public:
         }
         bool operator!=(const iterator& other) const { return node_ != other.node_; }
 
-    private:
+      private:
         const ObjNode* node_;
     };
     iterator begin() const { return iterator(list_ ? list_->head : nullptr); }
     iterator end() const { return iterator(nullptr); }
 
-private:
+  private:
     const ObjList* list_;
 };
 

@@ -201,29 +201,14 @@ NodeSet count_marks(RuleSet* r) {
     return in_r;
 }
 
-void forward_delete(RuleSet* r, FuzzyOp* x) {
-    x->mark = kMarkBusy;
-    while (auto* y = static_cast<FuzzyOp*>(objlist_first(x->outputs))) {
-        edge_remove(y, x);
-        // Y had X as its only input: the rest of the chain has lost its meaning.
-        if (is_operator(y) && objlist_is_empty(y->inputs) && y->mark != kMarkBusy &&
-            node_of(r, y)) {
-            forward_delete(r, y);
-        }
-    }
-    node_delete(r, x);
+std::int16_t in_set(void* element, std::intptr_t set) {
+    return reinterpret_cast<const NodeSet*>(set)->count(static_cast<const FuzzyOp*>(element)) != 0
+               ? 1
+               : 0;
 }
 
 void remove_listed(ObjList* list, const NodeSet& gone) {
-    std::vector<void*> hits;
-    for (void* e : objlist_items<void>(list)) {
-        if (gone.count(static_cast<const FuzzyOp*>(e)) != 0) {
-            hits.push_back(e);
-        }
-    }
-    for (void* e : hits) {
-        objlist_remove(list, e);
-    }
+    objlist_remove_if(list, in_set, reinterpret_cast<std::intptr_t>(&gone));
 }
 
 // Drops operators of R with their edges and every reference to them within
@@ -248,9 +233,34 @@ void drop_operators(RuleSet* r, const std::vector<FuzzyOp*>& doomed) {
             remove_listed(x->member->sources, gone);
         }
     }
+    remove_listed(r->nodes, gone);
     for (FuzzyOp* n : doomed) {
-        objlist_remove(r->nodes, n);
         node_free(n);
+    }
+}
+
+// Forward deletion of operator X: X goes, and so does every operator behind
+// it that had X (or another one that goes) as its only input. They lose
+// their edges here and are added to `doomed`; the caller drops them all at
+// once.
+void forward_delete(FuzzyOp* x, const NodeSet& in_r, std::vector<FuzzyOp*>* doomed) {
+    x->mark = kMarkBusy;
+    const std::size_t first = doomed->size();
+    doomed->push_back(x);
+    for (std::size_t i = first; i < doomed->size(); ++i) {
+        FuzzyOp* n = (*doomed)[i];
+        while (auto* y = static_cast<FuzzyOp*>(objlist_first(n->outputs))) {
+            edge_remove(y, n);
+            // The rest of the chain has lost its meaning.
+            if (is_operator(y) && objlist_is_empty(y->inputs) && y->mark != kMarkBusy &&
+                in_r.count(y) != 0) {
+                y->mark = kMarkBusy;
+                doomed->push_back(y);
+            }
+        }
+        while (auto* s = static_cast<FuzzyOp*>(objlist_first(n->inputs))) {
+            edge_remove(n, s);
+        }
     }
 }
 
@@ -332,13 +342,14 @@ void remove_attribute_node(RuleSet* r, Member* m) {
     }
     NodeSet in_r = count_marks(r);
     if (a->role == ROLE_INPUT) {
+        std::vector<FuzzyOp*> doomed;
         while (auto* o = static_cast<FuzzyOp*>(objlist_first(a->outputs))) {
             // A rule of attribute inputs goes as a whole, with the
             // single-input operators (weightings) behind it. A sub-expression
             // of a larger one only loses the edge and goes on with its other
             // inputs; without any input left it would be meaningless (an AND
             // of nothing is full scale), so then it goes too.
-            bool attribute_rule = is_operator(o) && node_of(r, o);
+            bool attribute_rule = is_operator(o) && in_r.count(o) != 0;
             for (const FuzzyOp* i : objlist_items<FuzzyOp>(o->inputs)) {
                 attribute_rule = attribute_rule && !is_operator(i);
             }
@@ -346,11 +357,12 @@ void remove_attribute_node(RuleSet* r, Member* m) {
                 attribute_rule = false;
             }
             if (attribute_rule) {
-                forward_delete(r, o);
+                forward_delete(o, in_r, &doomed);
             } else {
                 edge_remove(o, a);
             }
         }
+        drop_operators(r, doomed);
     } else if (a->role == ROLE_OUTPUT) {
         std::vector<FuzzyOp*> doomed;
         while (FuzzyOp* s = next_source_in(r, m, in_r)) {

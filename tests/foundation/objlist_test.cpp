@@ -124,6 +124,36 @@ TEST_F(ObjListTest, MoveRelinksTheSameNode) {
     objlist_destroy(target);
 }
 
+TEST_F(ObjListTest, RemoveIfTakesEveryMatchInOnePass) {
+    const auto odd = [](void* e, std::intptr_t) -> std::int16_t {
+        return static_cast<Item*>(e)->key % 2;
+    };
+    struct Case {
+        V before;
+        V after;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 3, 4, 5}, {2, 4}},  // head, duplicates, tail
+        {{1, 3}, {}},
+        {{0, 2}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        objlist_clear(list);
+        for (int i : c.before) {
+            ASSERT_EQ(objlist_append(list, &items[i]), 1);
+        }
+        list->changed = 0;
+        const auto gone = static_cast<std::int16_t>(c.before.size() - c.after.size());
+        EXPECT_EQ(objlist_remove_if(list, odd, 0), gone);
+        EXPECT_EQ(contents(), c.after);
+        EXPECT_EQ(list->changed, gone > 0 ? 1 : 0);
+        ASSERT_EQ(objlist_append(list, &items[6]), 1);  // the tail is right
+        EXPECT_EQ(objlist_last(list), &items[6]);
+    }
+    EXPECT_EQ(objlist_remove_if(nullptr, odd, 0), 0);
+    EXPECT_EQ(objlist_remove_if(list, nullptr, 0), 0);
+}
+
 TEST(ObjList, NullListsAreAnsweredNotFaulted) {
     Item item{0, 0};
     EXPECT_EQ(objlist_clear(nullptr), 1);
