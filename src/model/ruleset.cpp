@@ -1,6 +1,5 @@
 #include "model/ruleset.h"
 
-#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +10,8 @@
 using namespace model_graph;
 
 namespace {
+
+using NodeSet = std::unordered_set<const FuzzyOp*>;
 
 // Marks a node whose forward or backward deletion is under way, so that a
 // damaged graph with a cycle cannot lead the cascade back into it.
@@ -126,21 +127,16 @@ std::int16_t compare_position(void* a, void* b) {
 // A path from `from` to `to` along the outputs.
 bool reaches(const FuzzyOp* from, const FuzzyOp* to) {
     std::vector<const FuzzyOp*> stack{from};
-    std::vector<const FuzzyOp*> seen;
+    NodeSet seen;
     while (!stack.empty()) {
         const FuzzyOp* n = stack.back();
         stack.pop_back();
         if (n == to) {
             return true;
         }
-        bool visited = false;
-        for (const FuzzyOp* s : seen) {
-            visited = visited || s == n;
-        }
-        if (visited) {
+        if (!seen.insert(n).second) {
             continue;
         }
-        seen.push_back(n);
         for (const FuzzyOp* next : objlist_items<FuzzyOp>(n->outputs)) {
             stack.push_back(next);
         }
@@ -172,10 +168,7 @@ bool add_attribute_nodes(RuleSet* r, Variable* v, std::int16_t role) {
 }
 
 // Consumers of each node inside R: edges into operators and sources of the
-// output attributes.
-using NodeSet = std::unordered_set<const FuzzyOp*>;
-
-// Counts the marks and returns R's nodes by address: a scan of R.nodes for
+// output attributes. Returns R's nodes by address: a scan of R.nodes for
 // every edge would make the cascade quadratic in large rule sets.
 NodeSet count_marks(RuleSet* r) {
     NodeSet in_r;
@@ -313,14 +306,13 @@ FuzzyOp* next_source_in(RuleSet* r, Member* m, const NodeSet& in_r) {
 // ends at output attributes only).
 bool feeds_larger_expression(const FuzzyOp* x) {
     std::vector<const FuzzyOp*> stack{x};
-    std::vector<const FuzzyOp*> seen;
+    NodeSet seen;
     while (!stack.empty()) {
         const FuzzyOp* n = stack.back();
         stack.pop_back();
-        if (std::find(seen.begin(), seen.end(), n) != seen.end()) {
+        if (!seen.insert(n).second) {
             continue;
         }
-        seen.push_back(n);
         for (const FuzzyOp* y : objlist_items<FuzzyOp>(n->outputs)) {
             if (!is_operator(y)) {
                 continue;
