@@ -205,12 +205,12 @@ void remove_listed(ObjList* list, const NodeSet& gone) {
 }
 
 // Drops operators of R with their edges and every reference to them within
-// R, in one sweep of R for all of them.
+// R, in one sweep of R for all of them: for each the same as node_delete.
 void drop_operators(RuleSet* r, const std::vector<FuzzyOp*>& doomed) {
     if (doomed.empty()) {
         return;
     }
-    const NodeSet gone(doomed.begin(), doomed.end());
+    NodeSet gone(doomed.begin(), doomed.end());
     for (FuzzyOp* n : doomed) {
         while (auto* s = static_cast<FuzzyOp*>(objlist_first(n->inputs))) {
             edge_remove(n, s);
@@ -228,7 +228,9 @@ void drop_operators(RuleSet* r, const std::vector<FuzzyOp*>& doomed) {
     }
     remove_listed(r->nodes, gone);
     for (FuzzyOp* n : doomed) {
-        node_free(n);
+        if (gone.erase(n) != 0) {
+            node_free(n);
+        }
     }
 }
 
@@ -714,21 +716,14 @@ std::int16_t ruleset_clear_network(RuleSet* rule_set) {
     if (!rule_set) {
         return MODEL_INVALID;
     }
-    for (;;) {
-        FuzzyOp* op = nullptr;
-        // Only a node that names R as its owner can be deleted; any other
-        // would be found again and again.
-        for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
-            if (is_operator(n) && n->rule_set == rule_set) {
-                op = n;
-                break;
-            }
+    // Only the operators that name R as their owner are R's to delete.
+    std::vector<FuzzyOp*> operators;
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        if (is_operator(n) && n->rule_set == rule_set) {
+            operators.push_back(n);
         }
-        if (!op) {
-            break;
-        }
-        node_delete(rule_set, op);
     }
+    drop_operators(rule_set, operators);
     for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
         detach(rule_set, n);
     }
@@ -774,19 +769,20 @@ std::int16_t ruleset_simplify(RuleSet* rule_set) {
             }
         }
     }
+    // Deleting dangling operators can leave others dangling: round after
+    // round, each round's operators dropped together.
     for (;;) {
-        FuzzyOp* dangling = nullptr;
+        std::vector<FuzzyOp*> dangling;
         for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
             if (is_operator(n) && n->rule_set == rule_set &&
                 (objlist_is_empty(n->inputs) || objlist_is_empty(n->outputs))) {
-                dangling = n;
-                break;
+                dangling.push_back(n);
             }
         }
-        if (!dangling) {
+        if (dangling.empty()) {
             break;
         }
-        node_delete(rule_set, dangling);
+        drop_operators(rule_set, dangling);
     }
     for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
         node_sort_lists(n);
