@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -633,6 +634,55 @@ TEST_F(ReaderTest, RefusedFiles) {
         EXPECT_TRUE(mem_clean());
         project = project_create();
     }
+}
+
+// A variable that names its rule set again and again is read as if it
+// named it once, and as fast: the repetitions change nothing.
+TEST_F(ReaderTest, ARuleSetNamedManyTimesCostsOnePass) {
+    constexpr std::uint16_t kMembers = 1000;
+    auto file = [&](std::size_t times) {
+        Bytes f;
+        f.magic_new().header_new(0x0F, 1, kMembers, 1, kMembers + 1).project(false, true, true);
+        Var z;
+        z.members = z.output_of = true;
+        variable(f, z, true);
+        for (std::uint16_t i = 1; i <= kMembers; ++i) {
+            Attr a;
+            a.id = i;
+            a.sources = true;
+            attribute(f, a).refs({static_cast<std::uint16_t>(kMembers + 1)});
+        }
+        f.end();
+        for (std::size_t i = 0; i < times; ++i) {
+            f.ref(1);
+        }
+        f.end().end();
+        Rs r;
+        r.outputs = r.nodes = true;
+        rule_set(f, r, true).refs({1});
+        node(f, Node{static_cast<std::uint16_t>(kMembers + 1), 1, 2, 0, 0, 0, 0, 0}).end();
+        for (std::uint16_t i = 1; i <= kMembers; ++i) {
+            node(f, Node{i, 0, 3, 10, static_cast<std::int16_t>(kMembers - i), i, 0, 0}).end();
+        }
+        f.end().end();
+        return f;
+    };
+    auto outputs_of_the_operator = [&] {
+        auto* r = static_cast<RuleSet*>(objlist_first(project->rule_sets));
+        std::vector<std::int16_t> rows;
+        for (FuzzyOp* n :
+             objlist_items<FuzzyOp>(static_cast<FuzzyOp*>(objlist_first(r->nodes))->outputs)) {
+            rows.push_back(n->row);
+        }
+        return rows;
+    };
+    ASSERT_EQ(read(file(1)), 1);
+    const std::vector<std::int16_t> once = outputs_of_the_operator();
+    KillProject(project);
+    ASSERT_EQ(read(file(100000)), 1);
+    EXPECT_EQ(outputs_of_the_operator(), once);
+    ASSERT_EQ(once.size(), kMembers);
+    EXPECT_TRUE(std::is_sorted(once.begin(), once.end()));
 }
 
 TEST_F(ReaderTest, RebuildFailsSilentlyWithoutTheAttributeNode) {

@@ -408,58 +408,121 @@ bool contains(const ObjList* list, const void* e) {
     return false;
 }
 
-// The reader's link rebuild skips the repetitions that change nothing; it
-// must give exactly the lists of the plain algorithm, ties in position
-// included.
+// Reads `bytes`, then runs the plain algorithm again on what was read (the
+// derived lists emptied, the operators' inputs kept) and expects the same
+// lists. Exact when the file's operator inputs stand in (row, col) order.
+void expect_plain_rebuild(const Bytes& bytes) {
+    Project* p = project_create();
+    ASSERT_EQ(project_read_bytes(p, bytes.data(), bytes.size()), 1);
+    std::vector<std::vector<const void*>> got;
+    for (RuleSet* rs : objlist_items<RuleSet>(p->rule_sets)) {
+        for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+            got.push_back(elements(n->inputs));
+            got.push_back(elements(n->outputs));
+            objlist_clear(n->outputs);
+            if (n->kind == NODE_ATTRIBUTE) {
+                objlist_clear(n->inputs);
+            }
+        }
+    }
+    for (Variable* v : objlist_items<Variable>(p->variables)) {
+        for (Member* m : objlist_items<Member>(v->members)) {
+            for (RuleSet* rs : objlist_items<RuleSet>(v->output_of)) {
+                FuzzyOp* a = ruleset_member_node(rs, m);
+                for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
+                    if (s->rule_set == rs && !contains(a->inputs, s)) {
+                        objlist_append(a->inputs, s);
+                    }
+                }
+                for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+                    for (FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
+                        if (!contains(i->outputs, n)) {
+                            objlist_append(i->outputs, n);
+                        }
+                    }
+                }
+                for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+                    node_sort_lists(n);
+                }
+            }
+        }
+    }
+    std::size_t k = 0;
+    for (RuleSet* rs : objlist_items<RuleSet>(p->rule_sets)) {
+        for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
+            SCOPED_TRACE(k / 2);
+            EXPECT_EQ(elements(n->inputs), got[k++]);
+            EXPECT_EQ(elements(n->outputs), got[k++]);
+        }
+    }
+    project_free(p);
+}
+
+// Two rule sets writing z, R2's operators reading R1's attribute nodes: R2's
+// first pass appends to a list R1 has sorted already. Named once, R1 does
+// not sort it again (it keeps that order with the new element behind);
+// named twice, the second pass sorts it.
+Bytes crossing_file(bool r1_twice) {
+    using namespace fpb;
+    fpb::Bytes f;
+    f.magic_new().header_new(0x0F, 2, 3, 2, 9).project(false, true, true);
+    Var x;
+    x.members = x.input_of = true;
+    variable(f, x, true);
+    for (std::uint16_t id : {1, 2}) {
+        Attr a;
+        a.id = id;
+        attribute(f, a);
+    }
+    f.end().refs({1, 2});
+    Var z;
+    z.id = 2;
+    z.name = "z";
+    z.members = z.output_of = true;
+    variable(f, z, true);
+    Attr z1;
+    z1.id = 3;
+    z1.sources = true;
+    attribute(f, z1).refs({3, 7, 4}).end();
+    if (r1_twice) {
+        f.refs({1, 2, 1});
+    } else {
+        f.refs({1, 2});
+    }
+    f.end();
+    Rs r1;
+    r1.inputs = r1.outputs = r1.nodes = true;
+    rule_set(f, r1, true).refs({1}).refs({2});
+    node(f, Node{1, 0, 1, 0, 5, 1, 0, 0}).end();  // x1, row 5
+    node(f, Node{2, 0, 1, 0, 1, 2, 0, 0}).end();  // x2, row 1
+    node(f, Node{3, 1, 2, 10, 3, 0, 0, 0}).refs({2, 1});
+    node(f, Node{4, 1, 2, 10, 0, 1, 0, 0}).refs({1});
+    node(f, Node{5, 0, 3, 20, 2, 3, 0, 0}).end().end();  // z1
+    Rs r2;
+    r2.id = 2;
+    r2.inputs = r2.outputs = r2.nodes = true;
+    rule_set(f, r2, true).refs({1}).refs({2});
+    node(f, Node{6, 0, 1, 0, 0, 1, 0, 0}).end();
+    node(f, Node{7, 1, 2, 10, 2, 0, 0, 0}).refs({6, 1});  // reads R1's x1
+    node(f, Node{8, 1, 2, 10, 1, 1, 0, 0}).refs({2});     // reads R1's x2
+    node(f, Node{9, 0, 3, 20, 3, 3, 0, 0}).end().end().end();
+    return f.b;
+}
+
+// The reader's link rebuild skips the repetitions that change nothing and
+// sorts once at the end; it must give exactly the lists of the plain
+// algorithm, ties in position included.
 TEST_F(RoundTripTest, LinkRebuildMatchesThePlainAlgorithm) {
     for (int spread : {0, 12}) {
         SCOPED_TRACE(spread);
         Project* p = sample::full_project(spread);
         const Bytes bytes = write_bytes(p);
         project_free(p);
-        p = project_create();
-        ASSERT_EQ(project_read_bytes(p, bytes.data(), bytes.size()), 1);
-        std::vector<std::vector<const void*>> got;
-        for (RuleSet* rs : objlist_items<RuleSet>(p->rule_sets)) {
-            for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
-                got.push_back(elements(n->inputs));
-                got.push_back(elements(n->outputs));
-                objlist_clear(n->outputs);
-                if (n->kind == NODE_ATTRIBUTE) {
-                    objlist_clear(n->inputs);
-                }
-            }
-        }
-        for (Variable* v : objlist_items<Variable>(p->variables)) {
-            for (Member* m : objlist_items<Member>(v->members)) {
-                for (RuleSet* rs : objlist_items<RuleSet>(v->output_of)) {
-                    FuzzyOp* a = ruleset_member_node(rs, m);
-                    for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
-                        if (s->rule_set == rs && !contains(a->inputs, s)) {
-                            objlist_append(a->inputs, s);
-                        }
-                    }
-                    for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
-                        for (FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
-                            if (!contains(i->outputs, n)) {
-                                objlist_append(i->outputs, n);
-                            }
-                        }
-                    }
-                    for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
-                        node_sort_lists(n);
-                    }
-                }
-            }
-        }
-        std::size_t k = 0;
-        for (RuleSet* rs : objlist_items<RuleSet>(p->rule_sets)) {
-            for (FuzzyOp* n : objlist_items<FuzzyOp>(rs->nodes)) {
-                EXPECT_EQ(elements(n->inputs), got[k++]);
-                EXPECT_EQ(elements(n->outputs), got[k++]);
-            }
-        }
-        project_free(p);
+        expect_plain_rebuild(bytes);
+    }
+    for (bool r1_twice : {false, true}) {
+        SCOPED_TRACE(r1_twice);
+        expect_plain_rebuild(crossing_file(r1_twice));
     }
 }
 
