@@ -31,6 +31,11 @@ std::string where(const std::string& file, const FclPos& pos) {
 }
 
 bool read_text(const std::string& path, std::string* text) {
+    // A folder opens as a stream but reads as nothing: no "empty text" for it.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;

@@ -18,6 +18,10 @@ struct FclDiag {
     std::string message;
 };
 
+// The name of a function block written without one; the exporter gives it
+// to a project without a name, so that a round trip keeps the name.
+inline constexpr char kFclUnnamedBlock[] = "project";
+
 enum class FclMethod { none, cog, cogs, lm, rm };
 enum class FclAndOp { none, min, prod };
 enum class FclOrOp { none, max, asum };

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "exchange/fcl_ast.h"
 #include "exchange/fcl_grid.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
@@ -101,9 +102,10 @@ class Exporter {
         if (!sort_variables() || !name_everything()) {
             return false;
         }
-        std::string block_name = "project";
+        std::string block_name = kFclUnnamedBlock;
         if (project_->info != nullptr && project_->info->name[0] != '\0') {
             block_name = identifier(project_->info->name);
+            note_rename("function block", project_->info->name, block_name);
         }
         out_ += "FUNCTION_BLOCK " + block_name + "\n\n";
         declarations();
@@ -480,7 +482,8 @@ class Exporter {
             out_ += "    RULE " + std::to_string(++number) + " : if " + text + " then ";
             for (std::size_t i = 0; i < rule.conclusions.size(); ++i) {
                 const Member* m = rule.conclusions[i]->member;
-                out_ += (i ? " and " : "") + names_[m->variable] + " is " + names_[m];
+                // The standard's separator; fuzzylite reads only "and" here.
+                out_ += (i ? ", " : "") + names_[m->variable] + " is " + names_[m];
             }
             if (weighted) {
                 if (!(rule.top->param >= 0.0 && rule.top->param <= 1.0)) {

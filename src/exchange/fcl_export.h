@@ -8,9 +8,10 @@
 // numbers for singletons) with just enough digits to snap back to the same
 // grid indices and grades. Each rule set becomes a RULEBLOCK with numbered
 // rules: one rule per node that concludes attributes, with WITH for a
-// weighting. The words of the rules are written in lower case and several
-// conclusions are joined by "and": FCL keywords have no case, and fuzzylite
-// reads rules only so. An OPTION block keeps every variable's resolution
+// weighting. The words of the rules are written in lower case (FCL keywords
+// have no case, and fuzzylite reads rule words only so); several conclusions
+// are joined by ",", as the standard writes them (fuzzylite reads only "and"
+// there, the importer both). An OPTION block keeps every variable's resolution
 // and the number of grades (fuzzylite refuses that block, the rest it
 // reads). No DEFAULT is written: NC is what the engine does, and fuzzylite
 // reads no "NC".

@@ -164,10 +164,16 @@ std::string shortest(double value, Accept accept) {
         if (written.ec != std::errc()) {
             break;
         }
+        // A tiny negative rounding error of zero: "0", not "-0".
+        char* begin = buf;
+        if (buf[0] == '-' &&
+            std::all_of(buf + 1, written.ptr, [](char c) { return c == '0' || c == '.'; })) {
+            ++begin;
+        }
         double back = 0.0;
-        const auto result = std::from_chars(buf, written.ptr, back);
+        const auto result = std::from_chars(begin, written.ptr, back);
         if (result.ec == std::errc() && result.ptr == written.ptr && accept(back)) {
-            return std::string(buf, written.ptr);
+            return std::string(begin, written.ptr);
         }
     }
     return fcl_number_text(value);

@@ -291,7 +291,8 @@ class Importer {
             return false;
         }
         project_->info = info;
-        text_set(info->name, fb_.name.c_str(), kInfoNameChars);
+        text_set(info->name, fb_.name.empty() ? kFclUnnamedBlock : fb_.name.c_str(),
+                 kInfoNameChars);
         // From the name as stored, so that an export and import again give the
         // same description.
         const std::string description =
@@ -404,6 +405,18 @@ class Importer {
     FuzzyOp* condition_node(const RuleContext& c, const FclExpr& e) {
         if (e.kind == FclExpr::leaf) {
             return attribute_node(e.variable, e.term);
+        }
+        // "x IS a AND x IS a" is the single condition x IS a: a node cannot
+        // take one input twice, and an operator over one input would come
+        // back from an export as that condition alone.
+        const bool one_condition =
+            std::all_of(e.operands.begin(), e.operands.end(), [&](const FclExpr& operand) {
+                return operand.kind == FclExpr::leaf &&
+                       operand.variable == e.operands[0].variable &&
+                       operand.term == e.operands[0].term;
+            });
+        if (one_condition && !e.operands.empty()) {
+            return condition_node(c, e.operands[0]);
         }
         FuzzyOp* op = new_operator(c.rule_set, e.kind == FclExpr::op_and ? c.and_type : c.or_type);
         if (op == nullptr) {

@@ -56,6 +56,10 @@ class Lexer {
         : text_(text), tokens_(tokens), error_(error) {}
 
     bool run() {
+        // Editors on Windows put a byte-order mark in front; it is no text.
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
+            i_ = 3;
+        }
         while (true) {
             if (!skip_space_and_comments()) {
                 return false;

@@ -138,6 +138,11 @@ TEST_F(Fcl, BadFilesNameTheirPlaceAndWriteNothing) {
     const CliResult r = cli_run({"import-fcl", (dir / "none.fcl").string(), out.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("none.fcl: cannot be read"), std::string::npos);
+    // A folder is no empty text.
+    const CliResult folder = cli_run({"import-fcl", dir.string(), out.string()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find(dir.string() + ": cannot be read"), std::string::npos) << folder.err;
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(Fcl, WarningsGoToStandardError) {

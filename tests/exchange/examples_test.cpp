@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "exchange/fcl_fixture.h"
@@ -120,15 +121,21 @@ TEST(Examples, AnswerAtTheDocumentedPointsAndKeepTheirSense) {
             }
         }
         EXPECT_LE(worst, e.ripple);
-        if (std::string(e.example) == "01-pendulum") {
-            // Odd: force(-a, -s) = -force(a, s) on the symmetric grid.
-            const int last = p.variable("force")->resolution - 1;
+        if (std::string(e.example) != "03-heating") {
+            // Odd: force(-a, -s) = -force(a, s), valve(-l, -r) = -valve(l, r)
+            // on the symmetric grids.
+            const char* output = std::string(e.example) == "01-pendulum" ? "force" : "valve";
+            const int last = p.variable(output)->resolution - 1;
+            int skew = 0;
             for (int i = 0; i < va->resolution; ++i) {
                 for (int j = 0; j < vb->resolution; ++j) {
-                    ASSERT_EQ(out[i][j],
-                              last - out[va->resolution - 1 - i][vb->resolution - 1 - j]);
+                    const int mirror = last - out[va->resolution - 1 - i][vb->resolution - 1 - j];
+                    skew = std::max(skew, std::abs(out[i][j] - mirror));
                 }
             }
+            // A centre half-way between two grid points rounds upwards, so
+            // the tank's mirror point may lie one step lower.
+            EXPECT_LE(skew, std::string(e.example) == "01-pendulum" ? 0 : 1);
         }
     }
 }

@@ -121,6 +121,7 @@ TEST(FclGrid, TextsSnapBackToTheSamePlace) {
     }
     EXPECT_EQ(fcl_index_text(kGrid, 37), "37");
     EXPECT_EQ(fcl_index_text({-1.0, 1.0, 5, 255}, 1), "-0.5");
+    EXPECT_EQ(fcl_index_text({-53.0, 30.0, 64, 255}, 40), "0");  // at -0.30, not "-0"
     EXPECT_EQ(fcl_grade_text(kGrid, 128), "0.5");
     EXPECT_EQ(fcl_grade_text(kGrid, 51), "0.2");
 }

@@ -254,6 +254,21 @@ TEST(FclParser, RefusesWithLineAndColumn) {
     }
 }
 
+// A byte-order mark is skipped and takes no column.
+TEST(FclParser, SkipsAByteOrderMark) {
+    FclFunctionBlock fb;
+    FclDiag error;
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_TRUE(fcl_parse(bom + kStandard, &fb, &error)) << error.message;
+    ASSERT_FALSE(fcl_parse(bom + "FUNCTION_BLOCK\n?", &fb, &error));
+    EXPECT_EQ(error.pos.line, 2);
+    EXPECT_EQ(error.pos.column, 1);
+    ASSERT_FALSE(fcl_parse(bom + "RULEBLOCK", &fb, &error));
+    EXPECT_EQ(error.pos.column, 1);
+    EXPECT_NE(error.message.find("expected FUNCTION_BLOCK, found 'RULEBLOCK'"), std::string::npos)
+        << error.message;
+}
+
 TEST(FclParser, DeepParenthesesAreRefusedNotRecursedInto) {
     std::string text =
         std::string(kHead) + "RULEBLOCK r\n RULE 1 : IF " + std::string(100000, '(') + "x IS a";

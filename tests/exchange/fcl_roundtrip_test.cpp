@@ -39,11 +39,38 @@ RULEBLOCK r RULE 1 : IF x IS a OR y IS b THEN z IS c; END_RULEBLOCK
 END_FUNCTION_BLOCK
 )";
 
+// Conclusions joined by "and" (fuzzylite) are written with "," (the
+// standard) and read back to the same node. A condition repeated within one
+// operator is that condition once.
+const char* const kTwoConclusions = R"(FUNCTION_BLOCK two
+VAR_INPUT x : REAL; END_VAR
+VAR_OUTPUT z : REAL; w : REAL; END_VAR
+FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 1) (1, 0); TERM b := (0, 0) (1, 1); END_FUZZIFY
+DEFUZZIFY z RANGE := (0 .. 1); TERM c := (0, 0) (1, 1); END_DEFUZZIFY
+DEFUZZIFY w RANGE := (0 .. 1); TERM d := (0, 0) (1, 1); END_DEFUZZIFY
+RULEBLOCK r
+  RULE 1 : if x is a and x is b then z is c and w is d with 0.5
+  RULE 2 : if x is b and x is b then z is c
+  RULE 3 : if (x is a and x is a) or x is b then w is d
+END_RULEBLOCK
+END_FUNCTION_BLOCK
+)";
+
+// A function block without a name gets the one the export writes for it.
+const char* const kUnnamed = R"(FUNCTION_BLOCK
+VAR_INPUT x : REAL; END_VAR
+FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 1) (1, 0); END_FUZZIFY
+END_FUNCTION_BLOCK
+)";
+
 TEST(FclRoundTrip, ImportExportImportGivesTheSameProject) {
     RecordingPlatform platform;
     const std::string sources[] = {source_file("examples/01-pendulum.fcl"),
                                    source_file("examples/02-tank.fcl"),
-                                   source_file("examples/03-heating.fcl"), kUnwrittenOutput};
+                                   source_file("examples/03-heating.fcl"),
+                                   kUnwrittenOutput,
+                                   kTwoConclusions,
+                                   kUnnamed};
     for (const std::string& source : sources) {
         SCOPED_TRACE(source.substr(0, 60));
         FclProject first;
@@ -55,8 +82,26 @@ TEST(FclRoundTrip, ImportExportImportGivesTheSameProject) {
             << text;
         EXPECT_TRUE(bytes_of(first.get()) == bytes_of(second.get())) << text;
         EXPECT_EQ(exported(second.get()), text);
+        if (source == kTwoConclusions) {
+            EXPECT_NE(text.find("then z is c, w is d with 0.5;"), std::string::npos) << text;
+        }
     }
     EXPECT_TRUE(mem_clean());
+}
+
+// A function-block name that must change to be written is reported, like
+// every other name.
+TEST(FclRoundTrip, ARenamedFunctionBlockIsReported) {
+    RecordingPlatform platform;
+    FclProject p;
+    ASSERT_TRUE(p.import("FUNCTION_BLOCK rule END_FUNCTION_BLOCK")) << p.error.message;
+    std::string text;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(fcl_export(p.get(), &text, &error, &warnings)) << error;
+    EXPECT_NE(text.find("FUNCTION_BLOCK rule_\n"), std::string::npos) << text;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "function block 'rule' is written as rule_");
 }
 
 // A project made in the workbench, not from FCL: odd resolutions and bounds,
