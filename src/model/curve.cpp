@@ -1,5 +1,6 @@
 #include "model/curve.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/variable.h"
@@ -41,7 +42,10 @@ std::int16_t member_centre(const Member* member, std::uint16_t resolution) {
     double area = 0.0;
     double moment = 0.0;
     if (member && curve_centroid(member->points, &area, &moment) && area != 0.0) {
-        return static_cast<std::int16_t>(std::floor(moment / area + 0.5));
+        // Curves from a foreign file need not stay on the grid; their
+        // centre is kept within the 16 bits it is compared in.
+        return static_cast<std::int16_t>(
+            std::clamp(std::floor(moment / area + 0.5), -32768.0, 32767.0));
     }
     return static_cast<std::int16_t>(resolution / 2);
 }

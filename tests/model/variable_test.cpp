@@ -177,6 +177,8 @@ TEST_F(VariableTest, CentroidOfCurves) {
     ASSERT_TRUE(curve_centroid(m->points, &area, &moment));
     EXPECT_DOUBLE_EQ(area, 500.0);
     EXPECT_DOUBLE_EQ(moment, 1250.0);
+    set_points(m, {{0, 0}, {60000, 255}});  // off the grid, as a foreign file may hold
+    EXPECT_EQ(member_centre(m, 21), 32767);
     set_points(m, {});
     EXPECT_FALSE(curve_centroid(m->points, &area, &moment));
     EXPECT_EQ(member_centre(m, 21), 10);
