@@ -10,6 +10,7 @@
 #include "foundation/objlist.h"
 #include "model/project.h"
 #include "model/ruleset.h"
+#include "model/text.h"
 #include "model/variable.h"
 
 namespace {
@@ -74,8 +75,16 @@ std::string identifier(const std::string& name) {
         const unsigned char u = static_cast<unsigned char>(c);
         id += (std::isalnum(u) && u < 0x80) || c == '_' || u >= 0x80 ? c : '_';
     }
-    if (id.empty() || std::isdigit(static_cast<unsigned char>(id[0]))) {
-        id = "_" + id;
+    if (id.empty()) {
+        id = "_";
+    } else if (std::isdigit(static_cast<unsigned char>(id[0]))) {
+        // A full-length name has no room for a "_" in front: the importer
+        // would refuse it.
+        if (text_chars(id.c_str()) >= kNameChars) {
+            id[0] = '_';
+        } else {
+            id = "_" + id;
+        }
     }
     if (is_keyword(id)) {
         id += "_";

@@ -183,6 +183,24 @@ TEST_F(MadeInCode, ImportOfTheExportEvaluatesAlike) {
     }
 }
 
+// Names that are no identifiers are changed, reported, and still fit the
+// importer's 15 characters.
+TEST_F(MadeInCode, ChangedNamesAreReportedAndReadBack) {
+    RecordingPlatform platform;
+    text_set(x->name, "1 Drehzahl [U]", kNameChars);
+    text_set(y->name, "2345678901abcde", kNameChars);
+    std::string text;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(fcl_export(project.get(), &text, &error, &warnings)) << error;
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "variable '1 Drehzahl [U]' is written as _1_Drehzahl__U_");
+    EXPECT_EQ(warnings[1], "variable '2345678901abcde' is written as _345678901abcde");
+    FclProject back;
+    ASSERT_TRUE(back.import(text, 2)) << back.error.message << "\n" << text;
+    EXPECT_NE(back.variable("_345678901abcde"), nullptr);
+}
+
 struct Refusal {
     const char* name;
     void (*spoil)(Project* p, RuleSet* r, Variable* x, Variable* z);
