@@ -1,6 +1,7 @@
 // The questions about a rule set's rules: can a view show them, which rule
 // concludes an output, what is still connected, which record has a handle.
 
+#include <unordered_set>
 #include <vector>
 
 #include "model/graph.h"
@@ -20,8 +21,11 @@ bool weighting_ok(const FuzzyOp* n) {
 
 // An output attribute of R that an attribute node concludes directly.
 bool has_direct_rule(const RuleSet* r) {
+    // A file may name one attribute in many nodes: each one's sources are
+    // looked at once.
+    std::unordered_set<const Member*> seen;
     for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
-        if (!is_output_attribute(n) || !n->member) {
+        if (!is_output_attribute(n) || !n->member || !seen.insert(n->member).second) {
             continue;
         }
         for (const FuzzyOp* s : objlist_items<FuzzyOp>(n->member->sources)) {
