@@ -491,8 +491,7 @@ class Exporter {
             out_ += "    RULE " + std::to_string(++number) + " : if " + text + " then ";
             for (std::size_t i = 0; i < rule.conclusions.size(); ++i) {
                 const Member* m = rule.conclusions[i]->member;
-                // The standard's separator; fuzzylite reads only "and" here.
-                out_ += (i ? ", " : "") + names_[m->variable] + " is " + names_[m];
+                out_ += (i ? " and " : "") + names_[m->variable] + " is " + names_[m];
             }
             if (weighted) {
                 if (!(rule.top->param >= 0.0 && rule.top->param <= 1.0)) {

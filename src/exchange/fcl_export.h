@@ -9,9 +9,11 @@
 // grid indices and grades. Each rule set becomes a RULEBLOCK with numbered
 // rules: one rule per node that concludes attributes, with WITH for a
 // weighting. The words of the rules are written in lower case (FCL keywords
-// have no case, and fuzzylite reads rule words only so); several conclusions
-// are joined by ",", as the standard writes them (fuzzylite reads only "and"
-// there, the importer both). An OPTION block keeps every variable's resolution
+// have no case, and fuzzylite reads rule words only so), and several
+// conclusions are joined by "and", not by the standard's ",": fuzzylite,
+// which reads the rest of this text (RANGE in FUZZIFY, ACCU in DEFUZZIFY),
+// leaves a rule with "," unloaded and its outputs undefined; the importer
+// reads both. An OPTION block keeps every variable's resolution
 // and the number of grades (fuzzylite refuses that block, the rest it
 // reads). No DEFAULT is written: NC is what the engine does, and fuzzylite
 // reads no "NC".

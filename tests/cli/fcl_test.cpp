@@ -245,4 +245,41 @@ TEST_F(Fcl, FuzzyliteReadsTheExport) {
     }
 }
 
+// A rule with two conclusions is written so that fuzzylite reads it: with
+// the standard's "," it would leave the rule unloaded and give nan.
+TEST_F(Fcl, FuzzyliteReadsTwoConclusions) {
+    const std::string fuzzylite = "/usr/bin/fuzzylite";
+    if (!fs::exists(fuzzylite)) {
+        GTEST_SKIP() << "fuzzylite not installed";
+    }
+    write(dir / "two.fcl", R"(FUNCTION_BLOCK two
+VAR_INPUT x : REAL; END_VAR
+VAR_OUTPUT z : REAL; w : REAL; END_VAR
+FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 1) (1, 0); END_FUZZIFY
+DEFUZZIFY z RANGE := (0 .. 1); TERM c := (0, 0) (1, 1); END_DEFUZZIFY
+DEFUZZIFY w RANGE := (0 .. 1); TERM d := (0, 1) (1, 0); END_DEFUZZIFY
+RULEBLOCK r RULE 1 : IF x IS a THEN z IS c, w IS d; END_RULEBLOCK
+END_FUNCTION_BLOCK
+)");
+    CliResult r = cli_run({"import-fcl", (dir / "two.fcl").string(), (dir / "two.fp").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli_run({"export-fcl", (dir / "two.fp").string(), (dir / "back.fcl").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text = read(dir / "back.fcl");
+    text.erase(text.find("OPTION"), std::string::npos);
+    write(dir / "back.fcl", text + "END_FUNCTION_BLOCK\n");
+    r = cli_run_program(fuzzylite, {"-i", (dir / "back.fcl").string(), "-if", "fcl", "-o",
+                                    (dir / "back.fld").string(), "-of", "fld", "-values", "3"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    // x = 0 and 0.5 fire the rule (x = 1 fires nothing, which fuzzylite
+    // shows as nan): both outputs get values.
+    std::istringstream peer(read(dir / "back.fld"));
+    std::string line;
+    std::getline(peer, line);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(std::getline(peer, line));
+        EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+    }
+}
+
 }  // namespace

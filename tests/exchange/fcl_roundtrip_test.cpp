@@ -39,8 +39,8 @@ RULEBLOCK r RULE 1 : IF x IS a OR y IS b THEN z IS c; END_RULEBLOCK
 END_FUNCTION_BLOCK
 )";
 
-// Conclusions joined by "and" (fuzzylite) are written with "," (the
-// standard) and read back to the same node. A condition repeated within one
+// Conclusions joined by "," (the standard) are written with "and" (what
+// fuzzylite reads) and read back to the same node. A condition repeated within one
 // operator is that condition once.
 const char* const kTwoConclusions = R"(FUNCTION_BLOCK two
 VAR_INPUT x : REAL; END_VAR
@@ -49,7 +49,7 @@ FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 1) (1, 0); TERM b := (0, 0) (1, 1); E
 DEFUZZIFY z RANGE := (0 .. 1); TERM c := (0, 0) (1, 1); END_DEFUZZIFY
 DEFUZZIFY w RANGE := (0 .. 1); TERM d := (0, 0) (1, 1); END_DEFUZZIFY
 RULEBLOCK r
-  RULE 1 : if x is a and x is b then z is c and w is d with 0.5
+  RULE 1 : if x is a and x is b then z is c, w is d with 0.5
   RULE 2 : if x is b and x is b then z is c
   RULE 3 : if (x is a and x is a) or x is b then w is d
 END_RULEBLOCK
@@ -83,7 +83,7 @@ TEST(FclRoundTrip, ImportExportImportGivesTheSameProject) {
         EXPECT_TRUE(bytes_of(first.get()) == bytes_of(second.get())) << text;
         EXPECT_EQ(exported(second.get()), text);
         if (source == kTwoConclusions) {
-            EXPECT_NE(text.find("then z is c, w is d with 0.5;"), std::string::npos) << text;
+            EXPECT_NE(text.find("then z is c and w is d with 0.5;"), std::string::npos) << text;
         }
     }
     EXPECT_TRUE(mem_clean());
