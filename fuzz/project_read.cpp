@@ -8,26 +8,11 @@
 
 #include "foundation/memory.h"
 #include "model/project.h"
-#include "platform/message_box.h"
-#include "platform/platform.h"
+#include "platform/scoped_platform.h"
 #include "projectfile/project_file.h"
 
-namespace {
-
-// Boxes answer with their default button and print nothing.
-class SilentPlatform : public Platform {
-  public:
-    int message_box(Window, const std::string&, const std::string&, std::uint32_t style) override {
-        return message_box_default_answer(style);
-    }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentPlatform platform;
-    static const bool installed = (platform_install(&platform), true);
-    (void)installed;
+    static QuietPlatform quiet;  // installed for the whole run
     grade_levels = kDefaultGradeLevels;
 
     Project* project = project_create();

@@ -5,29 +5,8 @@
 #include "cli/commands.h"
 #include "foundation/errors.h"
 #include "model/project.h"
-#include "platform/message_box.h"
-#include "platform/platform.h"
+#include "platform/scoped_platform.h"
 #include "projectfile/project_file.h"
-
-namespace {
-
-// Swallows the boxes the core shows while it reads or writes: the command
-// prints the failure itself, without the box caption.
-class QuietPlatform : public Platform {
-  public:
-    QuietPlatform() : previous_(platform_install(this)) {}
-    ~QuietPlatform() override { platform_install(previous_); }
-    QuietPlatform(const QuietPlatform&) = delete;
-    QuietPlatform& operator=(const QuietPlatform&) = delete;
-    int message_box(Window, const std::string&, const std::string&, std::uint32_t style) override {
-        return message_box_default_answer(style);
-    }
-
-  private:
-    Platform* previous_;
-};
-
-}  // namespace
 
 void cli_print_error(int code, int context) {
     const std::string text =
@@ -39,7 +18,7 @@ void cli_print_error(int code, int context) {
 bool cli_load_project(const std::string& path, Project* project) {
     std::int16_t ok = 0;
     {
-        QuietPlatform quiet;
+        QuietPlatform quiet;  // the command prints the failure itself
         KillProject(project);
         clear_modified();
         ok = project_read(project, path.c_str());
@@ -57,7 +36,7 @@ bool cli_load_project(const std::string& path, Project* project) {
 bool cli_save_project(const Project* project, const std::string& path) {
     std::int16_t ok = 0;
     {
-        QuietPlatform quiet;
+        QuietPlatform quiet;  // the command prints the failure itself
         ok = project_write(project, path.c_str());
     }
     if (!ok) {

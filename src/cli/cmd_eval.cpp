@@ -19,7 +19,7 @@
 #include "model/project.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
-#include "platform/platform.h"
+#include "platform/scoped_platform.h"
 
 namespace {
 
@@ -33,12 +33,8 @@ struct EvalOptions {
 
 // The boxes a step shows become lines on stderr; counting them tells a
 // silent failure from a reported one.
-class EvalPlatform : public Platform {
+class EvalPlatform : public ScopedPlatform {
   public:
-    EvalPlatform() : previous_(platform_install(this)) {}
-    ~EvalPlatform() override { platform_install(previous_); }
-    EvalPlatform(const EvalPlatform&) = delete;
-    EvalPlatform& operator=(const EvalPlatform&) = delete;
     int message_box(Window, const std::string& text, const std::string&,
                     std::uint32_t style) override {
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -46,9 +42,6 @@ class EvalPlatform : public Platform {
         return message_box_default_answer(style);
     }
     int boxes = 0;
-
-  private:
-    Platform* previous_;
 };
 
 int usage_error(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
+#include "platform/scoped_platform.h"
 
 namespace {
 
@@ -12,9 +13,13 @@ Window the_frame = nullptr;
 
 }  // namespace
 
-MsgResult Platform::send_message(Window, std::uint32_t, WParam, LParam) { return 0; }
+MsgResult Platform::send_message(Window, std::uint32_t, WParam, LParam) {
+    return 0;
+}
 
-bool Platform::post_message(Window, std::uint32_t, WParam, LParam) { return false; }
+bool Platform::post_message(Window, std::uint32_t, WParam, LParam) {
+    return false;
+}
 
 int Platform::message_box(Window, const std::string& text, const std::string& caption,
                           std::uint32_t style) {
@@ -22,11 +27,15 @@ int Platform::message_box(Window, const std::string& text, const std::string& ca
     return message_box_default_answer(style);
 }
 
-Window Platform::get_focus() { return nullptr; }
+Window Platform::get_focus() {
+    return nullptr;
+}
 
 void Platform::set_focus(Window) {}
 
-bool Platform::is_iconic(Window) { return false; }
+bool Platform::is_iconic(Window) {
+    return false;
+}
 
 void Platform::message_beep() {}
 
@@ -36,7 +45,9 @@ Platform* platform_install(Platform* platform) {
     return before;
 }
 
-Platform& platform_current() { return *installed; }
+Platform& platform_current() {
+    return *installed;
+}
 
 MsgResult send_message(Window window, std::uint32_t msg, WParam wparam, LParam lparam) {
     return installed->send_message(window, msg, wparam, lparam);
@@ -46,17 +57,29 @@ bool post_message(Window window, std::uint32_t msg, WParam wparam, LParam lparam
     return installed->post_message(window, msg, wparam, lparam);
 }
 
-Window get_focus() { return installed->get_focus(); }
+Window get_focus() {
+    return installed->get_focus();
+}
 
-void set_focus(Window window) { installed->set_focus(window); }
+void set_focus(Window window) {
+    installed->set_focus(window);
+}
 
-bool is_iconic(Window window) { return installed->is_iconic(window); }
+bool is_iconic(Window window) {
+    return installed->is_iconic(window);
+}
 
-Window frame_window() { return the_frame; }
+Window frame_window() {
+    return the_frame;
+}
 
-void set_frame_window(Window window) { the_frame = window; }
+void set_frame_window(Window window) {
+    the_frame = window;
+}
 
-void message_beep() { installed->message_beep(); }
+void message_beep() {
+    installed->message_beep();
+}
 
 int message_box(Window owner, const std::string& text, const std::string& caption,
                 std::uint32_t style) {
@@ -74,4 +97,9 @@ int message_box_default_answer(std::uint32_t style) {
         default:
             return IDOK;
     }
+}
+
+int QuietPlatform::message_box(Window, const std::string&, const std::string&,
+                               std::uint32_t style) {
+    return message_box_default_answer(style);
 }

@@ -4,10 +4,6 @@
 
 #include "platform/message_box.h"
 
-RecordingPlatform::RecordingPlatform() : previous_(platform_install(this)) {}
-
-RecordingPlatform::~RecordingPlatform() { platform_install(previous_); }
-
 MsgResult RecordingPlatform::send_message(Window window, std::uint32_t msg, WParam wparam,
                                           LParam lparam) {
     RecordedMessage m{window, msg, wparam, lparam, false};

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/scoped_platform.h"
 
 struct RecordedMessage {
     Window window;
@@ -27,12 +27,8 @@ struct RecordedBox {
     int answer;
 };
 
-class RecordingPlatform : public Platform {
+class RecordingPlatform : public ScopedPlatform {
 public:
-    RecordingPlatform();
-    ~RecordingPlatform() override;
-    RecordingPlatform(const RecordingPlatform&) = delete;
-    RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 
     MsgResult send_message(Window window, std::uint32_t msg, WParam wparam,
                            LParam lparam) override;
@@ -62,9 +58,6 @@ public:
     int beeps = 0;
     // Answers sent messages when set; otherwise they answer 0.
     std::function<MsgResult(const RecordedMessage&)> on_send;
-
-private:
-    Platform* previous_;
 };
 
 // A distinct fake window handle for tests: fake_window(1), fake_window(2)...
