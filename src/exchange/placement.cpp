@@ -24,35 +24,54 @@ struct Placer {
 
     bool owns(const FuzzyOp* n) const { return n != nullptr && n->rule_set == rule_set; }
 
+    // Places x and, depth first, the inputs it is waiting for. The walk
+    // keeps its own stack: a graph from a file may be very deep.
     void visit(FuzzyOp* x) {
-        if (x->kind == NODE_ATTRIBUTE) {
-            if (x->role != ROLE_INPUT) {
+        struct Frame {
+            FuzzyOp* node;
+            const ObjNode* next;  // the input to visit next
+            std::int16_t first_row;
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](FuzzyOp* n) {
+            if (n->kind == NODE_ATTRIBUTE) {
+                if (n->role == ROLE_INPUT) {
+                    d = 0;
+                    if (n->row == kUnplaced) {
+                        n->col = 0;
+                        n->row = r++;
+                    }
+                }
                 return;
             }
-            d = 0;
-            if (x->row == kUnplaced) {
-                x->col = 0;
-                x->row = r++;
+            if (n->kind != NODE_OPERATOR || n->row != kUnplaced) {
+                return;
             }
-            return;
-        }
-        if (x->kind != NODE_OPERATOR || x->row != kUnplaced) {
-            return;
-        }
-        x->row = kVisiting;
-        const std::int16_t c = r;
-        for (FuzzyOp* input : objlist_items<FuzzyOp>(x->inputs)) {
-            if (owns(input)) {
-                visit(input);
+            n->row = kVisiting;
+            stack.push_back({n, n->inputs ? n->inputs->head : nullptr, r});
+        };
+        enter(x);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next) {
+                FuzzyOp* input = static_cast<FuzzyOp*>(top.next->data);
+                top.next = top.next->next;
+                if (owns(input)) {
+                    enter(input);
+                }
+                continue;
             }
+            FuzzyOp* n = top.node;
+            const std::int16_t c = top.first_row;
+            stack.pop_back();
+            ++d;
+            m = std::max<std::int16_t>(m, static_cast<std::int16_t>(d + 1));
+            if (r == c) {
+                ++r;
+            }
+            n->col = d;
+            n->row = static_cast<std::int16_t>(c + (r - c) / 2);
         }
-        ++d;
-        m = std::max<std::int16_t>(m, static_cast<std::int16_t>(d + 1));
-        if (r == c) {
-            ++r;
-        }
-        x->col = d;
-        x->row = static_cast<std::int16_t>(c + (r - c) / 2);
     }
 };
 

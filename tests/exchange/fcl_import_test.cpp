@@ -297,6 +297,25 @@ END_FUNCTION_BLOCK)"))
     EXPECT_EQ(Cell(op->col, op->row), Cell(240, 80));
     // An attribute node (3 ch high) in column 0, row 2: y = 16 * 10 - 24 - 4.
     EXPECT_EQ(cell("x", "x2"), Cell(32, 132));
+
+    // A chain far deeper than the stack would take, as a file may hold one,
+    // between the AND and z1: placed column by column.
+    FuzzyOp* top = const_cast<FuzzyOp*>(op);
+    Member* z1 = member_find(p.variable("z"), "z1");
+    objlist_remove(z1->sources, top);
+    for (int i = 0; i < 150000; ++i) {
+        FuzzyOp* w = node_create(r, NODE_OPERATOR);
+        ASSERT_NE(w, nullptr);
+        w->op_type = OP_WEIGHT;
+        ASSERT_NE(objlist_append(r->nodes, w), 0);
+        ASSERT_NE(objlist_append(w->inputs, top), 0);
+        top = w;
+    }
+    ASSERT_NE(objlist_append(z1->sources, top), 0);
+    place_node_cells(r);
+    EXPECT_EQ(Cell(op->col, op->row), Cell(1, 1));
+    const auto* first = static_cast<const FuzzyOp*>(objlist_next(r->nodes, op));
+    EXPECT_EQ(first->col, 2);
 }
 
 }  // namespace
