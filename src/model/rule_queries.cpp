@@ -276,31 +276,31 @@ bool ruleset_has_rules(const RuleSet* rule_set) {
     return false;
 }
 
-Variable* variable_by_symbol(const ObjList* variables, Window net_symbol) {
-    for (Variable* v : objlist_items<Variable>(variables)) {
-        if (v->net_symbol == net_symbol) {
-            return v;
+namespace {
+
+// The first element of the list whose window field holds `window`.
+template <typename T>
+T* first_with_window(const ObjList* list, Window T::*field, Window window) {
+    for (T* element : objlist_items<T>(list)) {
+        if (element->*field == window) {
+            return element;
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+Variable* variable_by_symbol(const ObjList* variables, Window net_symbol) {
+    return first_with_window(variables, &Variable::net_symbol, net_symbol);
 }
 
 RuleSet* ruleset_by_symbol(const ObjList* rule_sets, Window net_symbol) {
-    for (RuleSet* r : objlist_items<RuleSet>(rule_sets)) {
-        if (r->net_symbol == net_symbol) {
-            return r;
-        }
-    }
-    return nullptr;
+    return first_with_window(rule_sets, &RuleSet::net_symbol, net_symbol);
 }
 
 FuzzyOp* node_by_window(const ObjList* nodes, Window window) {
-    for (FuzzyOp* n : objlist_items<FuzzyOp>(nodes)) {
-        if (n->window == window) {
-            return n;
-        }
-    }
-    return nullptr;
+    return first_with_window(nodes, &FuzzyOp::window, window);
 }
 
 FuzzyOp* ruleset_member_node(const RuleSet* rule_set, const Member* member) {
