@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libcli11-dev
-          libfuzzylite-dev
+          libfuzzylite-dev fuzzylite
           "$@")
 
 missing=()
