@@ -47,7 +47,7 @@ class FileDialog : public QDialog {
     void on_file_selected();
     void on_dir_selected();
     void on_dir_activated(QListWidgetItem* item);
-    // Lists both boxes for a specification "[dir/]pattern" or "[dir/]name"
+    // Lists both boxes for a typed "[dir/]pattern" or "[dir/]name"
     // of a directory; false (nothing changed) when it cannot be listed.
     bool relist(const QString& spec);
     bool relist_or_error(const QString& spec);
