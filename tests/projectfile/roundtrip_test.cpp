@@ -114,11 +114,14 @@ TEST_F(RoundTripTest, TheFullProjectReadsBackItsContents) {
     project_free(p);
 }
 
-TEST_F(RoundTripTest, AnOldFileIsWrittenInTheNewGeneration) {
+// An old-generation file: one input variable with one attribute whose last
+// point stands at x = resolution, and one rule set holding its attribute
+// node and an operator of `op_type` fed by it (weightings with 0.5), then
+// (for a weighting) a 4-byte trailing block.
+Bytes old_file(std::int16_t op_type) {
     using namespace fpb;
     fpb::Bytes f;
-    f.magic_old().header_old(1, 1, 1, 2).project(true, true, true);
-    f.description("Alt", "");
+    f.magic_old().header_old(1, 1, 1, 2).project(true, true, true).description("Alt", "");
     Var v;
     v.members = v.input_of = true;
     variable(f, v, false);
@@ -132,9 +135,19 @@ TEST_F(RoundTripTest, AnOldFileIsWrittenInTheNewGeneration) {
     r.inputs = r.nodes = true;
     rule_set(f, r, false).refs({1});
     node(f, Node{1, 0, 1, 0, 0, 1, 0, 0});
-    node(f, Node{2, 1, 2, 0, 0, 0, 1, 0});
+    node(f, Node{2, 1, 2, 0, 0, static_cast<std::uint16_t>(op_type), 1, 0});
+    if (op_type == OP_WEIGHT) {
+        param(f, 0.5);
+    }
     f.end().end();
-    const Bytes converted = reread(f.b);
+    if (op_type == OP_WEIGHT) {
+        f.u16(0x0800).zeros(4);
+    }
+    return f.b;
+}
+
+TEST_F(RoundTripTest, AnOldFileIsWrittenInTheNewGeneration) {
+    const Bytes converted = reread(old_file(OP_AND));
     ASSERT_FALSE(converted.empty());
     EXPECT_EQ(converted[0], 0x92);
     EXPECT_EQ(converted[1], 0x73);
@@ -364,26 +377,7 @@ TEST(SeedCorpus, Write) {
         put(s.name, write_bytes(p));
         project_free(p);
     }
-    using namespace fpb;
-    fpb::Bytes f;
-    f.magic_old().header_old(1, 1, 1, 2).project(true, true, true).description("Alt", "");
-    Var v;
-    v.members = v.input_of = true;
-    variable(f, v, false);
-    Attr a;
-    a.points = true;
-    attribute(f, a);
-    point(f, 0, 0);
-    point(f, 256, 255).end().end();
-    f.refs({1}).end();
-    Rs r;
-    r.inputs = r.nodes = true;
-    rule_set(f, r, false).refs({1});
-    node(f, Node{1, 0, 1, 0, 0, 1, 0, 0});
-    node(f, Node{2, 1, 2, 0, 0, 2, 1, 0});
-    param(f, 0.5);
-    f.end().end().u16(0x0800).zeros(4);
-    put("old.fp", f.b);
+    put("old.fp", old_file(OP_WEIGHT));
     EXPECT_TRUE(mem_clean());
 }
 
