@@ -49,6 +49,15 @@ class Step : public ::testing::Test {
         rule(rules, OP_AND, {member_find(x, "hi"), member_find(y, "hi")}, large);
     }
 
+    // The variables of the last evaluation order, in order.
+    static std::vector<Variable*> order() {
+        std::vector<Variable*> result;
+        for (Variable* v : objlist_items<Variable>(eval_order)) {
+            result.push_back(v);
+        }
+        return result;
+    }
+
     std::vector<std::string> box_texts() const {
         std::vector<std::string> t;
         for (const RecordedBox& b : platform.boxes) {
@@ -192,11 +201,7 @@ TEST_F(Step, ChainThroughAnIntermediate) {
     EXPECT_EQ(z_a->grade, 128);
     EXPECT_EQ(z->value_index, 50);
     EXPECT_EQ(m->value_index, 33);
-    std::vector<Variable*> order;
-    for (Variable* v : objlist_items<Variable>(eval_order)) {
-        order.push_back(v);
-    }
-    EXPECT_EQ(order, (std::vector<Variable*>{x, m, z}));
+    EXPECT_EQ(order(), (std::vector<Variable*>{x, m, z}));
     EXPECT_EQ(m->eval_level, 1);
     EXPECT_EQ(z->eval_level, 2);
 }
@@ -216,11 +221,7 @@ TEST_F(Step, OutputOfTwoRuleSets) {
     y->value_index = 35;  // 89.25 -> 89
     ASSERT_TRUE(simulation_step(project));
     EXPECT_EQ(z_a->grade, 89);
-    std::vector<Variable*> order;
-    for (Variable* v : objlist_items<Variable>(eval_order)) {
-        order.push_back(v);
-    }
-    EXPECT_EQ(order, (std::vector<Variable*>{x, y, z, z}));
+    EXPECT_EQ(order(), (std::vector<Variable*>{x, y, z, z}));
 }
 
 // Open windows get the clipped curves of intermediates and outputs alike;
