@@ -162,6 +162,19 @@ void show(Window owner, const std::string& text) {
     set_focus(focus);
 }
 
+// Code 0 shows nothing.
+void show_code(Window owner, int code, int context, va_list args) {
+    if (code != 0) {
+        show(owner, compose(known_code(code), context, args));
+    }
+}
+
+void show_prefixed(Window owner, int code, const char* prefix, va_list args) {
+    if (code != 0) {
+        show(owner, compose_prefixed(known_code(code), prefix, args));
+    }
+}
+
 }  // namespace
 
 const char* error_message(int code) {
@@ -195,69 +208,45 @@ std::string error_text_prefixed(int code, const char* prefix, ...) {
 }
 
 void error_box(Window owner, int code, ...) {
-    if (code == 0) {
-        return;
-    }
     va_list args;
     va_start(args, code);
-    const std::string text = compose(known_code(code), ERR_CTX_NONE, args);
+    show_code(owner, code, ERR_CTX_NONE, args);
     va_end(args);
-    show(owner, text);
 }
 
 void error_box_main(int code, ...) {
-    if (code == 0) {
-        return;
-    }
     va_list args;
     va_start(args, code);
-    const std::string text = compose(known_code(code), ERR_CTX_NONE, args);
+    show_code(frame_window(), code, ERR_CTX_NONE, args);
     va_end(args);
-    show(frame_window(), text);
 }
 
 void error_box_prefixed(Window owner, int code, const char* prefix, ...) {
-    if (code == 0) {
-        return;
-    }
     va_list args;
     va_start(args, prefix);
-    const std::string text = compose_prefixed(known_code(code), prefix, args);
+    show_prefixed(owner, code, prefix, args);
     va_end(args);
-    show(owner, text);
 }
 
 void error_box_prefixed_main(int code, const char* prefix, ...) {
-    if (code == 0) {
-        return;
-    }
     va_list args;
     va_start(args, prefix);
-    const std::string text = compose_prefixed(known_code(code), prefix, args);
+    show_prefixed(frame_window(), code, prefix, args);
     va_end(args);
-    show(frame_window(), text);
 }
 
 void error_box_context(Window owner, int code, int context, ...) {
-    if (code == 0) {
-        return;
-    }
     va_list args;
     va_start(args, context);
-    const std::string text = compose(known_code(code), context, args);
+    show_code(owner, code, context, args);
     va_end(args);
-    show(owner, text);
 }
 
 void error_box_context_main(int code, int context, ...) {
-    if (code == 0) {
-        return;
-    }
     va_list args;
     va_start(args, context);
-    const std::string text = compose(known_code(code), context, args);
+    show_code(frame_window(), code, context, args);
     va_end(args);
-    show(frame_window(), text);
 }
 
 void info_box(const char* format_text, ...) {
