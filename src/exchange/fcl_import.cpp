@@ -387,19 +387,6 @@ class Importer {
         return status == MODEL_OK || status == MODEL_PRESENT;
     }
 
-    FuzzyOp* new_operator(RuleSet* r, std::int16_t type) {
-        FuzzyOp* op = node_create(r, NODE_OPERATOR);
-        if (op == nullptr) {
-            return nullptr;
-        }
-        if (!objlist_append(r->nodes, op)) {
-            node_free(op);
-            return nullptr;
-        }
-        op->op_type = type;
-        return op;
-    }
-
     // The node whose grade is the condition's: an attribute node for a leaf,
     // else a new operator node over the operands' nodes.
     FuzzyOp* condition_node(const RuleContext& c, const FclExpr& e) {
@@ -418,7 +405,8 @@ class Importer {
         if (one_condition && !e.operands.empty()) {
             return condition_node(c, e.operands[0]);
         }
-        FuzzyOp* op = new_operator(c.rule_set, e.kind == FclExpr::op_and ? c.and_type : c.or_type);
+        FuzzyOp* op =
+            ruleset_add_operator(c.rule_set, e.kind == FclExpr::op_and ? c.and_type : c.or_type);
         if (op == nullptr) {
             return nullptr;
         }
@@ -464,11 +452,10 @@ class Importer {
                 return false;
             }
             if (rule.weighted) {
-                FuzzyOp* w = new_operator(r, OP_WEIGHT);
+                FuzzyOp* w = ruleset_add_operator(r, OP_WEIGHT, rule.weight);
                 if (w == nullptr || node_link(w, top) != MODEL_OK) {
                     return false;
                 }
-                w->param = rule.weight;
                 top = w;
             }
             for (const FclConclusion& conclusion : rule.conclusions) {

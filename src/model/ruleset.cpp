@@ -468,6 +468,20 @@ FuzzyOp* node_create(RuleSet* rule_set, std::int16_t kind) {
     return n;
 }
 
+FuzzyOp* ruleset_add_operator(RuleSet* rule_set, std::int16_t op_type, double param) {
+    FuzzyOp* n = node_create(rule_set, NODE_OPERATOR);
+    if (!n) {
+        return nullptr;
+    }
+    n->op_type = op_type;
+    n->param = param;
+    if (!objlist_append(rule_set->nodes, n)) {
+        node_free(n);
+        return nullptr;
+    }
+    return n;
+}
+
 void node_free(FuzzyOp* node) {
     if (!node) {
         return;

@@ -95,6 +95,10 @@ FuzzyOp* node_create(RuleSet* rule_set, std::int16_t kind);
 // Frees a node that is in no list any more: its two lists and the record.
 void node_free(FuzzyOp* node);
 
+// A new operator node of that type and parameter, appended to R.nodes.
+// Null for a null rule set or on exhaustion (nothing is left behind).
+FuzzyOp* ruleset_add_operator(RuleSet* rule_set, std::int16_t op_type, double param = 1.0);
+
 // Connects V as an input of R and gives R one input attribute node per
 // attribute. 7 null, 2 already an input, 5 already an output, 1 exhaustion
 // (nothing left behind), 0 done.

@@ -89,7 +89,7 @@ class BuildActions : public LookupActions {
     using LookupActions::LookupActions;
 
     FuzzyOp* weight(FuzzyOp* operand, double factor, bool) override {
-        FuzzyOp* node = new_operator(OP_WEIGHT, factor);
+        FuzzyOp* node = ruleset_add_operator(rule_set_, OP_WEIGHT, factor);
         if (!node) {
             return nullptr;
         }
@@ -105,7 +105,7 @@ class BuildActions : public LookupActions {
     }
 
     FuzzyOp* combine(std::int16_t op_type, FuzzyOp* left, FuzzyOp* right) override {
-        FuzzyOp* node = new_operator(op_type, 1.0);
+        FuzzyOp* node = ruleset_add_operator(rule_set_, op_type);
         if (!node) {
             return nullptr;
         }
@@ -126,21 +126,6 @@ class BuildActions : public LookupActions {
         // A refused connection just leaves the rule out; running out of
         // memory fails the build instead of losing the rule unseen.
         return node_link(conclusion, condition) != MODEL_NOMEM;
-    }
-
-  private:
-    FuzzyOp* new_operator(std::int16_t op_type, double param) {
-        FuzzyOp* node = node_create(rule_set_, NODE_OPERATOR);
-        if (!node) {
-            return nullptr;
-        }
-        node->op_type = op_type;
-        node->param = param;
-        if (!objlist_append(rule_set_->nodes, node)) {
-            node_free(node);
-            return nullptr;
-        }
-        return node;
     }
 };
 
