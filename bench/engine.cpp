@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/engine/project_builder.h"
 #include "engine/simulator.h"
 #include "model/project.h"
+#include "support/project_builder.h"
 
 #ifdef ORB_HAVE_FUZZYLITE
 #include <fl/Headers.h>

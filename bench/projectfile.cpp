@@ -9,11 +9,11 @@
 #include <map>
 #include <vector>
 
-#include "../tests/projectfile/sample_projects.h"
 #include "model/project.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "projectfile/project_file.h"
+#include "projectfile/sample_projects.h"
 
 namespace {
 

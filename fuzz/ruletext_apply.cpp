@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "model/variable.h"
 #include "ruletext/ruletext_apply.h"
 #include "ruletext/ruletext_generate.h"
+#include "support/project_builder.h"
 
 namespace {
 
@@ -25,56 +25,14 @@ void check(bool condition, const char* what) {
     }
 }
 
-Variable* add_variable(Project* p, const char* name, std::initializer_list<const char*> members) {
-    Variable* v = variable_create();
-    check(v != nullptr, "no variable");
-    text_set(v->name, name, kNameChars);
-    v->resolution = 11;
-    v->upper_bound = 10.0;
-    v->step = 1.0;
-    check(objlist_append(p->variables, v) != 0, "no room for the variable");
-    for (const char* member_name : members) {
-        Member* m = member_create(v->resolution);
-        check(m != nullptr, "no member");
-        text_set(m->name, member_name, kNameChars);
-        check(member_insert(v, m) == MODEL_OK, "member not inserted");
-    }
-    return v;
-}
-
-FuzzyOp* attribute(RuleSet* r, Variable* v, const char* member) {
-    return ruleset_member_node(r, member_find(v, member));
-}
-
-FuzzyOp* add_operator(RuleSet* r, std::int16_t op_type, double param,
-                      std::initializer_list<FuzzyOp*> inputs) {
-    FuzzyOp* n = node_create(r, NODE_OPERATOR);
-    check(n != nullptr, "no node");
-    n->op_type = op_type;
-    n->param = param;
-    check(objlist_append(r->nodes, n) != 0, "no room for the node");
-    for (FuzzyOp* in : inputs) {
-        check(node_link(n, in) == MODEL_OK, "operand not linked");
-    }
-    return n;
-}
-
 // Inputs A {a, b} and "Luft Druck" {hoch}, output Z {z, y}, two rules.
 RuleSet* build(Project* p) {
-    Variable* a = add_variable(p, "A", {"a", "b"});
-    Variable* luft = add_variable(p, "Luft Druck", {"hoch"});
-    Variable* z = add_variable(p, "Z", {"z", "y"});
-    RuleSet* r = ruleset_create();
-    check(r != nullptr, "no rule set");
-    check(objlist_append(p->rule_sets, r) != 0, "no room for the rule set");
-    check(connect_input(a, r) == MODEL_OK && connect_input(luft, r) == MODEL_OK &&
-              connect_output(r, z) == MODEL_OK,
-          "not connected");
-    FuzzyOp* both =
-        add_operator(r, OP_AND, 1.0, {attribute(r, a, "a"), attribute(r, luft, "hoch")});
-    check(node_link(attribute(r, z, "y"), both) == MODEL_OK, "rule not linked");
-    FuzzyOp* weighted = add_operator(r, OP_WEIGHT, 0.5, {attribute(r, a, "b")});
-    check(node_link(attribute(r, z, "z"), weighted) == MODEL_OK, "rule not linked");
+    Variable* a = builder::variable(p, "A", {"a", "b"}, 11, 0.0, 10.0);
+    Variable* luft = builder::variable(p, "Luft Druck", {"hoch"}, 11, 0.0, 10.0);
+    Variable* z = builder::variable(p, "Z", {"z", "y"}, 11, 0.0, 10.0);
+    RuleSet* r = builder::rule_set(p, "", {a, luft}, {z});
+    builder::rule(r, OP_AND, {member_find(a, "a"), member_find(luft, "hoch")}, member_find(z, "y"));
+    builder::rule(r, OP_WEIGHT, {member_find(a, "b")}, member_find(z, "z"), 0.5);
     return r;
 }
 

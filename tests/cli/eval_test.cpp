@@ -6,9 +6,9 @@
 #include <string>
 
 #include "cli/cli_run.h"
-#include "engine/project_builder.h"
 #include "model/project.h"
 #include "projectfile/project_file.h"
+#include "support/project_builder.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <string>
 
 #include "cli/cli_run.h"
@@ -12,36 +11,9 @@
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "projectfile/project_file.h"
+#include "support/project_builder.h"
 
 namespace {
-
-Variable* add_variable(Project* p, const char* name, std::initializer_list<const char*> members) {
-    Variable* v = variable_create();
-    text_set(v->name, name, kNameChars);
-    v->resolution = 11;
-    v->upper_bound = 10.0;
-    v->step = 1.0;
-    objlist_append(p->variables, v);
-    for (const char* member_name : members) {
-        Member* m = member_create(v->resolution);
-        text_set(m->name, member_name, kNameChars);
-        member_insert(v, m);
-    }
-    return v;
-}
-
-RuleSet* add_rule_set(Project* p, const char* name, Variable* in, Variable* out) {
-    RuleSet* r = ruleset_create();
-    text_set(r->name, name, kNameChars);
-    objlist_append(p->rule_sets, r);
-    connect_input(in, r);
-    connect_output(r, out);
-    return r;
-}
-
-FuzzyOp* attribute_node(RuleSet* r, Variable* v, const char* member) {
-    return ruleset_member_node(r, member_find(v, member));
-}
 
 class Rules : public ::testing::Test {
   protected:
@@ -52,17 +24,12 @@ class Rules : public ::testing::Test {
         path = (dir / "regler.fp").string();
         Project* p = project_create();
         project_new(p, "", "", "");
-        Variable* a = add_variable(p, "A", {"a", "b"});
-        Variable* z = add_variable(p, "Z", {"z"});
-        Variable* y = add_variable(p, "Y", {"y"});
-        RuleSet* r1 = add_rule_set(p, "R1", a, z);
-        add_rule_set(p, "R2", z, y);
-        FuzzyOp* w = node_create(r1, NODE_OPERATOR);
-        w->op_type = OP_WEIGHT;
-        w->param = 0.5;
-        objlist_append(r1->nodes, w);
-        node_link(w, attribute_node(r1, a, "a"));
-        node_link(attribute_node(r1, z, "z"), w);
+        Variable* a = builder::variable(p, "A", {"a", "b"}, 11, 0.0, 10.0);
+        Variable* z = builder::variable(p, "Z", {"z"}, 11, 0.0, 10.0);
+        Variable* y = builder::variable(p, "Y", {"y"}, 11, 0.0, 10.0);
+        RuleSet* r1 = builder::rule_set(p, "R1", {a}, {z});
+        builder::rule_set(p, "R2", {z}, {y});
+        builder::rule(r1, OP_WEIGHT, {member_find(a, "a")}, member_find(z, "z"), 0.5);
         ASSERT_EQ(project_write(p, path.c_str()), 1);
         project_free(p);
     }

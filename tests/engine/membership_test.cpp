@@ -9,9 +9,9 @@
 
 #include "engine/defuzzify.h"
 #include "engine/membership.h"
-#include "engine/project_builder.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
+#include "support/project_builder.h"
 #include "support/recording_platform.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/project_builder.h"
 #include "engine/simulator.h"
 #include "foundation/memory.h"
 #include "model/project.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "support/project_builder.h"
 #include "support/recording_platform.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "model/ruleset.h"
 #include "model/text.h"
 #include "model/variable.h"
+#include "support/project_builder.h"
 #include "support/recording_platform.h"
 
 // A project for one test; torn down (and checked for leaks) at the end.
@@ -65,77 +66,6 @@ inline std::string member_points(const Variable* v, const char* name) {
         s += "(" + std::to_string(p->x) + "," + std::to_string(p->y) + ")";
     }
     return s;
-}
-
-// Building blocks for projects made in code.
-inline Variable* add_variable(Project* p, const char* name, double lower, double upper,
-                              std::uint16_t resolution) {
-    Variable* v = variable_create();
-    text_set(v->name, name, kNameChars);
-    v->lower_bound = lower;
-    v->upper_bound = upper;
-    v->resolution = resolution;
-    v->step = (upper - lower) / (resolution - 1);
-    objlist_append(p->variables, v);
-    return v;
-}
-
-inline Member* add_member(Variable* v, const char* name,
-                          const std::vector<std::pair<int, int>>& points) {
-    Member* m = member_create(v->resolution);
-    text_set(m->name, name, kNameChars);
-    kill_mbfktkill(m->points);
-    for (const auto& [x, y] : points) {
-        objlist_append(m->points,
-                       mbpoint_create(static_cast<std::uint16_t>(x), static_cast<Grade>(y)));
-    }
-    m->colour_index = static_cast<std::int16_t>(objlist_count(v->members) + 1);
-    EXPECT_EQ(member_insert(v, m), MODEL_OK);
-    return m;
-}
-
-inline RuleSet* add_rule_set(Project* p, const char* name, const std::vector<Variable*>& in,
-                             const std::vector<Variable*>& out) {
-    RuleSet* r = ruleset_create();
-    text_set(r->name, name, kNameChars);
-    objlist_append(p->rule_sets, r);
-    for (Variable* v : in) {
-        EXPECT_EQ(connect_input(v, r), MODEL_OK);
-    }
-    for (Variable* v : out) {
-        EXPECT_EQ(connect_output(r, v), MODEL_OK);
-    }
-    return r;
-}
-
-// Sets every variable's kind from its links, as the rule net does.
-inline void set_kinds(Project* p) {
-    for (Variable* v : objlist_items<Variable>(p->variables)) {
-        const bool reads = !objlist_is_empty(v->input_of);
-        const bool writes = !objlist_is_empty(v->output_of);
-        v->kind = writes ? (reads ? VAR_INTERMEDIATE : VAR_OUTPUT)
-                         : (reads ? VAR_INPUT : VAR_UNCONNECTED);
-    }
-}
-
-inline FuzzyOp* node_of(RuleSet* r, Member* m) {
-    return ruleset_member_node(r, m);
-}
-
-inline FuzzyOp* add_op(RuleSet* r, std::int16_t type, const std::vector<FuzzyOp*>& inputs,
-                       double param = 1.0) {
-    FuzzyOp* op = node_create(r, NODE_OPERATOR);
-    op->op_type = type;
-    op->param = param;
-    objlist_append(r->nodes, op);
-    for (FuzzyOp* in : inputs) {
-        EXPECT_EQ(node_link(op, in), MODEL_OK);
-    }
-    return op;
-}
-
-inline void conclude(FuzzyOp* source, RuleSet* r, Member* m) {
-    EXPECT_EQ(node_link(ruleset_member_node(r, m), source), MODEL_OK);
 }
 
 // One step with the inputs at the given grid indices (in the order given);

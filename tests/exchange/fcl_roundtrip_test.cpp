@@ -113,32 +113,33 @@ class MadeInCode : public testing::Test {
         Project* p = project.get();
         project_new(p, "", "", "");
         text_set(p->info->name, "Werkbank", kInfoNameChars);
-        x = add_variable(p, "x", -3.3, 7.9, 37);
-        y = add_variable(p, "y", 0.0, 1.0, 50);
-        z = add_variable(p, "z", 10.0, 20.0, 73);
-        w = add_variable(p, "w", -1.0, 1.0, 29);
+        x = builder::variable(p, "x", VAR_UNCONNECTED, 37, -3.3, 7.9);
+        y = builder::variable(p, "y", VAR_UNCONNECTED, 50, 0.0, 1.0);
+        z = builder::variable(p, "z", VAR_UNCONNECTED, 73, 10.0, 20.0);
+        w = builder::variable(p, "w", VAR_UNCONNECTED, 29, -1.0, 1.0);
         w->curve_type = CURVE_SINGLETON;
         w->defuzzify_method = DEFUZZ_MAX_LEFT;
-        Member* xa = add_member(x, "a", {{0, 0}, {5, 200}, {17, 13}, {36, 255}});
-        Member* xb = add_member(x, "b", {{0, 255}, {11, 0}, {36, 0}});
-        Member* yp = add_member(y, "p", {{0, 0}, {49, 255}});
-        Member* yq = add_member(y, "q", {{0, 255}, {20, 100}, {21, 97}, {49, 0}});
-        Member* zs = add_member(z, "s", {{0, 255}, {30, 0}, {72, 0}});
-        Member* zt = add_member(z, "t", {{0, 0}, {40, 255}, {72, 90}});
-        Member* wu = add_member(w, "u", {{3, 255}});
-        Member* wv = add_member(w, "v", {{20, 255}});
-        RuleSet* r = add_rule_set(p, "Regeln 1", {x, y}, {z, w});
-        FuzzyOp* a1 = add_op(r, OP_AND, {node_of(r, xa), node_of(r, yq)});
-        conclude(a1, r, zt);
-        FuzzyOp* a2 = add_op(r, OP_AND, {node_of(r, xa), node_of(r, yp)});
-        FuzzyOp* o1 = add_op(r, OP_OR, {node_of(r, xb), a2});
-        conclude(o1, r, zs);
-        conclude(add_op(r, OP_WEIGHT, {a2}, 0.35), r, wu);
-        conclude(node_of(r, xb), r, wv);
+        Member* xa = builder::member(x, "a", {{0, 0}, {5, 200}, {17, 13}, {36, 255}});
+        Member* xb = builder::member(x, "b", {{0, 255}, {11, 0}, {36, 0}});
+        Member* yp = builder::member(y, "p", {{0, 0}, {49, 255}});
+        Member* yq = builder::member(y, "q", {{0, 255}, {20, 100}, {21, 97}, {49, 0}});
+        Member* zs = builder::member(z, "s", {{0, 255}, {30, 0}, {72, 0}});
+        Member* zt = builder::member(z, "t", {{0, 0}, {40, 255}, {72, 90}});
+        Member* wu = builder::member(w, "u", {{3, 255}});
+        Member* wv = builder::member(w, "v", {{20, 255}});
+        RuleSet* r = builder::rule_set(p, "Regeln 1", {x, y}, {z, w});
+        FuzzyOp* a1 = builder::op(r, OP_AND, {builder::node(r, xa), builder::node(r, yq)});
+        builder::conclude(a1, r, zt);
+        FuzzyOp* a2 = builder::op(r, OP_AND, {builder::node(r, xa), builder::node(r, yp)});
+        FuzzyOp* o1 = builder::op(r, OP_OR, {builder::node(r, xb), a2});
+        builder::conclude(o1, r, zs);
+        builder::conclude(builder::op(r, OP_WEIGHT, {a2}, 0.35), r, wu);
+        builder::conclude(builder::node(r, xb), r, wv);
         // A second rule set with product and sum writing z as well.
-        RuleSet* r2 = add_rule_set(p, "Zusatz", {y}, {z});
-        conclude(add_op(r2, OP_SUM, {node_of(r2, yp), node_of(r2, yq)}), r2, zt);
-        set_kinds(p);
+        RuleSet* r2 = builder::rule_set(p, "Zusatz", {y}, {z});
+        builder::conclude(builder::op(r2, OP_SUM, {builder::node(r2, yp), builder::node(r2, yq)}),
+                          r2, zt);
+        builder::set_kinds(p);
     }
 
     FclProject project;
@@ -210,25 +211,25 @@ struct Refusal {
 const Refusal kRefusals[] = {
     {"intermediate variable",
      [](Project* p, RuleSet*, Variable*, Variable* z) {
-         Variable* out = add_variable(p, "out", 0, 1, 11);
-         add_member(out, "m", {{0, 0}, {10, 255}});
-         RuleSet* later = add_rule_set(p, "later", {z}, {out});
+         Variable* out = builder::variable(p, "out", VAR_UNCONNECTED, 11, 0, 1);
+         builder::member(out, "m", {{0, 0}, {10, 255}});
+         RuleSet* later = builder::rule_set(p, "later", {z}, {out});
          (void)later;
-         set_kinds(p);
+         builder::set_kinds(p);
      },
      "variable 'z' is intermediate (written by rule set 'Regeln 1', read by 'later')"},
-    {"average", [](Project*, RuleSet* r, Variable*, Variable*) { add_op(r, OP_AVERAGE, {}); },
+    {"average", [](Project*, RuleSet* r, Variable*, Variable*) { builder::op(r, OP_AVERAGE); },
      "rule set 'Regeln 1' uses an average operator"},
-    {"gamma", [](Project*, RuleSet* r, Variable*, Variable*) { add_op(r, OP_GAMMA, {}); },
+    {"gamma", [](Project*, RuleSet* r, Variable*, Variable*) { builder::op(r, OP_GAMMA); },
      "rule set 'Regeln 1' uses a gamma operator"},
     {"AND and product",
-     [](Project*, RuleSet* r, Variable*, Variable*) { add_op(r, OP_PRODUCT, {}); },
+     [](Project*, RuleSet* r, Variable*, Variable*) { builder::op(r, OP_PRODUCT); },
      "rule set 'Regeln 1' mixes AND and product"},
     {"weighting inside a condition",
      [](Project*, RuleSet* r, Variable* x, Variable* z) {
-         FuzzyOp* weight = add_op(r, OP_WEIGHT, {node_of(r, member_find(x, "b"))}, 0.5);
-         conclude(add_op(r, OP_OR, {weight, node_of(r, member_find(x, "a"))}), r,
-                  member_find(z, "s"));
+         FuzzyOp* weight = builder::op(r, OP_WEIGHT, {builder::node(r, member_find(x, "b"))}, 0.5);
+         builder::conclude(builder::op(r, OP_OR, {weight, builder::node(r, member_find(x, "a"))}),
+                           r, member_find(z, "s"));
      },
      "rule set 'Regeln 1' has a weighting inside a condition"},
 };

@@ -33,8 +33,8 @@ class ExhaustionTest : public ModelTest {
 };
 
 TEST_F(ExhaustionTest, ConstructorsReleaseWhatTheyBuilt) {
-    Variable* x = make_variable(project, "x", {"x1", "x2", "x3"});
-    RuleSet* r = make_ruleset(project, "R");
+    Variable* x = builder::variable(project, "x", {"x1", "x2", "x3"});
+    RuleSet* r = builder::rule_set(project, "R");
     Variable* copy = nullptr;
     EXPECT_GT(sweep([&] { return (copy = variable_copy(x)) != nullptr; }), 5);
     EXPECT_EQ(objlist_count(copy->members), 3);
@@ -54,9 +54,9 @@ TEST_F(ExhaustionTest, ConstructorsReleaseWhatTheyBuilt) {
 }
 
 TEST_F(ExhaustionTest, FailedConnectionsLeaveNoHalfLinks) {
-    Variable* x = make_variable(project, "x", {"x1", "x2", "x3"});
-    Variable* z = make_variable(project, "z", {"z1", "z2"});
-    RuleSet* r = make_ruleset(project, "R");
+    Variable* x = builder::variable(project, "x", {"x1", "x2", "x3"});
+    Variable* z = builder::variable(project, "z", {"z1", "z2"});
+    RuleSet* r = builder::rule_set(project, "R");
     EXPECT_GT(sweep([&] {
                   const std::int16_t code = connect_input(x, r);
                   EXPECT_TRUE(code == MODEL_OK || code == MODEL_NOMEM) << code;
@@ -69,18 +69,18 @@ TEST_F(ExhaustionTest, FailedConnectionsLeaveNoHalfLinks) {
                   return code == MODEL_OK;
               }),
               3);
-    FuzzyOp* op = make_operator(r, OP_AND);
-    FuzzyOp* x1 = attr_node(r, x, "x1");
-    FuzzyOp* z1 = attr_node(r, z, "z1");
+    FuzzyOp* op = builder::op(r, OP_AND);
+    FuzzyOp* x1 = builder::node(r, x, "x1");
+    FuzzyOp* z1 = builder::node(r, z, "z1");
     EXPECT_GT(sweep([&] { return node_link(op, x1) == MODEL_OK; }), 0);
     EXPECT_GT(sweep([&] { return node_link(z1, op) == MODEL_OK; }), 0);
     EXPECT_EQ(objlist_count(member_find(z, "z1")->sources), 1);
 }
 
 TEST_F(ExhaustionTest, FailedMemberInsertIsUndoneEverywhere) {
-    Variable* x = make_variable(project, "x", {"x1"});
-    RuleSet* r = make_ruleset(project, "R");
-    RuleSet* s = make_ruleset(project, "S");
+    Variable* x = builder::variable(project, "x", {"x1"});
+    RuleSet* r = builder::rule_set(project, "R");
+    RuleSet* s = builder::rule_set(project, "S");
     ASSERT_EQ(connect_input(x, r), MODEL_OK);
     ASSERT_EQ(connect_output(s, x), MODEL_OK);
     Member* m = member_create(256);

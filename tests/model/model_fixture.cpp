@@ -5,58 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-Variable* make_variable(Project* project, const char* name, std::vector<const char*> members,
-                        std::uint16_t resolution) {
-    Variable* v = variable_create();
-    text_set(v->name, name, kNameChars);
-    v->lower_bound = 0.0;
-    v->upper_bound = 100.0;
-    v->resolution = resolution;
-    v->step = 100.0 / (resolution - 1);
-    std::int16_t colour = 1;
-    for (const char* m : members) {
-        Member* member = member_create(resolution);
-        text_set(member->name, m, kNameChars);
-        member->colour_index = colour++;
-        EXPECT_EQ(member_insert(v, member), MODEL_OK);
-    }
-    if (project) {
-        objlist_append(project->variables, v);
-    }
-    return v;
-}
-
-void set_points(Member* member, std::vector<std::pair<int, int>> points) {
-    objlist_clear_all(member->points);
-    for (auto [x, y] : points) {
-        objlist_append(member->points,
-                       mbpoint_create(static_cast<std::uint16_t>(x), static_cast<Grade>(y)));
-    }
-}
-
-RuleSet* make_ruleset(Project* project, const char* name) {
-    RuleSet* r = ruleset_create();
-    text_set(r->name, name, kNameChars);
-    if (project) {
-        objlist_append(project->rule_sets, r);
-    }
-    return r;
-}
-
-FuzzyOp* make_operator(RuleSet* rule_set, std::int16_t op_type, std::int16_t col,
-                       std::int16_t row) {
-    FuzzyOp* n = node_create(rule_set, NODE_OPERATOR);
-    n->op_type = op_type;
-    n->col = col;
-    n->row = row;
-    objlist_append(rule_set->nodes, n);
-    return n;
-}
-
-FuzzyOp* attr_node(RuleSet* rule_set, Variable* variable, const char* member) {
-    return ruleset_member_node(rule_set, member_find(variable, member));
-}
-
 namespace {
 
 int occurrences(const ObjList* list, const void* element) {
@@ -282,41 +230,4 @@ void ModelTest::TearDown() {
     project_free(project);
     EXPECT_EQ(mem_stats().used_blocks, blocks_before) << "blocks left allocated";
     EXPECT_EQ(debug_break_count(), breaks_before) << "a bad free";
-}
-
-MemoryFill::MemoryFill(int steps) {
-    if (steps > 0) {
-        // A wholly free segment becomes the one served first; the ladder is
-        // carved from its front, block after block.
-        if (void* whole = mem_alloc(kMemMaxBlock)) {
-            mem_free(whole);
-        }
-        for (int i = 0; i < steps; ++i) {
-            if (void* p = mem_alloc(8)) {
-                ladder_.push_back(p);
-            }
-        }
-    }
-    for (std::uint32_t size = kMemMaxBlock; size >= 8; size /= 2) {
-        while (void* p = mem_alloc(static_cast<std::uint16_t>(size))) {
-            blocks_.push_back(p);
-        }
-    }
-}
-
-MemoryFill::~MemoryFill() {
-    for (void* p : blocks_) {
-        mem_free(p);
-    }
-    for (std::size_t i = freed_; i < ladder_.size(); ++i) {
-        mem_free(ladder_[i]);
-    }
-}
-
-bool MemoryFill::grow() {
-    if (freed_ == ladder_.size()) {
-        return false;
-    }
-    mem_free(ladder_[freed_++]);
-    return true;
 }

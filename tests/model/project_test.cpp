@@ -32,7 +32,7 @@ TEST_F(ProjectTest, NewProjectStartsWithTodayAndDefaults) {
     const IntlDateFormat format{1, '.'};
     today_set_date(&date);
     today_set_format(&format);
-    make_variable(project, "x", {"a"});
+    builder::variable(project, "x", {"a"});
     grade_levels = 1000;
     set_modified();
     ASSERT_EQ(project_new(project, "Tank", "Ich", nullptr), 1);
@@ -112,14 +112,14 @@ TEST_F(ProjectTest, AskSaveRunsTheSaveHandlerOnYes) {
 
 TEST_F(ProjectTest, KillProjectFreesEverythingAndCanRunTwice) {
     ASSERT_EQ(project_new(project, "d", "a", "b"), 1);
-    Variable* x = make_variable(project, "x", {"x1", "x2"});
-    Variable* z = make_variable(project, "z", {"z1"});
-    RuleSet* r = make_ruleset(project, "R");
+    Variable* x = builder::variable(project, "x", {"x1", "x2"});
+    Variable* z = builder::variable(project, "z", {"z1"});
+    RuleSet* r = builder::rule_set(project, "R");
     connect_input(x, r);
     connect_output(r, z);
-    FuzzyOp* op = make_operator(r, OP_AND);
-    node_link(op, attr_node(r, x, "x1"));
-    node_link(attr_node(r, z, "z1"), op);
+    FuzzyOp* op = builder::op(r, OP_AND);
+    node_link(op, builder::node(r, x, "x1"));
+    node_link(builder::node(r, z, "z1"), op);
     objlist_append(r->aux, mem_alloc(16));
     r->text = mem_alloc(40);
     r->text_size = 40;
@@ -140,7 +140,7 @@ TEST_F(ProjectTest, KillProjectFreesEverythingAndCanRunTwice) {
 }
 
 TEST_F(ProjectTest, KillProjectReportsAFailureAndStops) {
-    make_variable(project, "x", {"x1"});
+    builder::variable(project, "x", {"x1"});
     char* block = static_cast<char*>(mem_alloc(64));
     project->extra_data = block + 8;  // not a block of its own
     EXPECT_EQ(KillProject(project), 0);
@@ -153,8 +153,8 @@ TEST_F(ProjectTest, KillProjectReportsAFailureAndStops) {
 }
 
 TEST_F(ProjectTest, KillRoutinesReportExhaustion) {
-    Variable* x = make_variable(project, "x", {"x1"});
-    make_ruleset(project, "R");
+    Variable* x = builder::variable(project, "x", {"x1"});
+    builder::rule_set(project, "R");
     {
         MemoryFill full;
         EXPECT_EQ(kill_varlistkill(project->variables), 0);

@@ -21,7 +21,7 @@ class Sequence {
             new_variable();
         }
         for (int i = 0; i < 2; ++i) {
-            make_ruleset(p_, next_name("R").c_str());
+            builder::rule_set(p_, next_name("R").c_str());
         }
     }
 
@@ -41,9 +41,9 @@ class Sequence {
                 return expect_in("disconnect", disconnect(v, r), {0, 3});
             case 6:
             case 7:
-                make_operator(r, static_cast<std::int16_t>(below(kOpTypeCount)),
-                              static_cast<std::int16_t>(below(5)),
-                              static_cast<std::int16_t>(below(5)));
+                builder::op_at(r, static_cast<std::int16_t>(below(kOpTypeCount)),
+                               static_cast<std::int16_t>(below(5)),
+                               static_cast<std::int16_t>(below(5)));
                 return "operator";
             case 16:
             case 17:
@@ -73,9 +73,9 @@ class Sequence {
                 text_set(m->name, next_name("m").c_str(), kNameChars);
                 // A peak strictly inside the grid (a grid of 2 points has none).
                 if (v->resolution >= 3 && below(2)) {
-                    set_points(m, {{0, 0},
-                                   {1 + static_cast<int>(below(v->resolution - 2u)), 255},
-                                   {v->resolution - 1, 0}});
+                    builder::set_points(m, {{0, 0},
+                                            {1 + static_cast<int>(below(v->resolution - 2u)), 255},
+                                            {v->resolution - 1, 0}});
                 }
                 return expect_in("member_insert", member_insert(v, m), {0});
             }
@@ -98,7 +98,7 @@ class Sequence {
                     return "variable_delete";
                 }
                 ruleset_delete(p_, r);
-                make_ruleset(p_, next_name("R").c_str());
+                builder::rule_set(p_, next_name("R").c_str());
                 return "ruleset_delete";
             case 14:
                 if (below(3) != 0) {
@@ -162,8 +162,8 @@ class Sequence {
         for (const std::string& n : names) {
             members.push_back(n.c_str());
         }
-        make_variable(p_, next_name("V").c_str(), members,
-                      static_cast<std::uint16_t>(32 + below(300)));
+        builder::variable(p_, next_name("V").c_str(), members,
+                          static_cast<std::uint16_t>(32 + below(300)));
     }
 
     static std::string expect_in(const std::string& what, std::int16_t code,

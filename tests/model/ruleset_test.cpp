@@ -9,21 +9,21 @@ class RuleSetTest : public ModelTest {
   protected:
     void SetUp() override {
         ModelTest::SetUp();
-        x = make_variable(project, "x", {"x1", "x2", "x3"});
-        y = make_variable(project, "y", {"y1", "y2"});
-        w = make_variable(project, "w", {"w1"});
-        z = make_variable(project, "z", {"z1", "z2"});
-        u = make_variable(project, "u", {"u1"});
-        r = make_ruleset(project, "R");
+        x = builder::variable(project, "x", {"x1", "x2", "x3"});
+        y = builder::variable(project, "y", {"y1", "y2"});
+        w = builder::variable(project, "w", {"w1"});
+        z = builder::variable(project, "z", {"z1", "z2"});
+        u = builder::variable(project, "u", {"u1"});
+        r = builder::rule_set(project, "R");
         ASSERT_EQ(connect_input(x, r), MODEL_OK);
         ASSERT_EQ(connect_input(y, r), MODEL_OK);
         ASSERT_EQ(connect_input(w, r), MODEL_OK);
         ASSERT_EQ(connect_output(r, z), MODEL_OK);
         ASSERT_EQ(connect_output(r, u), MODEL_OK);
     }
-    FuzzyOp* n(Variable* v, const char* member) { return attr_node(r, v, member); }
+    FuzzyOp* n(Variable* v, const char* member) { return builder::node(r, v, member); }
     FuzzyOp* rule(std::int16_t op, std::vector<FuzzyOp*> inputs, std::vector<FuzzyOp*> outputs) {
-        FuzzyOp* o = make_operator(r, op);
+        FuzzyOp* o = builder::op(r, op);
         for (FuzzyOp* i : inputs) {
             EXPECT_EQ(node_link(o, i), MODEL_OK);
         }
@@ -46,7 +46,7 @@ class RuleSetTest : public ModelTest {
 };
 
 TEST_F(RuleSetTest, ConnectMakesOneNodePerAttribute) {
-    RuleSet* s = make_ruleset(project, "S");
+    RuleSet* s = builder::rule_set(project, "S");
     ASSERT_EQ(connect_input(x, s), MODEL_OK);
     int inputs = 0;
     for (const FuzzyOp* node : objlist_items<FuzzyOp>(s->nodes)) {
@@ -68,13 +68,13 @@ TEST_F(RuleSetTest, ConnectMakesOneNodePerAttribute) {
 }
 
 TEST_F(RuleSetTest, LinkStatusCodes) {
-    FuzzyOp* op = make_operator(r, OP_AND);
-    FuzzyOp* weight = make_operator(r, OP_WEIGHT);
-    RuleSet* other = make_ruleset(project, "S");
+    FuzzyOp* op = builder::op(r, OP_AND);
+    FuzzyOp* weight = builder::op(r, OP_WEIGHT);
+    RuleSet* other = builder::rule_set(project, "S");
     ASSERT_EQ(connect_output(other, z), MODEL_OK);
-    FuzzyOp* foreign_op = make_operator(other, OP_OR);
+    FuzzyOp* foreign_op = builder::op(other, OP_OR);
     FuzzyOp* unlisted = node_create(r, NODE_OPERATOR);
-    FuzzyOp* odd = make_operator(r, OP_AND);
+    FuzzyOp* odd = builder::op(r, OP_AND);
     odd->kind = 5;
     struct Case {
         const char* what;
@@ -89,7 +89,7 @@ TEST_F(RuleSetTest, LinkStatusCodes) {
         {"operator into input", n(x, "x1"), op, MODEL_ROLE},
         {"output as source", op, n(z, "z1"), MODEL_ROLE},
         {"node of another rule set", foreign_op, n(x, "x1"), MODEL_INVALID},
-        {"output of another rule set", attr_node(other, z, "z1"), op, MODEL_INVALID},
+        {"output of another rule set", builder::node(other, z, "z1"), op, MODEL_INVALID},
         {"node not in the rule set", unlisted, n(x, "x1"), MODEL_INVALID},
         {"target of unknown kind", odd, n(x, "x1"), MODEL_INVALID},
         {"unknown kind, wrong role", n(x, "x2"), odd, MODEL_ROLE},
@@ -121,7 +121,7 @@ TEST_F(RuleSetTest, LinkStatusCodes) {
 // An operator in R's list that names another owner cannot be deleted
 // through R; clearing and simplifying must still come to an end.
 TEST_F(RuleSetTest, ClearAndSimplifyEndWithAStrayOperator) {
-    RuleSet* other = make_ruleset(project, "S");
+    RuleSet* other = builder::rule_set(project, "S");
     FuzzyOp* stray = node_create(other, NODE_OPERATOR);
     ASSERT_TRUE(objlist_append(r->nodes, stray));
     rule(OP_AND, {n(x, "x1")}, {n(z, "z1")});
@@ -134,19 +134,19 @@ TEST_F(RuleSetTest, ClearAndSimplifyEndWithAStrayOperator) {
 
 TEST_F(RuleSetTest, AttributeCannotConcludeItsOwnVariable) {
     // x is read by R and written by S.
-    RuleSet* s = make_ruleset(project, "S");
+    RuleSet* s = builder::rule_set(project, "S");
     ASSERT_EQ(connect_output(s, x), MODEL_OK);
     ASSERT_EQ(connect_input(z, s), MODEL_OK);
-    EXPECT_EQ(node_link(attr_node(s, x, "x1"), n(x, "x2")), MODEL_ROLE);
-    EXPECT_EQ(node_link(attr_node(s, x, "x1"), n(y, "y1")), MODEL_INVALID);  // across sets
-    EXPECT_EQ(node_link(attr_node(s, x, "x1"), attr_node(s, z, "z1")), MODEL_OK);
+    EXPECT_EQ(node_link(builder::node(s, x, "x1"), n(x, "x2")), MODEL_ROLE);
+    EXPECT_EQ(node_link(builder::node(s, x, "x1"), n(y, "y1")), MODEL_INVALID);  // across sets
+    EXPECT_EQ(node_link(builder::node(s, x, "x1"), builder::node(s, z, "z1")), MODEL_OK);
     EXPECT_EQ(check_model(project), "");
 }
 
 TEST_F(RuleSetTest, LinkRefusesCycles) {
-    FuzzyOp* a = make_operator(r, OP_AND);
-    FuzzyOp* b = make_operator(r, OP_OR);
-    FuzzyOp* c = make_operator(r, OP_SUM);
+    FuzzyOp* a = builder::op(r, OP_AND);
+    FuzzyOp* b = builder::op(r, OP_OR);
+    FuzzyOp* c = builder::op(r, OP_SUM);
     ASSERT_EQ(node_link(b, a), MODEL_OK);
     EXPECT_EQ(node_link(a, b), MODEL_ROLE);  // A -> B -> A
     ASSERT_EQ(node_link(c, b), MODEL_OK);
@@ -157,10 +157,10 @@ TEST_F(RuleSetTest, LinkRefusesCycles) {
 }
 
 TEST_F(RuleSetTest, LinkKeepsOperatorListsSortedByPosition) {
-    FuzzyOp* op = make_operator(r, OP_AND, 0, 0);
-    FuzzyOp* low = make_operator(r, OP_OR, 5, 90);
-    FuzzyOp* high = make_operator(r, OP_OR, 50, 10);
-    FuzzyOp* left = make_operator(r, OP_OR, 1, 10);
+    FuzzyOp* op = builder::op_at(r, OP_AND, 0, 0);
+    FuzzyOp* low = builder::op_at(r, OP_OR, 5, 90);
+    FuzzyOp* high = builder::op_at(r, OP_OR, 50, 10);
+    FuzzyOp* left = builder::op_at(r, OP_OR, 1, 10);
     for (FuzzyOp* s : {low, high, left}) {
         ASSERT_EQ(node_link(op, s), MODEL_OK);
         EXPECT_TRUE(sorted_by_position(op->inputs));
@@ -260,7 +260,7 @@ TEST_F(RuleSetTest, DeletingOperatorsAndRuleSets) {
     EXPECT_TRUE(node_is_connected(r, op));
     EXPECT_TRUE(ruleset_has_rules(r));
     EXPECT_EQ(node_delete(r, n(x, "x1")), 0);  // attribute nodes stay
-    RuleSet* other = make_ruleset(project, "S");
+    RuleSet* other = builder::rule_set(project, "S");
     EXPECT_EQ(node_delete(other, op), 0);  // not its node
     EXPECT_EQ(node_isolate(other, op), 0);
     EXPECT_EQ(node_delete(r, op), 1);
@@ -280,10 +280,10 @@ TEST_F(RuleSetTest, DeletingOperatorsAndRuleSets) {
 TEST_F(RuleSetTest, DeletingAVariableDisconnectsItEverywhere) {
     rule(OP_AND, {n(x, "x1"), n(y, "y1")}, {n(z, "z1")});
     rule(OP_AND, {n(x, "x2"), n(w, "w1")}, {n(z, "z2")});
-    RuleSet* s = make_ruleset(project, "S");
+    RuleSet* s = builder::rule_set(project, "S");
     ASSERT_EQ(connect_input(z, s), MODEL_OK);
     ASSERT_EQ(connect_output(s, u), MODEL_OK);
-    ASSERT_EQ(node_link(attr_node(s, u, "u1"), attr_node(s, z, "z1")), MODEL_OK);
+    ASSERT_EQ(node_link(builder::node(s, u, "u1"), builder::node(s, z, "z1")), MODEL_OK);
     EXPECT_TRUE(variable_is_connected(z));
     ASSERT_EQ(variable_delete(project, z), MODEL_OK);
     EXPECT_EQ(objlist_count(r->outputs), 1);
@@ -293,7 +293,7 @@ TEST_F(RuleSetTest, DeletingAVariableDisconnectsItEverywhere) {
 }
 
 TEST_F(RuleSetTest, MemberInsertGivesNodesInEveryConnectedRuleSet) {
-    RuleSet* s = make_ruleset(project, "S");
+    RuleSet* s = builder::rule_set(project, "S");
     ASSERT_EQ(connect_output(s, x), MODEL_OK);
     Member* x4 = member_create(256);
     text_set(x4->name, "x4", kNameChars);
@@ -326,7 +326,7 @@ TEST_F(RuleSetTest, ConnectionTests) {
 TEST_F(RuleSetTest, SimplifyFlattensNestedOperators) {
     FuzzyOp* inner = rule(OP_AND, {n(y, "y1"), n(w, "w1")}, {});
     FuzzyOp* outer = rule(OP_AND, {n(x, "x1"), inner}, {n(z, "z1")});
-    FuzzyOp* dangling = make_operator(r, OP_OR);
+    FuzzyOp* dangling = builder::op(r, OP_OR);
     ASSERT_EQ(ruleset_simplify(r), 1);
     EXPECT_FALSE(alive(inner));
     EXPECT_FALSE(alive(dangling));
@@ -407,7 +407,7 @@ TEST_F(RuleSetTest, ClearNetworkKeepsOnlyAttributeNodes) {
 TEST_F(RuleSetTest, LookupsByHandle) {
     x->net_symbol = fake_window(3);
     r->net_symbol = fake_window(4);
-    FuzzyOp* op = make_operator(r, OP_AND);
+    FuzzyOp* op = builder::op(r, OP_AND);
     op->window = fake_window(5);
     EXPECT_EQ(variable_by_symbol(project->variables, fake_window(3)), x);
     EXPECT_EQ(variable_by_symbol(project->variables, fake_window(9)), nullptr);
@@ -418,7 +418,7 @@ TEST_F(RuleSetTest, LookupsByHandle) {
 
 TEST_F(RuleSetTest, ForeignAndNullArgumentsChangeNothing) {
     FuzzyOp* op = rule(OP_AND, {n(x, "x1")}, {n(z, "z1")});
-    Variable* loose = make_variable(nullptr, "loose", {"l1"});
+    Variable* loose = builder::variable(nullptr, "loose", {"l1"});
     Member* l1 = member_find(loose, "l1");
     Member orphan{};
     EXPECT_EQ(disconnect(loose, r), MODEL_NOT_CONNECTED);

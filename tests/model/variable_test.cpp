@@ -34,9 +34,9 @@ TEST_F(VariableTest, NewRecordsHaveTheirDefaults) {
 }
 
 TEST_F(VariableTest, ResolutionChangeRescalesThePoints) {
-    Variable* v = make_variable(project, "x", {"a"});
+    Variable* v = builder::variable(project, "x", {"a"});
     Member* a = member_find(v, "a");
-    set_points(a, {{0, 0}, {100, 7}, {255, 9}});
+    builder::set_points(a, {{0, 0}, {100, 7}, {255, 9}});
     v->value_index = 40;
     set_modified();
     clear_modified();
@@ -49,10 +49,10 @@ TEST_F(VariableTest, ResolutionChangeRescalesThePoints) {
 }
 
 TEST_F(VariableTest, EditIsCheckedInOrderAndARefusalChangesNothing) {
-    Variable* v = make_variable(project, "x", {"a", "b"});
-    make_variable(project, "y", {});
+    Variable* v = builder::variable(project, "x", {"a", "b"});
+    builder::variable(project, "y", {});
     // b's vertices 10 and 11 land on one grid index when 256 becomes 20.
-    set_points(member_find(v, "b"), {{0, 0}, {10, 5}, {11, 9}, {255, 0}});
+    builder::set_points(member_find(v, "b"), {{0, 0}, {10, 5}, {11, 9}, {255, 0}});
     struct Case {
         VariableEdit edit;
         std::int16_t code;
@@ -89,7 +89,7 @@ TEST_F(VariableTest, EditIsCheckedInOrderAndARefusalChangesNothing) {
 }
 
 TEST_F(VariableTest, UnchangedBoundsSkipTheirCheck) {
-    Variable* v = make_variable(project, "x", {});
+    Variable* v = builder::variable(project, "x", {});
     v->lower_bound = 5.0;
     v->upper_bound = 1.0;
     EXPECT_EQ(variable_edit_apply(project->variables, v, {"z", "", "5", "1", "256"}), 0);
@@ -98,7 +98,7 @@ TEST_F(VariableTest, UnchangedBoundsSkipTheirCheck) {
 }
 
 TEST_F(VariableTest, NamesAreCutAtTheirCharacterLimit) {
-    Variable* v = make_variable(project, "x", {});
+    Variable* v = builder::variable(project, "x", {});
     // 16 two-byte characters: 15 of them fit.
     const char* name = "ääääääääääääääää";
     EXPECT_EQ(variable_edit_apply(project->variables, v, {name, "", "0", "100", "256"}), 0);
@@ -107,7 +107,7 @@ TEST_F(VariableTest, NamesAreCutAtTheirCharacterLimit) {
 }
 
 TEST_F(VariableTest, ValueToIndexClampsAtTheBounds) {
-    Variable* v = make_variable(project, "x", {});  // 0 .. 100 on 256 points
+    Variable* v = builder::variable(project, "x", {});  // 0 .. 100 on 256 points
     struct Case {
         double value;
         int index;
@@ -125,11 +125,11 @@ TEST_F(VariableTest, ValueToIndexClampsAtTheBounds) {
 }
 
 TEST_F(VariableTest, CopyDuplicatesAttributesButNoConnections) {
-    Variable* v = make_variable(project, "x", {"a", "b", "c"});
-    set_points(member_find(v, "b"), {{0, 0}, {30, 200}, {255, 0}});
+    Variable* v = builder::variable(project, "x", {"a", "b", "c"});
+    builder::set_points(member_find(v, "b"), {{0, 0}, {30, 200}, {255, 0}});
     member_find(v, "c")->grade = 77;
     v->unit[0] = 'm';
-    RuleSet* r = make_ruleset(project, "R");
+    RuleSet* r = builder::rule_set(project, "R");
     ASSERT_EQ(connect_input(v, r), MODEL_OK);
     Variable* copy = variable_copy(v);
     ASSERT_NE(copy, nullptr);
@@ -152,9 +152,9 @@ TEST_F(VariableTest, CopyDuplicatesAttributesButNoConnections) {
 }
 
 TEST_F(VariableTest, SortOrdersByCentreAndKeepsTies) {
-    Variable* v = make_variable(project, "x", {"right", "zero1", "left", "zero2"});
-    set_points(member_find(v, "right"), {{0, 0}, {200, 255}, {255, 0}});
-    set_points(member_find(v, "left"), {{0, 255}, {40, 0}, {255, 0}});
+    Variable* v = builder::variable(project, "x", {"right", "zero1", "left", "zero2"});
+    builder::set_points(member_find(v, "right"), {{0, 0}, {200, 255}, {255, 0}});
+    builder::set_points(member_find(v, "left"), {{0, 255}, {40, 0}, {255, 0}});
     variable_sort_members(v);
     std::vector<std::string> names;
     for (const Member* m : objlist_items<Member>(v->members)) {
@@ -166,27 +166,27 @@ TEST_F(VariableTest, SortOrdersByCentreAndKeepsTies) {
 
 TEST_F(VariableTest, CentroidOfCurves) {
     Member* m = member_create(21);
-    set_points(m, {{0, 0}, {10, 255}, {20, 0}});
+    builder::set_points(m, {{0, 0}, {10, 255}, {20, 0}});
     double area = 0;
     double moment = 0;
     ASSERT_TRUE(curve_centroid(m->points, &area, &moment));
     EXPECT_DOUBLE_EQ(area, 2550.0);
     EXPECT_DOUBLE_EQ(moment / area, 10.0);
     EXPECT_EQ(member_centre(m, 21), 10);
-    set_points(m, {{0, 100}, {5, 100}, {5, 0}, {20, 0}});  // a vertical step adds nothing
+    builder::set_points(m, {{0, 100}, {5, 100}, {5, 0}, {20, 0}});  // a vertical step adds nothing
     ASSERT_TRUE(curve_centroid(m->points, &area, &moment));
     EXPECT_DOUBLE_EQ(area, 500.0);
     EXPECT_DOUBLE_EQ(moment, 1250.0);
-    set_points(m, {{0, 0}, {60000, 255}});  // off the grid, as a foreign file may hold
+    builder::set_points(m, {{0, 0}, {60000, 255}});  // off the grid, as a foreign file may hold
     EXPECT_EQ(member_centre(m, 21), 32767);
-    set_points(m, {});
+    builder::set_points(m, {});
     EXPECT_FALSE(curve_centroid(m->points, &area, &moment));
     EXPECT_EQ(member_centre(m, 21), 10);
     member_free(m);
 }
 
 TEST_F(VariableTest, MemberNamesAreUniquePerVariable) {
-    Variable* v = make_variable(project, "x", {"a", "b"});
+    Variable* v = builder::variable(project, "x", {"a", "b"});
     Member* a = member_find(v, "a");
     EXPECT_FALSE(member_name_ok(v, nullptr, "a"));
     EXPECT_TRUE(member_name_ok(v, nullptr, "A"));
@@ -198,19 +198,19 @@ TEST_F(VariableTest, MemberNamesAreUniquePerVariable) {
     EXPECT_EQ(member_insert(v, a), MODEL_PRESENT);
     EXPECT_EQ(member_insert(nullptr, dup), MODEL_INVALID);
     // A member that belongs to another variable stays there.
-    Variable* w = make_variable(project, "w", {"c"});
+    Variable* w = builder::variable(project, "w", {"c"});
     Member* c = member_find(w, "c");
     EXPECT_EQ(member_insert(v, c), MODEL_INVALID);
     EXPECT_EQ(c->variable, w);
     EXPECT_EQ(objlist_count(v->members), 2);
-    EXPECT_EQ(member_next_colour_index(v), 3);  // make_variable numbers from 1
-    EXPECT_EQ(member_next_colour_index(make_variable(project, "e", {})), 1);
+    EXPECT_EQ(member_next_colour_index(v), 3);  // the builder numbers from 1
+    EXPECT_EQ(member_next_colour_index(builder::variable(project, "e", {})), 1);
     member_free(dup);
 }
 
 TEST_F(VariableTest, PointsCopyIsDeep) {
     Member* m = member_create(256);
-    set_points(m, {{0, 1}, {9, 2}, {255, 3}});
+    builder::set_points(m, {{0, 1}, {9, 2}, {255, 3}});
     ObjList* copy = points_copy(m->points);
     ASSERT_EQ(objlist_count(copy), 3);
     EXPECT_NE(objlist_first(copy), objlist_first(m->points));

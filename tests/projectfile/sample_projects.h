@@ -1,6 +1,6 @@
 #pragma once
-// Projects of several shapes, built through the model operations, for the
-// project-file and command-line tests. Header only.
+// Projects of several shapes, built with the shared builder, for the
+// project-file and command-line tests and the file benchmarks. Header only.
 
 #include <cstring>
 #include <string>
@@ -12,6 +12,7 @@
 #include "model/ruleset.h"
 #include "model/text.h"
 #include "model/variable.h"
+#include "support/project_builder.h"
 
 namespace sample {
 
@@ -32,80 +33,45 @@ inline ProjectInfo* make_info(const char* name, const char* description) {
 inline Variable* add_variable(Project* p, const char* name, const char* unit,
                               const std::vector<const char*>& names, std::uint16_t resolution = 256,
                               double lower = 0.0, double upper = 100.0) {
-    Variable* v = variable_create();
-    text_set(v->name, name, kNameChars);
+    Variable* v = builder::variable(p, name, VAR_UNCONNECTED, resolution, lower, upper);
     text_set(v->unit, unit, kNameChars);
-    v->lower_bound = lower;
-    v->upper_bound = upper;
-    v->resolution = resolution;
-    v->step = (upper - lower) / (resolution - 1);
     v->value_index = static_cast<std::uint16_t>(resolution / 3);
-    v->net_x = static_cast<std::int16_t>(10 + objlist_count(p->variables) * 40);
+    v->net_x = static_cast<std::int16_t>(10 + (objlist_count(p->variables) - 1) * 40);
     v->net_y = 20;
     const int n = static_cast<int>(names.size());
+    const int last = resolution - 1;
+    const int width = last / (n > 1 ? n - 1 : 1);
     for (int i = 0; i < n; ++i) {
-        Member* m = member_create(resolution);
-        text_set(m->name, names[static_cast<std::size_t>(i)], kNameChars);
-        m->colour_index = static_cast<std::int16_t>(i + 1);
-        m->grade = static_cast<Grade>(i * 17);
-        const int width = (resolution - 1) / (n > 1 ? n - 1 : 1);
         const int peak = i * width;
-        objlist_clear_all(m->points);
+        builder::Points points;
         if (peak > 0) {
-            objlist_append(m->points, mbpoint_create(0, 0));
+            points.push_back({0, 0});
             if (peak - width > 0) {
-                objlist_append(m->points,
-                               mbpoint_create(static_cast<std::uint16_t>(peak - width), 0));
+                points.push_back({peak - width, 0});
             }
         }
-        objlist_append(m->points, mbpoint_create(static_cast<std::uint16_t>(peak), 255));
-        if (peak + width < resolution - 1) {
-            objlist_append(m->points, mbpoint_create(static_cast<std::uint16_t>(peak + width), 0));
+        points.push_back({peak, 255});
+        if (peak + width < last) {
+            points.push_back({peak + width, 0});
         }
-        if (peak < resolution - 1) {
-            objlist_append(m->points,
-                           mbpoint_create(static_cast<std::uint16_t>(resolution - 1), 0));
+        if (peak < last) {
+            points.push_back({last, 0});
         }
-        member_insert(v, m);
+        Member* m = builder::member(v, names[static_cast<std::size_t>(i)], points);
+        m->grade = static_cast<Grade>(i * 17);
     }
-    objlist_append(p->variables, v);
     return v;
 }
 
 inline RuleSet* add_rule_set(Project* p, const char* name, std::int16_t edit_mode) {
-    RuleSet* rs = ruleset_create();
-    text_set(rs->name, name, kNameChars);
+    RuleSet* rs = builder::rule_set(p, name);
     rs->edit_mode = edit_mode;
-    rs->net_x = static_cast<std::int16_t>(100 + objlist_count(p->rule_sets) * 50);
+    rs->net_x = static_cast<std::int16_t>(100 + (objlist_count(p->rule_sets) - 1) * 50);
     rs->net_y = 60;
-    objlist_append(p->rule_sets, rs);
     return rs;
 }
 
-inline Member* member_at(const Variable* v, int index) {
-    int i = 0;
-    for (Member* m : objlist_items<Member>(v->members)) {
-        if (i++ == index) {
-            return m;
-        }
-    }
-    return nullptr;
-}
-
-inline FuzzyOp* node_of(RuleSet* rs, const Variable* v, int index) {
-    return ruleset_member_node(rs, member_at(v, index));
-}
-
-inline FuzzyOp* add_operator(RuleSet* rs, std::int16_t op, std::int16_t col, std::int16_t row,
-                             double param = 1.0) {
-    FuzzyOp* n = node_create(rs, NODE_OPERATOR);
-    n->op_type = op;
-    n->param = param;
-    n->col = col;
-    n->row = row;
-    objlist_append(rs->nodes, n);
-    return n;
-}
+using builder::member_at;
 
 // Places the attribute nodes of a rule set in columns, so that the sorted
 // lists have a defined order; `spread` 0 leaves them all at (0, 0).
@@ -159,10 +125,10 @@ inline Project* full_project(int spread = 12) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             FuzzyOp* a =
-                add_operator(r1, OP_AND, 200, static_cast<std::int16_t>((i * 3 + j) * spread));
-            node_link(a, node_of(r1, temp, i));
-            node_link(a, node_of(r1, rate, j));
-            node_link(node_of(r1, valve, (i + j) / 2), a);
+                builder::op_at(r1, OP_AND, 200, static_cast<std::int16_t>((i * 3 + j) * spread));
+            node_link(a, builder::node(r1, temp, i));
+            node_link(a, builder::node(r1, rate, j));
+            node_link(builder::node(r1, valve, (i + j) / 2), a);
         }
     }
     add_text(r1, "WENN Temperatur = kalt UND Änderung = fällt DANN Ventil = zu\r\n");
@@ -172,23 +138,24 @@ inline Project* full_project(int spread = 12) {
     connect_input(temp, r2);
     connect_output(r2, pump);
     place_nodes(r2, spread);
-    FuzzyOp* w = add_operator(r2, OP_WEIGHT, 250, 5, 0.75);
-    FuzzyOp* o = add_operator(r2, OP_OR, 200, 0);
-    node_link(o, node_of(r2, valve, 2));
-    node_link(o, node_of(r2, temp, 2));
+    FuzzyOp* w = builder::op_at(r2, OP_WEIGHT, 250, 5, 0.75);
+    FuzzyOp* o = builder::op_at(r2, OP_OR, 200, 0);
+    node_link(o, builder::node(r2, valve, 2));
+    node_link(o, builder::node(r2, temp, 2));
     node_link(w, o);
-    node_link(node_of(r2, pump, 1), w);
-    FuzzyOp* g = add_operator(r2, OP_GAMMA, 200, 30, 0.25);
-    node_link(g, node_of(r2, valve, 0));
-    node_link(g, node_of(r2, temp, 0));
-    node_link(node_of(r2, pump, 0), g);
+    node_link(builder::node(r2, pump, 1), w);
+    FuzzyOp* g = builder::op_at(r2, OP_GAMMA, 200, 30, 0.25);
+    node_link(g, builder::node(r2, valve, 0));
+    node_link(g, builder::node(r2, temp, 0));
+    node_link(builder::node(r2, pump, 0), g);
     // A direct attribute-to-attribute rule.
-    node_link(node_of(r2, pump, 0), node_of(r2, valve, 1));
-    for (FuzzyOp* op : {add_operator(r2, OP_AVERAGE, 300, 40),
-                        add_operator(r2, OP_PRODUCT, 300, 50), add_operator(r2, OP_SUM, 300, 60)}) {
-        node_link(op, node_of(r2, valve, 1));
-        node_link(op, node_of(r2, temp, 1));
-        node_link(node_of(r2, pump, 1), op);
+    node_link(builder::node(r2, pump, 0), builder::node(r2, valve, 1));
+    for (FuzzyOp* op :
+         {builder::op_at(r2, OP_AVERAGE, 300, 40), builder::op_at(r2, OP_PRODUCT, 300, 50),
+          builder::op_at(r2, OP_SUM, 300, 60)}) {
+        node_link(op, builder::node(r2, valve, 1));
+        node_link(op, builder::node(r2, temp, 1));
+        node_link(builder::node(r2, pump, 1), op);
     }
     temp->kind = VAR_INPUT;
     rate->kind = VAR_INPUT;
@@ -237,10 +204,10 @@ inline Project* matrix_project(int n) {
     place_nodes(rs, 3);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            FuzzyOp* a = add_operator(rs, OP_AND, 200, static_cast<std::int16_t>(i * n + j));
-            node_link(a, node_of(rs, x, i));
-            node_link(a, node_of(rs, y, j));
-            node_link(node_of(rs, z, (i + j) * 7 / (2 * n - 1)), a);
+            FuzzyOp* a = builder::op_at(rs, OP_AND, 200, static_cast<std::int16_t>(i * n + j));
+            node_link(a, builder::node(rs, x, i));
+            node_link(a, builder::node(rs, y, j));
+            node_link(builder::node(rs, z, (i + j) * 7 / (2 * n - 1)), a);
         }
     }
     return p;

@@ -5,53 +5,9 @@
 
 #include "rule_fixture.h"
 #include "ruletext/ruletext_apply.h"
+#include "support/memory_fill.h"
 
 namespace {
-
-// Takes every block the memory manager can hand out but a ladder of small
-// blocks kept aside; each grow() gives one of them back.
-class MemoryFill {
-  public:
-    explicit MemoryFill(int steps) {
-        // A wholly free segment is served first; the ladder comes from it.
-        if (void* whole = mem_alloc(kMemMaxBlock)) {
-            mem_free(whole);
-        }
-        for (int i = 0; i < steps; ++i) {
-            if (void* p = mem_alloc(8)) {
-                ladder_.push_back(p);
-            }
-        }
-        for (std::uint32_t size = kMemMaxBlock; size >= 8; size /= 2) {
-            while (void* p = mem_alloc(static_cast<std::uint16_t>(size))) {
-                blocks_.push_back(p);
-            }
-        }
-    }
-    ~MemoryFill() {
-        for (void* p : blocks_) {
-            mem_free(p);
-        }
-        for (std::size_t i = freed_; i < ladder_.size(); ++i) {
-            mem_free(ladder_[i]);
-        }
-    }
-    MemoryFill(const MemoryFill&) = delete;
-    MemoryFill& operator=(const MemoryFill&) = delete;
-
-    bool grow() {
-        if (freed_ == ladder_.size()) {
-            return false;
-        }
-        mem_free(ladder_[freed_++]);
-        return true;
-    }
-
-  private:
-    std::vector<void*> blocks_;
-    std::vector<void*> ladder_;
-    std::size_t freed_ = 0;
-};
 
 class OutOfMemory : public RuleFixture {
   protected:

@@ -16,6 +16,7 @@
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "ruletext/ruletext_generate.h"
+#include "support/project_builder.h"
 #include "support/recording_platform.h"
 
 class RuleFixture : public ::testing::Test {
@@ -24,10 +25,7 @@ class RuleFixture : public ::testing::Test {
         blocks_before_ = mem_stats().used_blocks;
         project = project_create();
         ASSERT_NE(project, nullptr);
-        rule_set = ruleset_create();
-        ASSERT_NE(rule_set, nullptr);
-        text_set(rule_set->name, "Regeln", kNameChars);
-        ASSERT_NE(objlist_append(project->rule_sets, rule_set), 0);
+        rule_set = builder::rule_set(project, "Regeln");
     }
 
     void TearDown() override {
@@ -35,21 +33,9 @@ class RuleFixture : public ::testing::Test {
         EXPECT_EQ(mem_stats().used_blocks, blocks_before_) << "blocks left behind";
     }
 
-    // A variable with the attributes given, connected to the rule set.
+    // A variable on [0, 10] with the attributes given, connected to the rule set.
     Variable* variable(const char* name, std::initializer_list<const char*> members, bool input) {
-        Variable* v = variable_create();
-        EXPECT_NE(v, nullptr);
-        text_set(v->name, name, kNameChars);
-        v->resolution = 11;
-        v->upper_bound = 10.0;
-        v->step = 1.0;
-        EXPECT_NE(objlist_append(project->variables, v), 0);
-        for (const char* member_name : members) {
-            Member* m = member_create(v->resolution);
-            EXPECT_NE(m, nullptr);
-            text_set(m->name, member_name, kNameChars);
-            EXPECT_EQ(member_insert(v, m), MODEL_OK);
-        }
+        Variable* v = builder::variable(project, name, members, 11, 0.0, 10.0);
         EXPECT_EQ(input ? connect_input(v, rule_set) : connect_output(rule_set, v), MODEL_OK);
         return v;
     }
@@ -71,15 +57,7 @@ class RuleFixture : public ::testing::Test {
 
     // A new operator node fed by the inputs, in that order.
     FuzzyOp* op(std::int16_t op_type, std::initializer_list<FuzzyOp*> inputs, double param = 1.0) {
-        FuzzyOp* n = node_create(rule_set, NODE_OPERATOR);
-        EXPECT_NE(n, nullptr);
-        n->op_type = op_type;
-        n->param = param;
-        EXPECT_NE(objlist_append(rule_set->nodes, n), 0);
-        for (FuzzyOp* in : inputs) {
-            EXPECT_EQ(node_link(n, in), MODEL_OK);
-        }
-        return n;
+        return builder::op(rule_set, op_type, inputs, param);
     }
     FuzzyOp* weight(double factor, FuzzyOp* in) { return op(OP_WEIGHT, {in}, factor); }
 
