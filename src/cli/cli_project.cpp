@@ -48,7 +48,7 @@ bool cli_save_project(const Project* project, const std::string& path) {
 
 CliProject::CliProject() : project_(project_create()) {
     if (!project_) {
-        cli_print_error(3, ERR_CTX_NONE);
+        cli_print_error(kErrMemory, ERR_CTX_NONE);
     }
 }
 

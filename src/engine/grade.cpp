@@ -23,7 +23,7 @@ Grade grade_pow(Grade x, double e, Grade S) {
     if (r == DBL_MAX || r == -DBL_MAX || std::isnan(r) || std::isinf(r)) {
         char text[128];
         std::snprintf(text, sizeof text, "Fehler beim Berechnen von %lf ^ %lf", base, e);
-        error_box_main(2, text);
+        error_box_main(kErrText, text);
         r = 0.0;
     }
     return grade_from_real(r, S);

@@ -49,7 +49,7 @@ bool apply_operator(FuzzyOp* node, Grade S) {
             node->grade = op_gamma(in, node->param, S);
             return true;
         default:
-            report(31, node);
+            report(kErrUnknownOperator, node);
             return false;
     }
 }
@@ -194,12 +194,12 @@ bool evaluate_node(FuzzyOp* root) {
     // onto the stack to have their inputs evaluated first.
     auto visit = [&](FuzzyOp* node, const FuzzyOp* parent) -> bool {
         if (!node) {
-            report(32, parent);
+            report(kErrRuleSetElement, parent);
             return false;
         }
         if (node->kind == NODE_ATTRIBUTE) {
             if (!node->member) {
-                report(32, node);
+                report(kErrRuleSetElement, node);
                 return false;
             }
             node->grade = node->member->grade;
@@ -210,7 +210,7 @@ bool evaluate_node(FuzzyOp* root) {
             return ok_flat;
         }
         if (node->kind != NODE_OPERATOR || stack_top == kMaxDepth) {
-            report(32, node);
+            report(kErrRuleSetElement, node);
             return false;
         }
         stack[stack_top++] = Frame{node, first(node->inputs)};

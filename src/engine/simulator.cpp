@@ -148,7 +148,7 @@ ObjList* simulator_acceptrules(Project* project) {
             for (ObjNode* o = head(r->outputs); o; o = o->next) {
                 Variable* v = item<Variable>(o);
                 if (v->kind != VAR_INTERMEDIATE && v->kind != VAR_OUTPUT) {
-                    error_box_context_main(39, ERR_CTX_SIMULATION, v->name);
+                    error_box_context_main(kErrOutputType, ERR_CTX_SIMULATION, v->name);
                     continue;
                 }
                 v->eval_level = static_cast<std::int16_t>(m + 1);
@@ -196,7 +196,7 @@ bool evaluate_attributes(Variable* variable) {
                 }
                 g = node->grade;
             } else {
-                error_box_context_main(32, ERR_CTX_SIMULATION,
+                error_box_context_main(kErrRuleSetElement, ERR_CTX_SIMULATION,
                                        node->rule_set ? node->rule_set->name : "");
                 return false;
             }

@@ -115,7 +115,7 @@ static_assert(sizeof kMessages / sizeof kMessages[0] == kContextCount + kErrorCo
 constexpr std::size_t kTextMax = 1024;
 
 int known_code(int code) {
-    return code < 0 || code > kErrorCodeMax ? 1 : code;
+    return code < 0 || code > kErrorCodeMax ? kErrCodeOverflow : code;
 }
 
 // Cuts a text to at most kTextMax bytes, never inside a UTF-8 sequence.
@@ -164,13 +164,13 @@ void show(Window owner, const std::string& text) {
 
 // Code 0 shows nothing.
 void show_code(Window owner, int code, int context, va_list args) {
-    if (code != 0) {
+    if (code != kErrNone) {
         show(owner, compose(known_code(code), context, args));
     }
 }
 
 void show_prefixed(Window owner, int code, const char* prefix, va_list args) {
-    if (code != 0) {
+    if (code != kErrNone) {
         show(owner, compose_prefixed(known_code(code), prefix, args));
     }
 }
@@ -186,7 +186,7 @@ const char* error_context_header(int context) {
 }
 
 std::string error_text(int code, int context, ...) {
-    if (code == 0) {
+    if (code == kErrNone) {
         return {};
     }
     va_list args;
@@ -197,7 +197,7 @@ std::string error_text(int code, int context, ...) {
 }
 
 std::string error_text_prefixed(int code, const char* prefix, ...) {
-    if (code == 0) {
+    if (code == kErrNone) {
         return {};
     }
     va_list args;

@@ -1,12 +1,14 @@
 #pragma once
 // The numbered error messages and their display. Every user-visible error of
-// the system has a code 0..75; a context header says which activity failed.
+// the system has a code 0..75 (named in error_codes.h); a context header says
+// which activity failed.
 // Formats are printf-style ("%s", "%d", "%i", "%ld", "%lf"); pass int for
 // "%d", long for "%ld", double for "%lf", const char* for "%s".
 
 #include <cstdint>
 #include <string>
 
+#include "foundation/error_codes.h"
 #include "platform/window.h"
 
 // Contexts.
@@ -18,8 +20,6 @@ constexpr std::int16_t ERR_CTX_SIMULATION = 4;
 constexpr std::int16_t ERR_CTX_PRINT = 5;
 constexpr std::int16_t ERR_CTX_SAVE = 6;
 constexpr std::int16_t ERR_CTX_NONE = 7;
-
-constexpr std::int16_t kErrorCodeMax = 75;
 
 // The message of a code (its format), mapped as the display maps it: an
 // unknown code gives the text of code 1. Code 70 and 71 have empty texts.

@@ -180,7 +180,7 @@ std::int16_t variable_edit_check(const ObjList* variables, const Variable* varia
         char name[kNameBytes];
         text_set(name, edit.name, kNameChars);
         if (std::strcmp(name, variable->name) != 0 && variable_find(variables, name)) {
-            return kErrName;
+            return kErrVariableName;
         }
     }
     if (edit.lower || edit.upper) {

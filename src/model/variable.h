@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/error_codes.h"
 #include "foundation/objlist.h"
 #include "model/text.h"
 #include "platform/window.h"
@@ -142,17 +143,13 @@ struct VariableEdit {
     const char* resolution;  // read as an unsigned decimal number
 };
 
-// Error codes of an edit.
-constexpr std::int16_t kErrBounds = 44;      // lower not below upper
-constexpr std::int16_t kErrResolution = 45;  // outside 2 .. 32767 (format args 2, 32767)
-constexpr std::int16_t kErrRescale = 46;     // an attribute would not survive (its name)
-constexpr std::int16_t kErrName = 47;        // another variable has the name
-
 // Validates an edit of `variable` against the other variables of the project
 // (`variables`, may be null) in the order name, bounds, resolution. Returns 0
-// or the error code of the first failure; for 46 `*failing` (when given)
-// receives the first member that does not survive the rescaling; 7 for a
-// null variable. A null text counts as unchanged. Changes nothing.
+// or the error code of the first failure (kErrVariableName, kErrBounds,
+// kErrResolution with the format arguments 2 and 32767, kErrRescale); for
+// kErrRescale `*failing` (when given) receives the first member that does
+// not survive the rescaling; MODEL_INVALID for a null variable. A null text counts as unchanged.
+// Changes nothing.
 std::int16_t variable_edit_check(const ObjList* variables, const Variable* variable,
                                  const VariableEdit& edit, const Member** failing = nullptr);
 

@@ -35,20 +35,6 @@ using namespace fp;
 
 namespace {
 
-// Error codes of the reader.
-constexpr std::int16_t kErrMemory = 3;
-constexpr std::int16_t kErrUnexpected = 4;
-constexpr std::int16_t kErrAttributeId = 5;
-constexpr std::int16_t kErrVariableId = 6;
-constexpr std::int16_t kErrRuleSetId = 7;
-constexpr std::int16_t kErrNodeId = 8;
-constexpr std::int16_t kErrResolution = 9;
-constexpr std::int16_t kErrUnknownElement = 10;
-constexpr std::int16_t kErrAccess = 11;
-constexpr std::int16_t kErrShort = 12;
-constexpr std::int16_t kErrNewerVersion = 13;
-constexpr std::int16_t kErrOpen = 14;
-
 // What an element reader tells the list reader.
 enum class Element : std::uint16_t { End = 0x0200, Read = 0x1122, Failure = 0x7999 };
 
@@ -96,7 +82,7 @@ bool set_error(std::int16_t code) {
 }
 
 void short_read(const Reader& r) {
-    current_error = r.io_error ? kErrAccess : kErrShort;
+    current_error = r.io_error ? kErrAccess : kErrShortFile;
 }
 
 // Reads one record: the tag (handed back in *tag) and, when the tag is the
@@ -136,7 +122,7 @@ bool read_field(Reader& r, std::uint16_t expected, std::uint8_t* buf, std::size_
         if (*tag == 0 || *tag == kTagEndOfList) {
             return true;
         }
-        return set_error(kErrUnexpected);
+        return set_error(kErrUnexpectedField);
     }
     return take(r, buf, size);
 }
@@ -148,7 +134,7 @@ bool read_record(Reader& r, std::uint16_t expected, std::uint8_t* buf, std::size
     if (!read_field(r, expected, buf, size, &tag)) {
         return false;
     }
-    return tag == expected || set_error(kErrUnexpected);
+    return tag == expected || set_error(kErrUnexpectedField);
 }
 
 void* resolve(Reader& r, int table, std::uint16_t id) {
@@ -212,7 +198,7 @@ bool read_points(Reader& r, ObjList* points) {
             return true;
         }
         if (ok && tag != kTagPoint) {
-            ok = set_error(kErrUnexpected);
+            ok = set_error(kErrUnexpectedField);
         }
         if (ok) {
             point->x = get_u16(buf + kPointX);
@@ -239,7 +225,7 @@ bool read_references(Reader& r, ObjList* list, int table) {
             return Element::End;
         }
         if (tag != kTagReference) {
-            set_error(kErrUnexpected);
+            set_error(kErrUnexpectedField);
             return Element::Failure;
         }
         void* object = resolve(r, table, get_u16(buf));
@@ -261,7 +247,7 @@ Element read_attribute(Reader& r, Variable* variable) {
         return Element::End;
     }
     if (tag != kTagAttribute) {
-        set_error(kErrUnexpected);
+        set_error(kErrUnexpectedField);
         return Element::Failure;
     }
     const std::uint16_t id = get_u16(buf + kAttrId);
@@ -320,7 +306,7 @@ Element read_variable(Reader& r) {
         return Element::End;
     }
     if (tag != kTagVariable) {
-        set_error(kErrUnexpected);
+        set_error(kErrUnexpectedField);
         return Element::Failure;
     }
     const std::uint16_t id = get_u16(buf + kVarId);
@@ -354,7 +340,7 @@ Element read_variable(Reader& r) {
     // A grid of fewer than 2 points has no step; the engine would divide by
     // zero.
     if (v->resolution < kResolutionMin || v->resolution > kResolutionMax) {
-        set_error(kErrResolution);
+        set_error(kErrFileResolution);
         return Element::Failure;
     }
     const bool has_members = get_u16(buf + kVarHasMembers - shift) != 0;
@@ -387,7 +373,7 @@ Element read_node(Reader& r, RuleSet* rule_set) {
         return Element::End;
     }
     if (tag != kTagNode) {
-        set_error(kErrUnexpected);
+        set_error(kErrUnexpectedField);
         return Element::Failure;
     }
     const std::uint16_t id = get_u16(buf + kNodeId);
@@ -462,7 +448,7 @@ Element read_rule_set(Reader& r) {
         return Element::End;
     }
     if (tag != kTagRuleSet) {
-        set_error(kErrUnexpected);
+        set_error(kErrUnexpectedField);
         return Element::Failure;
     }
     const std::uint16_t id = get_u16(buf + kRsId);
@@ -519,7 +505,7 @@ bool read_header(Reader& r) {
     if (magic == kTagMagicNew) {
         r.new_format = true;
     } else if (magic != kTagMagicOld) {
-        return set_error(kErrUnexpected);
+        return set_error(kErrUnexpectedField);
     }
     std::uint8_t buf[kHeaderNewSize];
     const std::uint8_t* sizes = buf;
@@ -536,7 +522,7 @@ bool read_header(Reader& r) {
         // Fewer than two levels leave no grade step: S = levels - 1 would be
         // 0 or wrap, and the engine divides by it.
         if (levels < 2) {
-            return set_error(kErrResolution);
+            return set_error(kErrFileResolution);
         }
         grade_levels = levels;
         sizes = buf + kHeaderNewTables;

@@ -25,9 +25,6 @@ using namespace fp;
 
 namespace {
 
-constexpr std::int16_t kErrWrite = 36;
-constexpr std::int16_t kErrOpenForWrite = 72;
-
 std::int16_t write_error = 0;
 
 class Writer {

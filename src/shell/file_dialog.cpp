@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kMaxNameChars = 128;
-constexpr int kErrWrongExtension = 66;
-constexpr int kErrBadName = 73;
 
 // The directory the last dialog ended in: the next one starts there, as the
 // process-wide current directory of the original did, without changing ours.

@@ -426,7 +426,7 @@ void Frame::closeEvent(QCloseEvent* event) {
         // The simulator steps on the project from its timer; it must stop
         // first.
         message_beep();
-        error_box(handle(), 69);
+        error_box(handle(), kErrSimulatorRunning);
         event->ignore();
         return;
     }

@@ -58,8 +58,8 @@ TEST_F(VariableTest, EditIsCheckedInOrderAndARefusalChangesNothing) {
         std::int16_t code;
     };
     const Case cases[] = {
-        {{"y", "", "5", "1", "0"}, kErrName},      // name first
-        {{"neu", "", "5", "1", "0"}, kErrBounds},  // then bounds
+        {{"y", "", "5", "1", "0"}, kErrVariableName},  // name first
+        {{"neu", "", "5", "1", "0"}, kErrBounds},      // then bounds
         {{"neu", "", "0", "100", "0"}, kErrResolution},
         {{"neu", "", "0", "100", "1"}, kErrResolution},
         {{"neu", "", "0", "100", "40000"}, kErrResolution},
