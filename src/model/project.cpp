@@ -16,6 +16,18 @@ namespace {
 
 std::int16_t modified = 0;
 SaveHandler save_handler;
+ModifiedHook modified_hook;
+
+void set_modified_flag(std::int16_t value) {
+    if (modified == value) {
+        return;
+    }
+    modified = value;
+    if (modified_hook) {
+        modified_hook();
+    }
+}
+
 bool date_fixed = false;
 CalendarDate fixed_date{};
 bool format_fixed = false;
@@ -138,7 +150,7 @@ std::int16_t project_set_file(Project* project, const char* path) {
 }
 
 void set_modified() {
-    modified = 1;
+    set_modified_flag(1);
 }
 
 std::int16_t get_modified() {
@@ -146,7 +158,11 @@ std::int16_t get_modified() {
 }
 
 void clear_modified() {
-    modified = 0;
+    set_modified_flag(0);
+}
+
+void set_modified_hook(ModifiedHook hook) {
+    modified_hook = std::move(hook);
 }
 
 void set_save_handler(SaveHandler handler) {

@@ -68,6 +68,11 @@ void set_modified();
 std::int16_t get_modified();
 void clear_modified();
 
+// Called whenever the modified flag changes its value (the frame shows it
+// in its title). Null: nobody listens.
+using ModifiedHook = std::function<void()>;
+void set_modified_hook(ModifiedHook hook);
+
 // The frame's Save command, registered by the frame: nonzero on success.
 using SaveHandler = std::function<int()>;
 void set_save_handler(SaveHandler handler);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/message_box.h"
+#include "shell/control_id.h"
 
 #ifndef ORB_VERSION
 #define ORB_VERSION "0.1.0"
@@ -18,16 +19,16 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QString::fromUtf8(kAppTitle));
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QString::fromUtf8(kAppTitle), this);
-    title->setObjectName("id101");
+    set_control_id(title, 101);
     title->setAlignment(Qt::AlignCenter);
     QFont big = title->font();
     big.setBold(true);
     title->setFont(big);
     auto* version = new QLabel(QString::fromUtf8(about_version_line()), this);
-    version->setObjectName("id102");
+    set_control_id(version, 102);
     version->setAlignment(Qt::AlignCenter);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName("id1");
+    set_control_id(ok, 1);
     ok->setDefault(true);
     layout->addWidget(title);
     layout->addWidget(version);

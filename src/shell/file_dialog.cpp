@@ -12,6 +12,7 @@
 
 #include "foundation/errors.h"
 #include "platform/message_box.h"
+#include "shell/control_id.h"
 #include "shell/orb_window.h"
 
 namespace {
@@ -97,22 +98,22 @@ FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QStr
 
     auto* name_label = new QLabel(QStringLiteral("Datei&name:"), this);
     edit_ = new QLineEdit(this);
-    edit_->setObjectName(QStringLiteral("id301"));
+    set_control_id(edit_, 301);
     edit_->setMaxLength(kMaxNameChars);
     name_label->setBuddy(edit_);
     files_ = new QListWidget(this);
-    files_->setObjectName(QStringLiteral("id302"));
+    set_control_id(files_, 302);
     auto* dir_caption = new QLabel(QStringLiteral("&Verzeichnis:"), this);
     dir_label_ = new QLabel(this);
-    dir_label_->setObjectName(QStringLiteral("id303"));
+    set_control_id(dir_label_, 303);
     dirs_ = new QListWidget(this);
-    dirs_->setObjectName(QStringLiteral("id304"));
+    set_control_id(dirs_, 304);
     dir_caption->setBuddy(dirs_);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("id1"));
+    set_control_id(ok_, 1);
     ok_->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("id2"));
+    set_control_id(cancel, 2);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(name_label, 0, 0);

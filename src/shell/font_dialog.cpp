@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/control_id.h"
 #include "shell/font_service.h"
 
 namespace {
@@ -72,16 +73,16 @@ FontDialog::FontDialog(QWidget* owner, const QString& face, int points, int font
 
     auto* face_label = new QLabel(QStringLiteral("&Schriftname:"), this);
     face_list_ = new QListWidget(this);
-    face_list_->setObjectName(QStringLiteral("id101"));
+    set_control_id(face_list_, 101);
     face_list_->setSortingEnabled(true);
     face_label->setBuddy(face_list_);
     auto* size_label = new QLabel(QStringLiteral("Schrift&größe:"), this);
     size_list_ = new QListWidget(this);
-    size_list_->setObjectName(QStringLiteral("id103"));
+    set_control_id(size_list_, 103);
     size_list_->setSortingEnabled(true);
     size_label->setBuddy(size_list_);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("id1"));
+    set_control_id(ok, 1);
     ok->setDefault(true);
 
     auto* grid = new QGridLayout(this);

@@ -8,7 +8,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "foundation/errors.h"
@@ -24,8 +23,10 @@
 #include "shell/mdi.h"
 #include "shell/orb_window.h"
 #include "shell/project_dialog.h"
+#include "shell/rule_net_overview.h"
 #include "shell/shell_state.h"
 #include "shell/tool_registry.h"
+#include "shell/window_kinds.h"
 
 int char_width = 8;
 int char_height = 16;
@@ -50,18 +51,32 @@ class FrameBody : public OrbWindow {
 // Items of the window list are marked so they can be taken out again.
 constexpr int kWindowListSeparator = -1;
 
+// The commands the frame carries out itself, whatever is registered.
+bool frame_command(int command) {
+    switch (command) {
+        case CMD_NEW:
+        case CMD_OPEN:
+        case CMD_SAVE:
+        case CMD_SAVE_AS:
+        case CMD_EXIT:
+        case CMD_TILE:
+        case CMD_CASCADE:
+        case CMD_ARRANGE:
+        case CMD_ABOUT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Frame* main_frame() {
     return the_frame;
 }
 
-std::function<void(QWidget*)>& Frame::dll_registry_dialog() {
-    static std::function<void(QWidget*)> dialog;
-    return dialog;
-}
-
-Frame::Frame(Project* project) : project_(project) {
+Frame::Frame(Project* project)
+    : project_(project), actions_(this, [this](int cmd) { command(cmd); }) {
     body_ = new FrameBody(this);
     auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,21 +109,14 @@ Frame::Frame(Project* project) : project_(project) {
     about_hook = [](QWidget* owner) { about_box(owner); };
 
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { on_child_activated(); });
-    install_menu("ORBInit");
-
-    // The editors mark the project modified through the model; the title
-    // follows within a moment.
-    auto* watch = new QTimer(this);
-    connect(watch, &QTimer::timeout, this, [this] {
-        if (isWindowModified() != (project_ && project_->info && get_modified())) {
-            update_title();
-        }
-    });
-    watch->start(250);
+    install_menu(MenuKind::Init);
 
     the_frame = this;
     set_frame_window(handle());
     set_save_handler([this] { return static_cast<int>(command(CMD_SAVE)); });
+    // The editors mark the project modified through the model; the title
+    // shows it.
+    set_modified_hook([this] { update_title(); });
     update_title();
 }
 
@@ -117,6 +125,7 @@ Frame::~Frame() {
     // gone by then.
     disconnect(mdi_, nullptr, this, nullptr);
     set_save_handler(nullptr);
+    set_modified_hook(nullptr);
     if (the_frame == this) {
         the_frame = nullptr;
         set_frame_window(nullptr);
@@ -127,35 +136,53 @@ Window Frame::handle() const {
     return body_->handle();
 }
 
-MenuSet* Frame::menu(const char* name) {
-    const MenuDef* def = menu_definition(name);
-    if (!def) {
-        return nullptr;
-    }
-    auto& slot = menus_[def->name];
+MenuSet* Frame::menu(MenuKind kind) {
+    auto& slot = menus_[kind];
     if (!slot) {
-        slot = menu_build(*def, this);
+        slot = menu_build(menu_definition(kind), this, actions_);
         for (QMenu* popup : slot->popups) {
-            connect(popup, &QMenu::triggered, this, &Frame::on_menu_triggered);
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { on_popup_show(popup); });
         }
+        update_command_states();
     }
     return slot.get();
 }
 
-void Frame::install_menu(const char* name) {
-    MenuSet* set = menu(name);
-    if (!set) {
-        set = menu("ORBInit");
-    }
-    if (installed_ == set->def->name) {
+void Frame::install_menu(MenuKind kind) {
+    MenuSet* set = menu(kind);
+    if (menu_installed_ && installed_ == kind) {
         return;
     }
     menuBar()->clear();
     for (QMenu* popup : set->popups) {
         menuBar()->addMenu(popup);
     }
-    installed_ = set->def->name;
+    installed_ = kind;
+    menu_installed_ = true;
+}
+
+bool Frame::command_available(int cmd) const {
+    if (frame_command(cmd)) {
+        return true;
+    }
+    const WindowKinds& kinds = window_kinds();
+    if (kinds.commands.count(cmd)) {
+        return true;
+    }
+    if (const ToolEntry* entry = tool_entry(cmd)) {
+        return entry->active;
+    }
+    if (cmd == CMD_DLLS) {
+        return static_cast<bool>(kinds.dll_registry_dialog);
+    }
+    const OrbWindow* child = active_child();
+    return child && child->handles_command(cmd);
+}
+
+void Frame::update_command_states() {
+    for (const auto& [cmd, action] : actions_.all()) {
+        action->setEnabled(command_available(cmd));
+    }
 }
 
 void Frame::update_title() {
@@ -177,16 +204,12 @@ OrbWindow* Frame::active_child() const {
 
 void Frame::on_child_activated() {
     OrbWindow* child = active_child();
-    install_menu(child ? child->menu_name() : nullptr);
-}
-
-void Frame::on_menu_triggered(QAction* action) {
-    if (const int cmd = action_command(action)) {
-        command(cmd);
-    }
+    install_menu(child ? child->menu_kind() : MenuKind::Init);
+    update_command_states();
 }
 
 void Frame::on_popup_show(QMenu* popup) {
+    update_command_states();
     for (const auto& [name, set] : menus_) {
         if (set->simulator_popup == popup) {
             send_message(handle(), UM_SIMMENU_INIT, reinterpret_cast<WParam>(popup), 0);
@@ -219,6 +242,7 @@ void Frame::fill_window_list(QMenu* popup) {
         a->setData(CMD_FIRST_CHILD + i);
         a->setCheckable(true);
         a->setChecked(subs[i] == mdi_->currentSubWindow());
+        connect(a, &QAction::triggered, this, [this, i] { command(CMD_FIRST_CHILD + i); });
     }
 }
 
@@ -243,9 +267,6 @@ MsgResult Frame::command(int cmd) {
             return save();
         case CMD_SAVE_AS:
             return save_as();
-        case CMD_C_SOURCE:
-        case CMD_SIM_START:
-            return 0;  // not there yet; their items stay greyed
         case CMD_EXIT:
             close();
             return 0;
@@ -258,9 +279,6 @@ MsgResult Frame::command(int cmd) {
         case CMD_ARRANGE:
             arrange_icons();
             return 0;
-        case CMD_SIM_STOP:
-            sim_running = 0;
-            return 0;
         case CMD_RECORDER:
         case CMD_GENERATOR: {
             ToolEntry* entry = tool_entry(cmd);
@@ -270,18 +288,27 @@ MsgResult Frame::command(int cmd) {
             }
             return 0;
         }
+        case CMD_SIM_STOP:
+            // The flag is the frame's; a registered simulator stops its run too.
+            sim_running = 0;
+            break;
         case CMD_ABOUT:
             if (about_hook) {
                 about_hook(this);
             }
             return 0;
         case CMD_DLLS:
-            if (dll_registry_dialog()) {
-                dll_registry_dialog()(this);
+            if (const auto& dialog = window_kinds().dll_registry_dialog) {
+                dialog(this);
             }
             return 0;
         default:
             break;
+    }
+    if (const auto it = window_kinds().commands.find(cmd); it != window_kinds().commands.end()) {
+        // A copy: the handler may replace the registry's entries.
+        const auto handler = it->second;
+        return handler();
     }
     if (cmd >= CMD_FIRST_CHILD) {
         const auto subs = mdi_->subWindowList(QMdiArea::CreationOrder);
@@ -344,7 +371,8 @@ bool Frame::open_project_windows() {
     if (!project_ || !project_->info) {
         return false;
     }
-    OrbWindow* net = create_rule_net_window(mdi_, project_);
+    const auto& factory = window_kinds().rule_net;
+    OrbWindow* net = factory ? factory(mdi_, project_) : open_rule_net_overview(mdi_, project_);
     if (!net) {
         return false;
     }

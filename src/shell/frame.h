@@ -8,8 +8,11 @@
 // The frame's handle is that of its body, the OrbWindow that holds the MDI
 // area; messages sent to it reach Frame::on_message.
 //
-// The active child's menu is the one its menu_name() names; the frame
-// installs it on activation. When any popup opens, the frame sends itself
+// The active child's menu is the one its menu_kind() names; the frame
+// installs it on activation. Every command has one action (shared by all
+// menus); its item is enabled exactly when something handles the command
+// (command_available), recomputed when the active child changes and when a
+// popup opens. When any popup opens, the frame sends itself
 // UM_SIMMENU_INIT for a "&Simulator" popup (so the tools set their check
 // marks; children need not send it) and passes WM_INITMENUPOPUP with the
 // popup to the active child.
@@ -19,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
 
 #include "platform/window.h"
 #include "shell/menus.h"
@@ -48,12 +50,17 @@ class Frame : public QMainWindow {
     // active MDI child. Save and Save As answer 1 on success.
     MsgResult command(int command);
 
-    // The built menu of that name (built on first use), or null for an
-    // unknown name.
-    MenuSet* menu(const char* name);
-    // Shows that menu in the menu bar (null or unknown: ORBInit).
-    void install_menu(const char* name);
-    const char* installed_menu() const { return installed_; }
+    // The built menu of that kind (built on first use).
+    MenuSet* menu(MenuKind kind);
+    // Shows that menu in the menu bar.
+    void install_menu(MenuKind kind);
+    MenuKind installed_menu() const { return installed_; }
+
+    // True when the frame, the registry of window kinds or the active MDI
+    // child handles the command.
+    bool command_available(int command) const;
+    // Enables every command's action by command_available.
+    void update_command_states();
 
     // "Orbweaver", "Orbweaver (name)" or "Orbweaver (ohne Namen)", with the
     // modified mark.
@@ -83,13 +90,12 @@ class Frame : public QMainWindow {
     // Places and shows the frame as the settings say.
     void show_with_placement(const Placement& placement, QSize screen);
 
-    // The dialogs the frame runs, replaceable for tests. Defaults: the
-    // file dialog, the project dialog, the about box; the DLL registry
-    // dialog is empty until the channels register theirs.
+    // The dialogs the frame runs itself, replaceable for tests. Defaults:
+    // the file dialog, the project dialog, the about box. (The dialogs of
+    // other folders come from the registry of window kinds.)
     std::function<int(QWidget* owner, int mode, QString& path)> file_dialog_hook;
     std::function<int(QWidget* owner, Project* project, bool new_project)> project_dialog_hook;
     std::function<void(QWidget* owner)> about_hook;
-    static std::function<void(QWidget* owner)>& dll_registry_dialog();
 
   signals:
     // Every command as it starts, before it is handled or forwarded.
@@ -102,7 +108,6 @@ class Frame : public QMainWindow {
     void changeEvent(QEvent* event) override;
 
   private:
-    void on_menu_triggered(QAction* action);
     void on_popup_show(QMenu* popup);
     void on_child_activated();
     void fill_window_list(QMenu* popup);
@@ -120,8 +125,10 @@ class Frame : public QMainWindow {
     Project* project_;
     OrbWindow* body_;
     QMdiArea* mdi_;
-    std::map<std::string, std::unique_ptr<MenuSet>> menus_;
-    const char* installed_ = nullptr;
+    CommandActions actions_;
+    std::map<MenuKind, std::unique_ptr<MenuSet>> menus_;
+    MenuKind installed_ = MenuKind::Init;
+    bool menu_installed_ = false;
     QString project_path_;
 };
 

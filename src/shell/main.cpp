@@ -13,16 +13,18 @@
 #include "shell/settings.h"
 #include "shell/single_instance.h"
 #include "shell/tool_registry.h"
+#include "shell/window_kinds.h"
+#include "vareditor/vareditor_register.h"
 
 namespace {
 
-// The window kinds that plug into the shell register here, before the tools
-// are initialised: the rule net with set_rule_net_factory (mdi.h), the data
-// recorder (62) and the data generator (64) with tool_set_functions
-// (tool_registry.h), the DLL registry dialog with
-// Frame::dll_registry_dialog(). Until then the shell shows its own overview
-// in place of the rule net and the tool items do nothing.
-void register_window_kinds() {}
+// Every window kind plugs in here, one call per folder, before the tools
+// are initialised (window_kinds.h). What is not registered is absent: its
+// menu items stay greyed, and the shell's own overview stands in for the
+// rule net.
+void register_window_kinds(WindowKinds& kinds) {
+    vareditor_register(kinds);
+}
 
 void bring_to_front(Frame* frame) {
     if (frame->isMinimized()) {
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
 
     QtPlatform platform;
     platform_install(&platform);
-    register_window_kinds();
+    register_window_kinds(window_kinds());
     tools_init();
 
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 #include "platform/window.h"
 
@@ -29,16 +28,3 @@ MsgResult send_to_variable_windows(const Project* project, std::uint32_t msg, WP
 // SendMessage to the window of every rule set of the list that has one.
 void send_to_rule_set_windows(const ObjList* rule_sets, std::uint32_t msg, WParam wparam,
                               LParam lparam);
-
-// The rule-net window of a project ("Regelmengenübersicht"): the frame calls
-// the factory when it opens the project windows; the factory creates the
-// window as an MDI child of `client` and returns it (null on failure).
-// Until the rule net registers its own factory, a plain overview of the
-// project's variables and rule sets stands in.
-using RuleNetFactory = std::function<OrbWindow*(QMdiArea* client, Project* project)>;
-void set_rule_net_factory(RuleNetFactory factory);
-// Creates the rule-net window through the factory.
-OrbWindow* create_rule_net_window(QMdiArea* client, Project* project);
-
-// The title of the rule-net window.
-extern const char* const kRuleNetTitle;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <cstring>
 
 #include "shell/tool_registry.h"
 
@@ -40,14 +39,19 @@ PopupDef help_popup() {
 }
 
 std::vector<MenuItemDef> operator_items() {
-    return {{43, "&Und"},   {44, "&Oder"},  {45, "&Durchschnitt"}, {46, "&Produkt"},
-            {47, "&Summe"}, {48, "&Gamma"}, {49, "&Gewichtung"}};
+    return {{CMD_DRAW_AND, "&Und"},
+            {CMD_DRAW_OR, "&Oder"},
+            {CMD_DRAW_AVERAGE, "&Durchschnitt"},
+            {CMD_DRAW_PRODUCT, "&Produkt"},
+            {CMD_DRAW_SUM, "&Summe"},
+            {CMD_DRAW_GAMMA, "&Gamma"},
+            {CMD_DRAW_WEIGHTING, "&Gewichtung"}};
 }
 
 // Datei, Simulator, Optionen (80), Fenster, Hilfe, with one extra popup
 // after Datei when given.
-MenuDef standard_menu(const char* name, const PopupDef* extra) {
-    MenuDef def{name, {file_popup()}, 0, 0, 0};
+MenuDef standard_menu(MenuKind kind, const char* name, const PopupDef* extra) {
+    MenuDef def{kind, name, {file_popup()}, 0, 0, 0};
     if (extra) {
         def.popups.push_back(*extra);
     }
@@ -65,7 +69,8 @@ std::vector<MenuDef> build_definitions() {
     std::vector<MenuDef> defs;
     // The frame's own menu: no simulator and no options; the window list
     // goes into "&Datei".
-    defs.push_back({"ORBInit",
+    defs.push_back({MenuKind::Init,
+                    "ORBInit",
                     {{"&Datei",
                       {{CMD_NEW, "&Neues Projekt"},
                        {CMD_OPEN, "Ö&ffnen..."},
@@ -77,32 +82,34 @@ std::vector<MenuDef> build_definitions() {
                     -1});
 
     const PopupDef net_draw{"&Zeichnen",
-                            {{40, "&Variable"}, {41, "&Regelmenge"}, {42, "&Verbindung"}}};
-    defs.push_back(standard_menu("ORBRuleNet", &net_draw));
+                            {{CMD_DRAW_VARIABLE, "&Variable"},
+                             {CMD_DRAW_RULE_SET, "&Regelmenge"},
+                             {CMD_DRAW_CONNECTION, "&Verbindung"}}};
+    defs.push_back(standard_menu(MenuKind::RuleNet, "ORBRuleNet", &net_draw));
 
     PopupDef plan_draw{"&Zeichnen", operator_items()};
-    plan_draw.items.push_back({42, "&Verbindung"});
+    plan_draw.items.push_back({CMD_DRAW_CONNECTION, "&Verbindung"});
     plan_draw.items.push_back({0, nullptr});
-    plan_draw.items.push_back({50, "Pla&zieren"});
-    defs.push_back(standard_menu("ORBRule", &plan_draw));
+    plan_draw.items.push_back({CMD_DRAW_PLACE, "Pla&zieren"});
+    defs.push_back(standard_menu(MenuKind::Rule, "ORBRule", &plan_draw));
 
     const PopupDef matrix_draw{"&Zeichnen", operator_items()};
-    defs.push_back(standard_menu("ORBRuleMat", &matrix_draw));
+    defs.push_back(standard_menu(MenuKind::RuleMat, "ORBRuleMat", &matrix_draw));
 
-    MenuDef text = standard_menu("ORBRuleText", nullptr);
+    MenuDef text = standard_menu(MenuKind::RuleText, "ORBRuleText", nullptr);
     text.popups[text.options_popup] = options_popup(CMD_FONT, "&Schriftart");
     defs.push_back(text);
 
     const PopupDef attributes{"&Attribute",
-                              {{30, "&Neues Attribut..."},
-                               {31, "&Bearbeiten..."},
+                              {{CMD_NEW_MEMBER, "&Neues Attribut..."},
+                               {CMD_EDIT_MEMBER, "&Bearbeiten..."},
                                {0, nullptr},
-                               {32, "Attribute &sortieren"}}};
-    defs.push_back(standard_menu("ORBLingVar", &attributes));
+                               {CMD_SORT_MEMBERS, "Attribute &sortieren"}}};
+    defs.push_back(standard_menu(MenuKind::LingVar, "ORBLingVar", &attributes));
 
-    defs.push_back(standard_menu("ORBRuleTable", nullptr));
-    defs.push_back(standard_menu("ORBTimeSim", nullptr));
-    defs.push_back(standard_menu("ORBSimScope", nullptr));
+    defs.push_back(standard_menu(MenuKind::RuleTable, "ORBRuleTable", nullptr));
+    defs.push_back(standard_menu(MenuKind::TimeSim, "ORBTimeSim", nullptr));
+    defs.push_back(standard_menu(MenuKind::SimScope, "ORBSimScope", nullptr));
     return defs;
 }
 
@@ -113,23 +120,30 @@ const std::vector<MenuDef>& menu_definitions() {
     return defs;
 }
 
-const MenuDef* menu_definition(const char* name) {
-    if (!name) {
-        return nullptr;
-    }
-    for (const auto& def : menu_definitions()) {
-        if (std::strcmp(def.name, name) == 0) {
-            return &def;
-        }
-    }
-    return nullptr;
+const MenuDef& menu_definition(MenuKind kind) {
+    return menu_definitions()[static_cast<std::size_t>(kind)];
 }
 
-bool menu_command_greyed(int command) {
-    return command == CMD_C_SOURCE || command == CMD_SIM_START;
+QAction* CommandActions::action(int command, const char* text) {
+    QAction*& slot = actions_[command];
+    if (!slot) {
+        slot = new QAction(QString::fromUtf8(text), owner_);
+        slot->setData(command);
+        QObject::connect(slot, &QAction::triggered, owner_, [this, command] {
+            if (run_) {
+                run_(command);
+            }
+        });
+    }
+    return slot;
 }
 
-std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent) {
+QAction* CommandActions::find(int command) const {
+    const auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent, CommandActions& actions) {
     auto set = std::make_unique<MenuSet>();
     set->def = &def;
     for (const auto& p : def.popups) {
@@ -137,11 +151,9 @@ std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent) {
         for (const auto& item : p.items) {
             if (item.command == 0) {
                 popup->addSeparator();
-                continue;
+            } else {
+                popup->addAction(actions.action(item.command, item.text));
             }
-            QAction* a = popup->addAction(QString::fromUtf8(item.text));
-            a->setData(item.command);
-            a->setEnabled(!menu_command_greyed(item.command));
         }
         set->popups.push_back(popup);
     }
@@ -149,7 +161,7 @@ std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent) {
     set->simulator_popup =
         def.simulator_popup >= 0 ? set->popups.value(def.simulator_popup) : nullptr;
     set->options_popup = def.options_popup >= 0 ? set->popups.value(def.options_popup) : nullptr;
-    tool_append_menu(set->simulator_popup);
+    tool_append_menu(set->simulator_popup, actions);
     return set;
 }
 

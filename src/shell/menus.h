@@ -1,6 +1,7 @@
 #pragma once
-// The menus of every window kind, built from one table. A window asks for
-// its menu by name ("ORBInit", "ORBRuleNet", ...); every action carries its
+// The menus of every window kind, built from one table. A window names its
+// menu by kind (MenuKind::LingVar is the menu "ORBLingVar"); every command
+// has one QAction, shared by every menu that shows it, which carries its
 // command number. Menu texts keep their "&" mnemonics, and an accelerator
 // is written after a "\t" in the text as the menus have always shown it
 // ("&Speichern\tUMSCHALT+F12"); the keys themselves are the frame's
@@ -8,32 +9,17 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 class QAction;
 class QMenu;
+class QObject;
 class QWidget;
 
-// Frame commands.
-constexpr int CMD_NEW = 10;
-constexpr int CMD_OPEN = 11;
-constexpr int CMD_SAVE = 12;
-constexpr int CMD_SAVE_AS = 13;
-constexpr int CMD_C_SOURCE = 14;
-constexpr int CMD_EXIT = 16;
-constexpr int CMD_TILE = 20;
-constexpr int CMD_CASCADE = 21;
-constexpr int CMD_ARRANGE = 22;
-constexpr int CMD_SIM_START = 60;
-constexpr int CMD_SIM_STOP = 61;
-constexpr int CMD_RECORDER = 62;
-constexpr int CMD_GENERATOR = 64;
-constexpr int CMD_ABOUT = 70;
-constexpr int CMD_DLLS = 80;
-constexpr int CMD_FONT = 82;
-// The window list of the "&Fenster" popup: command 100 + the child's place.
-constexpr int CMD_FIRST_CHILD = 100;
+#include "shell/commands.h"
 
 // One item: command 0 is a separator.
 struct MenuItemDef {
@@ -46,21 +32,50 @@ struct PopupDef {
     std::vector<MenuItemDef> items;
 };
 
+// The menus: ORBInit (the frame's own), ORBRuleNet, ORBRule, ORBRuleMat,
+// ORBRuleText, ORBLingVar, ORBRuleTable, ORBTimeSim, ORBSimScope.
+enum class MenuKind {
+    Init,
+    RuleNet,
+    Rule,
+    RuleMat,
+    RuleText,
+    LingVar,
+    RuleTable,
+    TimeSim,
+    SimScope
+};
+
 struct MenuDef {
-    const char* name;
+    MenuKind kind;
+    const char* name;  // the menu's resource name, "ORBInit" ...
     std::vector<PopupDef> popups;
     int window_popup;     // the popup that lists the MDI children
     int simulator_popup;  // "&Simulator", -1 when the menu has none
     int options_popup;    // "&Optionen", -1 when the menu has none
 };
 
-// Every menu of the system, ORBInit first.
+// Every menu of the system, in the order of MenuKind.
 const std::vector<MenuDef>& menu_definitions();
-// The menu of that name, or null.
-const MenuDef* menu_definition(const char* name);
+const MenuDef& menu_definition(MenuKind kind);
 
-// Commands that stay greyed until their features exist.
-bool menu_command_greyed(int command);
+// The one action of every command, made on first use with the command's
+// menu text and number; owned by `owner`. A triggered action calls
+// `run` with its command once, however many menus show it.
+class CommandActions {
+  public:
+    CommandActions(QObject* owner, std::function<void(int)> run)
+        : owner_(owner), run_(std::move(run)) {}
+    QAction* action(int command, const char* text);
+    // The action of a command, or null when no menu has used it yet.
+    QAction* find(int command) const;
+    const std::map<int, QAction*>& all() const { return actions_; }
+
+  private:
+    QObject* owner_;
+    std::function<void(int)> run_;
+    std::map<int, QAction*> actions_;
+};
 
 // A built menu: its popups in order and the three popups taken from it.
 struct MenuSet {
@@ -71,9 +86,10 @@ struct MenuSet {
     QMenu* options_popup;    // null when the menu has none
 };
 
-// Builds a menu with `parent` as the owner of its popups. The simulator
-// popup gets the tool-window items (tool_append_menu).
-std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent);
+// Builds a menu with `parent` as the owner of its popups, taking the items'
+// actions from `actions`. The simulator popup gets the tool-window items
+// (tool_append_menu).
+std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent, CommandActions& actions);
 
 // The command number an action carries, 0 for a separator or a foreign
 // action.

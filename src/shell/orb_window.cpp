@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 #include <unordered_map>
 
+#include "shell/menus.h"
+
 namespace {
 
 // Live windows by handle. Handles count up and are never reused, so a
@@ -37,6 +39,14 @@ void OrbWindow::retire() {
 
 MsgResult OrbWindow::on_message(std::uint32_t, WParam, LParam) {
     return 0;
+}
+
+MenuKind OrbWindow::menu_kind() const {
+    return MenuKind::Init;
+}
+
+bool OrbWindow::handles_command(int) const {
+    return false;
 }
 
 QMdiSubWindow* OrbWindow::mdi_frame() const {

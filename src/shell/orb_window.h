@@ -14,6 +14,7 @@ constexpr std::uint32_t WM_COMMAND = 0x0111;        // wparam: the menu command 
 constexpr std::uint32_t WM_INITMENUPOPUP = 0x0117;  // wparam: the QMenu* about to open
 
 class QMdiSubWindow;
+enum class MenuKind;
 
 class OrbWindow : public QWidget {
     Q_OBJECT
@@ -29,9 +30,13 @@ class OrbWindow : public QWidget {
     // A private message or a command sent to this window. Unhandled: 0.
     virtual MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam);
 
-    // The name of the menu the frame shows while this window is the active
-    // MDI child ("ORBRuleNet", "ORBLingVar", ...); null: the frame's own menu.
-    virtual const char* menu_name() const { return nullptr; }
+    // The menu the frame shows while this window is the active MDI child;
+    // MenuKind::Init, the frame's own, unless the window says otherwise.
+    virtual MenuKind menu_kind() const;
+
+    // True for the commands of its menu this window carries out itself
+    // (the frame enables their items while the window is active).
+    virtual bool handles_command(int command) const;
 
     // Called once, synchronously, when the window is closed or destroyed
     // through destroy() (the moment the window system calls WM_DESTROY):

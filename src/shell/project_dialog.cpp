@@ -10,6 +10,7 @@
 #include <QValidator>
 
 #include "model/project.h"
+#include "shell/control_id.h"
 
 namespace {
 
@@ -83,22 +84,22 @@ ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
     setObjectName(QStringLiteral("PROJECT"));
     auto* grid = new QGridLayout(this);
     name_ = new QLabel(this);
-    name_->setObjectName(QStringLiteral("id10"));
+    set_control_id(name_, 10);
     description_ = new QPlainTextEdit(this);
-    description_->setObjectName(QStringLiteral("id11"));
+    set_control_id(description_, 11);
     description_->setTabChangesFocus(true);
     author_ = new QLineEdit(this);
-    author_->setObjectName(QStringLiteral("id12"));
+    set_control_id(author_, 12);
     author_->setMaxLength(static_cast<int>(kAuthorChars));
     author_->setValidator(new Cp1252Validator(author_));
     department_ = new QLineEdit(this);
-    department_->setObjectName(QStringLiteral("id13"));
+    set_control_id(department_, 13);
     department_->setMaxLength(static_cast<int>(kDepartmentChars));
     department_->setValidator(new Cp1252Validator(department_));
     start_date_ = new QLabel(this);
-    start_date_->setObjectName(QStringLiteral("id14"));
+    set_control_id(start_date_, 14);
     last_edit_date_ = new QLabel(this);
-    last_edit_date_->setObjectName(QStringLiteral("id15"));
+    set_control_id(last_edit_date_, 15);
 
     add_row(grid, 0, QStringLiteral("Projektname:"), name_);
     add_row(grid, 1, QStringLiteral("&Projektbeschreibung:"), description_);
@@ -108,10 +109,10 @@ ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
     add_row(grid, 5, QStringLiteral("Letzte Bearbeitung:"), last_edit_date_);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("id1"));
+    set_control_id(ok, 1);
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("id2"));
+    set_control_id(cancel, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -1,18 +1,18 @@
 #include "shell/tool_registry.h"
 
-#include <QAction>
 #include <QMenu>
+
+#include "shell/commands.h"
+#include "shell/menus.h"
+#include "shell/orb_window.h"
+#include "shell/window_kinds.h"
 
 namespace {
 
 ToolEntry entries[kToolCount] = {
-    {0, nullptr, "&Datenschreiber", 62, {}},
-    {0, nullptr, "Daten&generator", 64, {}},
+    {0, nullptr, "&Datenschreiber", CMD_RECORDER},
+    {0, nullptr, "Daten&generator", CMD_GENERATOR},
 };
-
-bool has_functions(const ToolEntry& e) {
-    return e.functions.tool_init != nullptr;
-}
 
 }  // namespace
 
@@ -29,21 +29,17 @@ ToolEntry* tool_entry(int command) {
     return nullptr;
 }
 
-bool tool_set_functions(int command, const ToolFunctions& functions) {
-    ToolEntry* e = tool_entry(command);
-    if (!e || e->active) {
-        return false;
-    }
-    e->functions = functions;
-    return true;
+const ToolKind& tool_kind(const ToolEntry& entry) {
+    return entry.command == CMD_RECORDER ? window_kinds().recorder : window_kinds().generator;
 }
 
 void tools_init() {
     for (auto& e : entries) {
-        if (e.active || !has_functions(e)) {
+        const ToolKind& kind = tool_kind(e);
+        if (e.active || !kind) {
             continue;
         }
-        if (!e.functions.tool_init()) {
+        if (kind.init && !kind.init()) {
             tools_exit();
             return;
         }
@@ -55,7 +51,9 @@ void tools_exit() {
     tools_close();
     for (auto& e : entries) {
         if (e.active) {
-            e.functions.tool_exit();
+            if (const ToolKind& kind = tool_kind(e); kind.exit) {
+                kind.exit();
+            }
             e.active = 0;
         }
     }
@@ -63,24 +61,26 @@ void tools_exit() {
 
 bool tools_open(QMdiArea* client, Project* project) {
     for (auto& e : entries) {
-        if (!e.active || e.instance) {
+        const ToolKind& kind = tool_kind(e);
+        if (!e.active || e.instance || !kind) {
             continue;
         }
-        e.instance = e.functions.tool_open(client, project);
-        if (!e.instance) {
+        OrbWindow* window = kind.open(client, project);
+        if (!window) {
             tools_close();
             return false;
         }
+        e.instance = window->handle();
     }
     return true;
 }
 
 void tools_close() {
     for (auto& e : entries) {
-        if (e.active && e.instance) {
-            void* instance = e.instance;
+        if (e.instance) {
+            const Window instance = e.instance;
             e.instance = nullptr;
-            e.functions.tool_close(instance);
+            OrbWindow::destroy(OrbWindow::from_handle(instance));
         }
     }
 }
@@ -89,7 +89,7 @@ MsgResult tool_notify_one(ToolEntry* e, std::uint32_t msg, WParam wparam, LParam
     if (!e || !e->active || !e->instance) {
         return 0;
     }
-    return e->functions.tool_notify(e->instance, msg, wparam, lparam);
+    return OrbWindow::deliver(e->instance, msg, wparam, lparam);
 }
 
 MsgResult tools_notify(std::uint32_t msg, WParam wparam, LParam lparam) {
@@ -101,12 +101,11 @@ MsgResult tools_notify(std::uint32_t msg, WParam wparam, LParam lparam) {
     return 0;
 }
 
-void tool_append_menu(QMenu* popup) {
+void tool_append_menu(QMenu* popup, CommandActions& actions) {
     if (!popup) {
         return;
     }
     for (const auto& e : entries) {
-        QAction* a = popup->addAction(QString::fromUtf8(e.menu_text));
-        a->setData(e.command);
+        popup->addAction(actions.action(e.command, e.menu_text));
     }
 }

@@ -1,33 +1,26 @@
 #pragma once
-// The registry of the two simulation tool windows (the data recorder and the
-// data generator). The frame opens, closes and notifies them only through
-// the functions of their entry; a tool whose functions are not set, or
-// whose tool_init failed, is simply absent.
+// The two simulation tool windows (the data recorder and the data
+// generator) at run time: which of them initialised, and their open
+// windows. What a tool is comes from the registry of window kinds
+// (window_kinds.h); the frame opens, closes and notifies the tools only
+// through these functions, and a tool that is not registered, or whose init
+// failed, is simply absent.
 
 #include <cstdint>
 
 #include "platform/window.h"
 
+class CommandActions;
 class QMdiArea;
 class QMenu;
 struct Project;
-
-// The functions a tool brings. All of them are required once any is set.
-struct ToolFunctions {
-    int (*tool_init)();   // at start; nonzero = success
-    void (*tool_exit)();  // at shutdown
-    // A new instance for the project, shown in the MDI area; null on failure.
-    void* (*tool_open)(QMdiArea* client, Project* project);
-    void (*tool_close)(void* instance);
-    MsgResult (*tool_notify)(void* instance, std::uint32_t msg, WParam wparam, LParam lparam);
-};
+struct ToolKind;
 
 struct ToolEntry {
-    std::int16_t active;  // 1 once tool_init succeeded
-    void* instance;       // the open tool's record, null when not open
+    std::int16_t active;  // 1 once the kind's init succeeded
+    Window instance;      // the open tool window, null when not open
     const char* menu_text;
     int command;
-    ToolFunctions functions;
 };
 
 constexpr int kToolCount = 2;
@@ -38,32 +31,30 @@ ToolEntry* tool_entries();
 // The entry of a command, or null.
 ToolEntry* tool_entry(int command);
 
-// Gives the entry of `command` its functions (the tool windows do this
-// before tools_init runs). An entry that is active is left alone; false
-// then or for an unknown command.
-bool tool_set_functions(int command, const ToolFunctions& functions);
+// The registered kind of an entry (window_kinds().recorder or .generator).
+const ToolKind& tool_kind(const ToolEntry& entry);
 
-// Start: tool_init of every entry with functions, in order, marking each
-// active; when one fails, tool_exit runs for every active entry and all are
-// marked inactive.
+// Start: init of every registered kind, in order, marking each active; when
+// one fails, exit runs for every active entry and all are marked inactive.
 void tools_init();
-// Shutdown: tool_exit of every active entry (closing open instances first);
-// all inactive afterwards.
+// Shutdown: exit of every active entry (closing open windows first); all
+// inactive afterwards.
 void tools_exit();
 
-// tool_open of every active entry in order; when one fails, every tool is
+// open of every active entry in order; when one fails, every tool is
 // closed again and the result is false.
 bool tools_open(QMdiArea* client, Project* project);
-// tool_close of every active entry with an instance; instances become null.
+// Destroys the window of every active entry that has one; instances become
+// null.
 void tools_close();
 
-// tool_notify of every active entry with an instance, in order; the first
-// nonzero result ends the walk and is returned.
+// The message to the window of every active entry with an instance, in
+// order; the first nonzero result ends the walk and is returned.
 MsgResult tools_notify(std::uint32_t msg, WParam wparam, LParam lparam);
 
-// tool_notify of one entry; 0 when it is inactive or not open.
+// The message to one entry's window; 0 when it is inactive or not open.
 MsgResult tool_notify_one(ToolEntry* entry, std::uint32_t msg, WParam wparam, LParam lparam);
 
-// Appends the menu text of every entry with its command to a popup (behind
-// its separator). Every "&Simulator" popup gets them.
-void tool_append_menu(QMenu* popup);
+// Appends the item of every entry (its command's one action) to a popup,
+// behind its separator. Every "&Simulator" popup gets them.
+void tool_append_menu(QMenu* popup, CommandActions& actions);

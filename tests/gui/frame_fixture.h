@@ -15,6 +15,7 @@
 #include "model/project.h"
 #include "platform/message_box.h"
 #include "shell/frame.h"
+#include "shell/menus.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
 #include "shell/shell_state.h"
@@ -91,10 +92,11 @@ class FrameFixture : public ::testing::Test {
 };
 
 // A window that writes "name:message" (and the wparam for commands) into a
-// shared log and answers with `answer`.
+// shared log and answers with `answer`. It shows the menu `menu` and claims
+// every command of it.
 class LogWindow : public OrbWindow {
   public:
-    LogWindow(std::string name, std::vector<std::string>* log, const char* menu = nullptr)
+    LogWindow(std::string name, std::vector<std::string>* log, MenuKind menu = MenuKind::Init)
         : name_(std::move(name)), log_(log), menu_(menu) {}
     MsgResult on_message(std::uint32_t msg, WParam wparam, LParam) override {
         std::string entry = name_ + ":" + std::to_string(msg);
@@ -104,11 +106,12 @@ class LogWindow : public OrbWindow {
         log_->push_back(entry);
         return answer;
     }
-    const char* menu_name() const override { return menu_; }
+    MenuKind menu_kind() const override { return menu_; }
+    bool handles_command(int) const override { return menu_ != MenuKind::Init; }
     MsgResult answer = 0;
 
   private:
     std::string name_;
     std::vector<std::string>* log_;
-    const char* menu_;
+    MenuKind menu_;
 };

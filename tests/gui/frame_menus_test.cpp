@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <set>
 
 #include "frame_fixture.h"
 #include "shell/menus.h"
@@ -28,30 +29,35 @@ const std::string kOps =
     "&Zeichnen|43 &Und|44 &Oder|45 &Durchschnitt|46 &Produkt|47 &Summe|48 &Gamma|49 &Gewichtung";
 
 struct MenuCase {
-    const char* name;
+    MenuKind kind;
     MenuText popups;
     int window_popup;
     int simulator_popup;
 };
 
 const std::vector<MenuCase> kMenus = {
-    {"ORBInit", {"&Datei|10 &Neues Projekt|11 Ö&ffnen...|-|16 &Beenden", kHelp}, 0, -1},
-    {"ORBRuleNet",
+    {MenuKind::Init, {"&Datei|10 &Neues Projekt|11 Ö&ffnen...|-|16 &Beenden", kHelp}, 0, -1},
+    {MenuKind::RuleNet,
      {kFile, "&Zeichnen|40 &Variable|41 &Regelmenge|42 &Verbindung", kSim, kDll, kWin, kHelp},
      4,
      2},
-    {"ORBRule", {kFile, kOps + "|42 &Verbindung|-|50 Pla&zieren", kSim, kDll, kWin, kHelp}, 4, 2},
-    {"ORBRuleMat", {kFile, kOps, kSim, kDll, kWin, kHelp}, 4, 2},
-    {"ORBRuleText", {kFile, kSim, "&Optionen|82 &Schriftart", kWin, kHelp}, 3, 1},
-    {"ORBLingVar",
+    {MenuKind::Rule,
+     {kFile, kOps + "|42 &Verbindung|-|50 Pla&zieren", kSim, kDll, kWin, kHelp},
+     4,
+     2},
+    {MenuKind::RuleMat, {kFile, kOps, kSim, kDll, kWin, kHelp}, 4, 2},
+    {MenuKind::RuleText, {kFile, kSim, "&Optionen|82 &Schriftart", kWin, kHelp}, 3, 1},
+    {MenuKind::LingVar,
      {kFile, "&Attribute|30 &Neues Attribut...|31 &Bearbeiten...|-|32 Attribute &sortieren", kSim,
       kDll, kWin, kHelp},
      4,
      2},
-    {"ORBRuleTable", {kFile, kSim, kDll, kWin, kHelp}, 3, 1},
-    {"ORBTimeSim", {kFile, kSim, kDll, kWin, kHelp}, 3, 1},
-    {"ORBSimScope", {kFile, kSim, kDll, kWin, kHelp}, 3, 1},
+    {MenuKind::RuleTable, {kFile, kSim, kDll, kWin, kHelp}, 3, 1},
+    {MenuKind::TimeSim, {kFile, kSim, kDll, kWin, kHelp}, 3, 1},
+    {MenuKind::SimScope, {kFile, kSim, kDll, kWin, kHelp}, 3, 1},
 };
+
+const std::set<int> kFrameCommands = {10, 11, 12, 13, 16, 20, 21, 22, 70};
 
 std::string describe(const QMenu* popup) {
     std::string text = popup->title().toStdString();
@@ -71,8 +77,8 @@ class MenuTest : public FrameFixture {};
 TEST_F(MenuTest, EveryMenuHasItsPopupsTextsAndCommands) {
     ASSERT_EQ(menu_definitions().size(), kMenus.size());
     for (const auto& expected : kMenus) {
-        SCOPED_TRACE(expected.name);
-        MenuSet* set = frame->menu(expected.name);
+        SCOPED_TRACE(menu_definition(expected.kind).name);
+        MenuSet* set = frame->menu(expected.kind);
         ASSERT_NE(set, nullptr);
         MenuText actual;
         for (const QMenu* popup : set->popups) {
@@ -85,17 +91,16 @@ TEST_F(MenuTest, EveryMenuHasItsPopupsTextsAndCommands) {
         } else {
             EXPECT_EQ(set->simulator_popup, set->popups[expected.simulator_popup]);
         }
-        // C source and simulator start stay greyed; everything else works.
+        // With nothing registered only the frame's own commands work.
         for (const QMenu* popup : set->popups) {
             for (const QAction* a : popup->actions()) {
-                const int cmd = action_command(a);
-                if (cmd) {
-                    EXPECT_EQ(a->isEnabled(), cmd != 14 && cmd != 60) << cmd;
+                if (const int cmd = action_command(a)) {
+                    EXPECT_EQ(a->isEnabled(), kFrameCommands.count(cmd) == 1) << cmd;
                 }
             }
         }
         // The menu bar shows exactly these popups once installed.
-        frame->install_menu(expected.name);
+        frame->install_menu(expected.kind);
         QStringList bar;
         for (const QAction* a : frame->menuBar()->actions()) {
             bar << a->text();
@@ -106,11 +111,10 @@ TEST_F(MenuTest, EveryMenuHasItsPopupsTextsAndCommands) {
         }
         EXPECT_EQ(bar, titles);
     }
-    EXPECT_EQ(frame->menu("ORBNoSuchMenu"), nullptr);
 }
 
 TEST_F(MenuTest, FrameStartsWithItsOwnMenu) {
-    EXPECT_STREQ(frame->installed_menu(), "ORBInit");
+    EXPECT_EQ(frame->installed_menu(), MenuKind::Init);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver[*]"));
     EXPECT_FALSE(frame->isWindowModified());
 }
@@ -131,19 +135,19 @@ TEST_F(MenuTest, AcceleratorsIssueTheirCommands) {
         {Qt::Key_F12, Qt::ShiftModifier, 12},
     };
     // Under every menu, since the keys belong to the frame.
-    for (const char* menu : {"ORBInit", "ORBLingVar"}) {
+    for (MenuKind menu : {MenuKind::Init, MenuKind::LingVar}) {
         frame->install_menu(menu);
         for (const Key& k : keys) {
             QSignalSpy spy(frame.get(), &Frame::command_issued);
             QTest::keyClick(static_cast<QWidget*>(frame->mdi_client()), k.key, k.modifiers);
-            ASSERT_EQ(spy.count(), 1) << menu << " " << k.command;
+            ASSERT_EQ(spy.count(), 1) << menu_definition(menu).name << " " << k.command;
             EXPECT_EQ(spy[0][0].toInt(), k.command);
         }
     }
 }
 
 TEST_F(MenuTest, ChecksAnItemByCommand) {
-    QMenu* sim = frame->menu("ORBRule")->simulator_popup;
+    QMenu* sim = frame->menu(MenuKind::Rule)->simulator_popup;
     menu_check_command(sim, 64, true);
     EXPECT_TRUE(menu_find_command(sim, 64)->isChecked());
     EXPECT_FALSE(menu_find_command(sim, 62)->isChecked());

@@ -14,6 +14,7 @@
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/tool_registry.h"
+#include "shell/window_kinds.h"
 
 namespace {
 
@@ -24,49 +25,55 @@ int tool_init_result[2] = {1, 1};
 bool tool_open_fails[2] = {false, false};
 std::vector<std::string> tool_calls;  // init/exit/open/close per command
 
-struct TestTool {
-    int command;
-    bool visible;
-};
-
-template <int Command>
-struct ToolFns {
-    static int init() {
-        tool_calls.push_back("init" + std::to_string(Command));
-        return tool_init_result[Command == 62 ? 0 : 1];
-    }
-    static void exit() { tool_calls.push_back("exit" + std::to_string(Command)); }
-    static void* open(QMdiArea*, Project*) {
-        tool_calls.push_back("open" + std::to_string(Command));
-        if (tool_open_fails[Command == 62 ? 0 : 1]) {
-            return nullptr;
-        }
-        return new TestTool{Command, false};
-    }
-    static void close(void* instance) {
-        tool_calls.push_back("close" + std::to_string(Command));
-        delete static_cast<TestTool*>(instance);
-    }
-    static MsgResult notify(void* instance, std::uint32_t msg, WParam wparam, LParam) {
-        auto* tool = static_cast<TestTool*>(instance);
+// A tool window: answers the show/visible questions, checks its item when
+// the simulator popup opens, and logs every message as "T<command>:<msg>".
+class TestTool : public OrbWindow {
+  public:
+    explicit TestTool(int command) : command_(command) {}
+    MsgResult on_message(std::uint32_t msg, WParam wparam, LParam) override {
         if (tool_log) {
-            tool_log->push_back("T" + std::to_string(Command) + ":" + std::to_string(msg));
+            tool_log->push_back("T" + std::to_string(command_) + ":" + std::to_string(msg));
         }
         switch (msg) {
             case UM_TOOL_ISVISIBLE:
-                return tool->visible ? 1 : 0;
+                return visible_ ? 1 : 0;
             case UM_TOOL_SHOW:
-                tool->visible = wparam != 0;
+                visible_ = wparam != 0;
                 return 0;
             case UM_SIMMENU_INIT:
-                menu_check_command(reinterpret_cast<QMenu*>(wparam), Command, tool->visible);
+                menu_check_command(reinterpret_cast<QMenu*>(wparam), command_, visible_);
                 return 0;
             default:
                 return 0;
         }
     }
-    static ToolFunctions functions() { return {init, exit, open, close, notify}; }
+    void on_destroy() override { tool_calls.push_back("close" + std::to_string(command_)); }
+
+  private:
+    int command_;
+    bool visible_ = false;
 };
+
+ToolKind test_tool(int command) {
+    const int slot = command == 62 ? 0 : 1;
+    ToolKind kind;
+    kind.init = [command, slot] {
+        tool_calls.push_back("init" + std::to_string(command));
+        return tool_init_result[slot] != 0;
+    };
+    kind.exit = [command] { tool_calls.push_back("exit" + std::to_string(command)); };
+    kind.open = [command, slot](QMdiArea* client, Project*) -> OrbWindow* {
+        tool_calls.push_back("open" + std::to_string(command));
+        if (tool_open_fails[slot]) {
+            return nullptr;
+        }
+        // Tool windows start hidden.
+        auto* tool = new TestTool(command);
+        client->addSubWindow(tool);
+        return tool;
+    };
+    return kind;
+}
 
 class RoutingTest : public FrameFixture {
   protected:
@@ -76,16 +83,18 @@ class RoutingTest : public FrameFixture {
         tool_calls.clear();
         tool_init_result[0] = tool_init_result[1] = 1;
         tool_open_fails[0] = tool_open_fails[1] = false;
-        ASSERT_TRUE(tool_set_functions(62, ToolFns<62>::functions()));
-        ASSERT_TRUE(tool_set_functions(64, ToolFns<64>::functions()));
+        kinds = std::make_unique<ScopedWindowKinds>();
+        kinds->kinds().recorder = test_tool(62);
+        kinds->kinds().generator = test_tool(64);
     }
     void TearDown() override {
         tools_exit();
-        tool_set_functions(62, {});
-        tool_set_functions(64, {});
+        kinds.reset();
         tool_log = nullptr;
         FrameFixture::TearDown();
     }
+
+    std::unique_ptr<ScopedWindowKinds> kinds;
 
     // A project with variables v1 (window A), v2 (no window), v3 (window B)
     // and rule sets r1 (window R1), r2 (window R2), with its windows open.
@@ -112,7 +121,7 @@ class RoutingTest : public FrameFixture {
         log.clear();
     }
 
-    Window open_window(const std::string& name, const char* menu = nullptr) {
+    Window open_window(const std::string& name, MenuKind menu = MenuKind::Init) {
         auto* w = new LogWindow(name, &log, menu);
         windows[name] = w;
         return mdi_create(frame->mdi_client(), w, QString::fromStdString(name));
@@ -211,13 +220,13 @@ TEST_F(RoutingTest, FrameCommandsStayInTheFrameOthersGoToTheActiveChild) {
     // No child: a child command goes nowhere.
     EXPECT_EQ(frame->command(30), 0);
 
-    Window a = open_window("A", "ORBLingVar");
+    Window a = open_window("A", MenuKind::LingVar);
     frame->mdi_client()->setActiveSubWindow(windows["A"]->mdi_frame());
-    EXPECT_STREQ(frame->installed_menu(), "ORBLingVar");
+    EXPECT_EQ(frame->installed_menu(), MenuKind::LingVar);
     windows["A"]->answer = 3;
     EXPECT_EQ(frame->command(31), 3);
     // Through the menu as the user chooses it.
-    menu_find_command(frame->menu("ORBLingVar")->popups[1], 30)->trigger();
+    menu_find_command(frame->menu(MenuKind::LingVar)->popups[1], 30)->trigger();
     EXPECT_EQ(log, (std::vector<std::string>{"A:273/31", "A:273/30"}));
     // The frame's own commands are not forwarded.
     log.clear();
@@ -226,12 +235,12 @@ TEST_F(RoutingTest, FrameCommandsStayInTheFrameOthersGoToTheActiveChild) {
     EXPECT_TRUE(log.empty());
 
     mdi_destroy(a);
-    EXPECT_STREQ(frame->installed_menu(), "ORBInit");
+    EXPECT_EQ(frame->installed_menu(), MenuKind::Init);
 }
 
 TEST_F(RoutingTest, ToolItemsToggleTheirWindowsAndCarryCheckMarks) {
     build_project();
-    QMenu* sim = frame->menu("ORBRuleNet")->simulator_popup;
+    QMenu* sim = frame->menu(MenuKind::RuleNet)->simulator_popup;
     auto check_marks = [&] {
         emit sim->aboutToShow();
         return std::make_pair(menu_find_command(sim, 62)->isChecked(),
@@ -330,7 +339,7 @@ TEST_F(RoutingTest, NewProjectOpensItsWindowsOnlyWhenConfirmed) {
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(net->windowTitle(), QString::fromUtf8("Regelmengenübersicht"));
     EXPECT_NE(tool_entry(64)->instance, nullptr);
-    EXPECT_STREQ(frame->installed_menu(), "ORBRuleNet");
+    EXPECT_EQ(frame->installed_menu(), MenuKind::RuleNet);
 }
 
 TEST_F(RoutingTest, TitleNamesTheProjectAndMarksChanges) {
@@ -342,14 +351,16 @@ TEST_F(RoutingTest, TitleNamesTheProjectAndMarksChanges) {
     // An editor marks the project through the model only; the title
     // follows by itself.
     set_modified();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->isWindowModified(); }, 2000));
+    EXPECT_TRUE(frame->isWindowModified());
+    clear_modified();
+    EXPECT_FALSE(frame->isWindowModified());
 }
 
 TEST_F(RoutingTest, WindowPopupListsTheChildrenAndActivatesThem) {
-    open_window("A", "ORBLingVar");
-    open_window("B", "ORBRuleText");
+    open_window("A", MenuKind::LingVar);
+    open_window("B", MenuKind::RuleText);
     frame->mdi_client()->setActiveSubWindow(windows["A"]->mdi_frame());
-    QMenu* popup = frame->menu("ORBLingVar")->window_popup;
+    QMenu* popup = frame->menu(MenuKind::LingVar)->window_popup;
     for (int pass = 0; pass < 2; ++pass) {  // listed afresh, never twice
         emit popup->aboutToShow();
         QStringList items;
@@ -362,7 +373,7 @@ TEST_F(RoutingTest, WindowPopupListsTheChildrenAndActivatesThem) {
     }
     frame->command(CMD_FIRST_CHILD + 1);
     EXPECT_EQ(frame->mdi_client()->currentSubWindow(), windows["B"]->mdi_frame());
-    EXPECT_STREQ(frame->installed_menu(), "ORBRuleText");
+    EXPECT_EQ(frame->installed_menu(), MenuKind::RuleText);
     // Each opening was also shown to the active child, as it may adjust
     // its items.
     EXPECT_EQ(log, (std::vector<std::string>{"A:279", "A:279"}));

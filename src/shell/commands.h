@@ -1,0 +1,50 @@
+#pragma once
+// Every menu command number of the workbench. The numbers are those of the
+// menus and of WM_COMMAND between the windows; they never change.
+
+// "&Datei"
+constexpr int CMD_NEW = 10;
+constexpr int CMD_OPEN = 11;
+constexpr int CMD_SAVE = 12;
+constexpr int CMD_SAVE_AS = 13;
+constexpr int CMD_C_SOURCE = 14;
+constexpr int CMD_EXIT = 16;
+
+// "&Fenster"
+constexpr int CMD_TILE = 20;
+constexpr int CMD_CASCADE = 21;
+constexpr int CMD_ARRANGE = 22;
+
+// "&Attribute" of the variable window
+constexpr int CMD_NEW_MEMBER = 30;
+constexpr int CMD_EDIT_MEMBER = 31;
+constexpr int CMD_SORT_MEMBERS = 32;
+
+// "&Zeichnen" of the rule net, the network plan and the matrix: the tools
+constexpr int CMD_DRAW_VARIABLE = 40;
+constexpr int CMD_DRAW_RULE_SET = 41;
+constexpr int CMD_DRAW_CONNECTION = 42;
+constexpr int CMD_DRAW_AND = 43;
+constexpr int CMD_DRAW_OR = 44;
+constexpr int CMD_DRAW_AVERAGE = 45;
+constexpr int CMD_DRAW_PRODUCT = 46;
+constexpr int CMD_DRAW_SUM = 47;
+constexpr int CMD_DRAW_GAMMA = 48;
+constexpr int CMD_DRAW_WEIGHTING = 49;
+constexpr int CMD_DRAW_PLACE = 50;
+
+// "&Simulator"
+constexpr int CMD_SIM_START = 60;
+constexpr int CMD_SIM_STOP = 61;
+constexpr int CMD_RECORDER = 62;
+constexpr int CMD_GENERATOR = 64;
+
+// "&Hilfe"
+constexpr int CMD_ABOUT = 70;
+
+// "&Optionen"
+constexpr int CMD_DLLS = 80;
+constexpr int CMD_FONT = 82;
+
+// The window list of "&Fenster": 100 + the child's place.
+constexpr int CMD_FIRST_CHILD = 100;

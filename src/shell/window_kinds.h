@@ -1,0 +1,109 @@
+#pragma once
+// The one registry of window kinds. Every window and dialog that plugs into
+// the shell is registered here, and the shell and the other windows open
+// them only through it, so no folder needs to know which editor exists.
+//
+// The program fills the registry once at start, before the tools are
+// initialised and the frame is built (main.cpp: one register call per GUI
+// folder). A test installs a registry of its own with ScopedWindowKinds and
+// gets the previous one back when the scope ends.
+//
+// Commands: a menu command is enabled exactly when something handles it —
+// the frame itself, an entry of `commands`, a registered tool or dialog, or
+// the active MDI child (OrbWindow::handles_command). "Not built yet" is
+// nothing more than "not registered".
+
+#include <array>
+#include <functional>
+#include <map>
+
+#include "platform/window.h"
+
+class OrbWindow;
+class QMdiArea;
+class QWidget;
+struct Project;
+struct RuleSet;
+struct Variable;
+
+// A simulation tool window: the data recorder (command 62) or the data
+// generator (command 64). The tool's window answers UM_TOOL_SHOW,
+// UM_TOOL_ISVISIBLE and the relayed notifications in on_message; the shell
+// closes it with OrbWindow::destroy.
+struct ToolKind {
+    // At start; false leaves the tool absent. Null counts as success.
+    std::function<bool()> init;
+    // At shutdown, after the window is closed. May be null.
+    std::function<void()> exit;
+    // A new window for the project, already placed in the MDI area; null on
+    // failure. A tool without `open` is not registered.
+    std::function<OrbWindow*(QMdiArea* client, Project* project)> open;
+
+    explicit operator bool() const { return static_cast<bool>(open); }
+};
+
+// The number of rule-set views: edit_mode 1 network plan, 2 matrix, 3 text,
+// 4 table.
+constexpr int kRuleSetViewCount = 4;
+
+struct WindowKinds {
+    // The rule-net window of a project ("Regelmengenübersicht"), an MDI
+    // child of `client`; null on failure. Unset: the shell's read-only
+    // overview stands in.
+    std::function<OrbWindow*(QMdiArea* client, Project* project)> rule_net;
+
+    // The window of one variable, an MDI child of `client`; null on failure.
+    // The window clears the variable's `window` when it is destroyed.
+    std::function<OrbWindow*(QMdiArea* client, Project* project, Variable* variable)>
+        variable_window;
+
+    // The view of a rule set for each edit_mode (index edit_mode - 1); the
+    // window clears the rule set's `window` when it is destroyed.
+    std::array<std::function<OrbWindow*(QMdiArea* client, Project* project, RuleSet* rule_set)>,
+               kRuleSetViewCount>
+        rule_set_views;
+
+    // The data recorder (62) and the data generator (64), in this order.
+    ToolKind recorder;
+    ToolKind generator;
+
+    // "&DLL Verwaltung" (command 80).
+    std::function<void(QWidget* owner)> dll_registry_dialog;
+    // The data source of one variable ("Datenquelle..."); 1 on OK.
+    std::function<int(QWidget* owner, Variable* variable)> data_source_dialog;
+    // The print dialog and job for the project; 1 when something was
+    // printed.
+    std::function<int(QWidget* owner, Project* project)> print_dialog;
+
+    // Frame commands a feature brings (C source 14, simulator start 60 and
+    // stop 61, ...), by command number. The result is the command's answer.
+    std::map<int, std::function<MsgResult()>> commands;
+};
+
+// The installed registry (an empty one until something is installed).
+WindowKinds& window_kinds();
+
+// Installs a registry for the life of the scope and restores the previous
+// one afterwards. The scope owns its registry.
+class ScopedWindowKinds {
+  public:
+    explicit ScopedWindowKinds(WindowKinds kinds = {});
+    ~ScopedWindowKinds();
+    ScopedWindowKinds(const ScopedWindowKinds&) = delete;
+    ScopedWindowKinds& operator=(const ScopedWindowKinds&) = delete;
+
+    WindowKinds& kinds() { return kinds_; }
+
+  private:
+    WindowKinds kinds_;
+    WindowKinds* previous_;
+};
+
+// Opens the window of a variable of the frame's project through the
+// registry and stores its handle in the variable's `window`; a variable
+// whose window is open gets it shown normally and brought to the front.
+// False when no kind is registered, there is no frame, or creation failed.
+bool open_variable_window(Variable* variable);
+
+// The same for a rule set: the view of its edit_mode.
+bool open_ruleset_window(RuleSet* rule_set);

@@ -1,0 +1,152 @@
+// The registry of window kinds: views and tools registered by a test are
+// opened through it and through the menus, their commands come alive, and
+// the previous registry is back afterwards.
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "frame_fixture.h"
+#include "model/ruleset.h"
+#include "model/variable.h"
+#include "platform/messages.h"
+#include "shell/mdi.h"
+#include "shell/tool_registry.h"
+#include "shell/window_kinds.h"
+
+namespace {
+
+// A rule-set view or variable window: clears the record's window on
+// destruction, as every real editor does.
+template <typename Record>
+class FakeEditor : public LogWindow {
+  public:
+    FakeEditor(Record* record, std::vector<std::string>* log, MenuKind menu)
+        : LogWindow("E", log, menu), record_(record) {}
+    void on_destroy() override { record_->window = nullptr; }
+
+  private:
+    Record* record_;
+};
+
+class WindowKindsTest : public FrameFixture {
+  protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ASSERT_TRUE(project_new(project, "", "", ""));
+        rule_set = ruleset_create();
+        objlist_append(project->rule_sets, rule_set);
+        variable = variable_create();
+        objlist_append(project->variables, variable);
+    }
+    void TearDown() override {
+        frame->close_project_windows();
+        tools_exit();
+        FrameFixture::TearDown();
+    }
+
+    std::vector<std::string> log;
+    RuleSet* rule_set = nullptr;
+    Variable* variable = nullptr;
+    int views_made = 0;
+};
+
+TEST_F(WindowKindsTest, ARegisteredViewOpensForItsEditModeOnce) {
+    WindowKinds* outer = &window_kinds();
+    {
+        ScopedWindowKinds scope;
+        EXPECT_EQ(&window_kinds(), &scope.kinds());
+        scope.kinds().rule_set_views[1] = [this](QMdiArea* client, Project*, RuleSet* rs) {
+            ++views_made;
+            auto* view = new FakeEditor<RuleSet>(rs, &log, MenuKind::RuleMat);
+            mdi_create(client, view, QStringLiteral("Matrix"));
+            return view;
+        };
+        // Edit mode 1 has no view registered; mode 2 has.
+        rule_set->edit_mode = 1;
+        EXPECT_FALSE(open_ruleset_window(rule_set));
+        EXPECT_EQ(rule_set->window, nullptr);
+        rule_set->edit_mode = 2;
+        ASSERT_TRUE(open_ruleset_window(rule_set));
+        ASSERT_NE(rule_set->window, nullptr);
+        EXPECT_EQ(frame->installed_menu(), MenuKind::RuleMat);
+
+        // A second opening brings the same window back to the front.
+        auto* other = new LogWindow("O", &log);
+        mdi_create(frame->mdi_client(), other, QStringLiteral("O"));
+        frame->mdi_client()->setActiveSubWindow(other->mdi_frame());
+        EXPECT_EQ(frame->installed_menu(), MenuKind::Init);
+        const Window first = rule_set->window;
+        EXPECT_TRUE(open_ruleset_window(rule_set));
+        EXPECT_EQ(rule_set->window, first);
+        EXPECT_EQ(views_made, 1);
+        EXPECT_EQ(frame->mdi_client()->currentSubWindow(),
+                  OrbWindow::from_handle(first)->mdi_frame());
+
+        // The view claims its menu's commands: they are enabled, and the
+        // menu item reaches it.
+        QAction* and_item = menu_find_command(frame->menu(MenuKind::RuleMat)->popups[1], 43);
+        ASSERT_NE(and_item, nullptr);
+        EXPECT_TRUE(and_item->isEnabled());
+        log.clear();
+        and_item->trigger();
+        EXPECT_EQ(log, std::vector<std::string>{"E:273/43"});
+
+        // No variable window is registered.
+        EXPECT_FALSE(open_variable_window(variable));
+        frame->close_project_windows();
+        EXPECT_EQ(rule_set->window, nullptr);
+    }
+    EXPECT_EQ(&window_kinds(), outer);
+    EXPECT_FALSE(window_kinds().rule_set_views[1]);
+}
+
+TEST_F(WindowKindsTest, ARegisteredToolAndCommandComeAliveInTheMenus) {
+    ScopedWindowKinds scope;
+    bool shown = false;
+    scope.kinds().generator.open = [&](QMdiArea* client, Project*) -> OrbWindow* {
+        struct Tool : LogWindow {
+            Tool(std::vector<std::string>* log, bool* shown) : LogWindow("G", log), shown_(shown) {}
+            MsgResult on_message(std::uint32_t msg, WParam wparam, LParam l) override {
+                LogWindow::on_message(msg, wparam, l);
+                if (msg == UM_TOOL_SHOW) {
+                    *shown_ = wparam != 0;
+                }
+                return msg == UM_TOOL_ISVISIBLE && *shown_ ? 1 : 0;
+            }
+            bool* shown_;
+        };
+        auto* tool = new Tool(&log, &shown);
+        mdi_create(client, tool, QStringLiteral("G"));
+        return tool;
+    };
+    int starts = 0;
+    scope.kinds().commands[CMD_SIM_START] = [&] {
+        ++starts;
+        return MsgResult{0};
+    };
+    tools_init();
+    ASSERT_TRUE(frame->open_project_windows());
+
+    QMenu* sim = frame->menu(MenuKind::RuleNet)->simulator_popup;
+    emit sim->aboutToShow();
+    EXPECT_TRUE(menu_find_command(sim, CMD_GENERATOR)->isEnabled());
+    EXPECT_FALSE(menu_find_command(sim, CMD_RECORDER)->isEnabled());
+    EXPECT_TRUE(menu_find_command(sim, CMD_SIM_START)->isEnabled());
+    EXPECT_FALSE(menu_find_command(sim, CMD_SIM_STOP)->isEnabled());
+
+    // The one action of a command serves every menu.
+    EXPECT_EQ(menu_find_command(sim, CMD_GENERATOR),
+              menu_find_command(frame->menu(MenuKind::LingVar)->simulator_popup, CMD_GENERATOR));
+
+    menu_find_command(sim, CMD_GENERATOR)->trigger();
+    EXPECT_TRUE(shown);
+    menu_find_command(sim, CMD_SIM_START)->trigger();
+    EXPECT_EQ(starts, 1);
+    // Unregistered, the recorder's item does nothing even when forced.
+    log.clear();
+    frame->command(CMD_RECORDER);
+    EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
