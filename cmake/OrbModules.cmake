@@ -25,10 +25,16 @@ function(orb_core_module name)
     endif()
 endfunction()
 
-# orb_link_closure(target module): links the object libraries of the module
-# and of everything it depends on.
+# orb_link_closure(target module [module...]): links the object libraries
+# of the module and of everything it depends on, and those of the further
+# modules given (a test program may use more than its module includes).
 function(orb_link_closure target name)
-    get_property(closure GLOBAL PROPERTY ORB_CLOSURE_${name})
+    set(closure "")
+    foreach(module IN ITEMS ${name} ${ARGN})
+        get_property(more GLOBAL PROPERTY ORB_CLOSURE_${module})
+        list(APPEND closure ${more})
+    endforeach()
+    list(REMOVE_DUPLICATES closure)
     foreach(lib IN LISTS closure)
         target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
         target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)

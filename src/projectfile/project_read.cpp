@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -29,6 +28,7 @@
 #include "projectfile/cp1252.h"
 #include "projectfile/fp_format.h"
 #include "projectfile/id_table.h"
+#include "projectfile/link_rebuild.h"
 #include "projectfile/project_file.h"
 
 using namespace fp;
@@ -85,10 +85,6 @@ void short_read(const Reader& r) {
     current_error = r.io_error ? kErrAccess : kErrShortFile;
 }
 
-// Reads one record: the tag (handed back in *tag) and, when the tag is the
-// expected one, `size` payload bytes into buf. A size of 0 (the magic) takes
-// any tag; so do 0 and the end-of-list tag, which come back without a
-// payload. Any other tag fails with error code 4.
 // Reads `size` bytes into buf; false (with error code 11 or 12) when fewer
 // are left.
 bool take(Reader& r, std::uint8_t* buf, std::size_t size) {
@@ -108,6 +104,10 @@ bool take(Reader& r, std::uint8_t* buf, std::size_t size) {
     return false;
 }
 
+// Reads one record: the tag (handed back in *tag) and, when the tag is the
+// expected one, `size` payload bytes into buf. A size of 0 (the magic) takes
+// any tag; so do 0 and the end-of-list tag, which come back without a
+// payload. Any other tag fails with error code 4.
 bool read_field(Reader& r, std::uint16_t expected, std::uint8_t* buf, std::size_t size,
                 std::uint16_t* tag) {
     std::uint8_t tag_bytes[2];
@@ -158,6 +158,98 @@ void unclaim(Reader& r, int table, std::uint16_t id) {
     r.tables[table].defined[id - 1u] = 0;
 }
 
+// Opens the next element of a list: its record (tag `expected`, `size`
+// bytes into buf) gives Element::Read, the end mark Element::End; any other
+// tag fails with error code 4.
+Element open_element(Reader& r, std::uint16_t expected, std::uint8_t* buf, std::size_t size) {
+    std::uint16_t tag = 0;
+    if (!read_field(r, expected, buf, size, &tag)) {
+        return Element::Failure;
+    }
+    if (tag == kTagEndOfList) {
+        return Element::End;
+    }
+    if (tag != expected) {
+        set_error(kErrUnexpectedField);
+        return Element::Failure;
+    }
+    return Element::Read;
+}
+
+// How the record of an object of its own opens: its tag, its id table, where
+// its id stands, the error code of an id that resolves to nothing, and its
+// layouts: the size of the new one, the header flag that selects it (0 for
+// a record of one layout), the old size and how far the old layout's later
+// fields stand before the new one's.
+struct ObjectRecord {
+    std::uint16_t tag;
+    int table;
+    std::size_t id_at;
+    std::int16_t id_error;
+    std::size_t size;
+    std::uint32_t new_layout_flag = 0;
+    std::size_t old_size = 0;
+    std::size_t old_shift = 0;
+};
+// Tag, table, id, id error, size; new-layout flag, old size, old shift.
+constexpr ObjectRecord kVariableRecord{kTagVariable,     kTableVariables,  kVarId,
+                                       kErrVariableId,   kVariableNewSize, kFlagNewVariables,
+                                       kVariableOldSize, kVarOldShift};
+constexpr ObjectRecord kAttributeRecord{kTagAttribute, kTableAttributes, kAttrId, kErrAttributeId,
+                                        kAttributeSize};
+constexpr ObjectRecord kRuleSetRecord{kTagRuleSet,     kTableRuleSets,  kRsId,
+                                      kErrRuleSetId,   kRuleSetNewSize, kFlagNewRuleSets,
+                                      kRuleSetOldSize, kRsOldShift};
+constexpr ObjectRecord kNodeRecord{kTagNode, kTableNodes, kNodeId, kErrNodeId, kNodeSize};
+
+// The opened record of an object of its own.
+template <typename T>
+struct OpenedObject {
+    Element element;
+    T* object;  // set when element is Element::Read
+    std::uint16_t id;
+    const std::uint8_t* buf;  // the record's bytes, in the layout the header selects
+    bool new_layout;
+    std::size_t shift;  // to subtract from the new layout's offsets
+};
+
+// The largest record of an object of its own.
+constexpr std::size_t kObjectRecordMax =
+    std::max({kVariableNewSize, kAttributeSize, kRuleSetNewSize, kNodeSize});
+
+// Opens an element that is an object of its own, in the layout the header
+// flags select, as open_element does, and claims the object of its id.
+template <typename T>
+OpenedObject<T> open_object(Reader& r, const ObjectRecord& kind,
+                            std::uint8_t (&buf)[kObjectRecordMax]) {
+    const bool new_layout = kind.new_layout_flag == 0 || (r.flags & kind.new_layout_flag) != 0;
+    OpenedObject<T> opened{
+        Element::Failure, nullptr, 0, buf, new_layout, new_layout ? 0 : kind.old_shift};
+    opened.element = open_element(r, kind.tag, buf, new_layout ? kind.size : kind.old_size);
+    if (opened.element != Element::Read) {
+        return opened;
+    }
+    opened.id = get_u16(buf + kind.id_at);
+    opened.object = static_cast<T*>(claim(r, kind.table, opened.id));
+    if (!opened.object) {
+        opened.element = Element::Failure;
+        set_error(kind.id_error);
+    }
+    return opened;
+}
+
+// Puts a claimed object into its owner's list. When the list cannot grow
+// (error code 3) the claim is taken back: the object is then freed with the
+// undefined ones.
+template <typename T>
+bool join(Reader& r, const ObjectRecord& kind, const OpenedObject<T>& opened, ObjList* list) {
+    if (objlist_append(list, opened.object)) {
+        return true;
+    }
+    unclaim(r, kind.table, opened.id);
+    return set_error(kErrMemory);
+}
+
 bool create_list(ObjList** list) {
     *list = objlist_create();
     return *list || set_error(kErrMemory);
@@ -184,6 +276,17 @@ bool read_list(ElementReader&& read_element) {
     }
 }
 
+// Reads a list of objects of their own: opens and claims each record and
+// hands it to the element reader, which reads the rest of the element.
+template <typename T, typename ElementReader>
+bool read_objects(Reader& r, const ObjectRecord& kind, ElementReader&& read_element) {
+    return read_list([&] {
+        std::uint8_t buf[kObjectRecordMax];
+        const OpenedObject<T> opened = open_object<T>(r, kind, buf);
+        return opened.element == Element::Read ? read_element(opened) : opened.element;
+    });
+}
+
 bool read_points(Reader& r, ObjList* points) {
     for (;;) {
         auto* point = static_cast<MBPoint*>(mem_alloc(sizeof(MBPoint)));
@@ -191,15 +294,12 @@ bool read_points(Reader& r, ObjList* points) {
             return set_error(kErrMemory);
         }
         std::uint8_t buf[kPointSize];
-        std::uint16_t tag = 0;
-        bool ok = read_field(r, kTagPoint, buf, sizeof buf, &tag);
-        if (ok && tag == kTagEndOfList) {
+        const Element opened = open_element(r, kTagPoint, buf, sizeof buf);
+        if (opened == Element::End) {
             mem_free(point);
             return true;
         }
-        if (ok && tag != kTagPoint) {
-            ok = set_error(kErrUnexpectedField);
-        }
+        bool ok = opened == Element::Read;
         if (ok) {
             point->x = get_u16(buf + kPointX);
             point->y = get_u16(buf + kPointY);
@@ -217,51 +317,22 @@ bool read_points(Reader& r, ObjList* points) {
 bool read_references(Reader& r, ObjList* list, int table) {
     return read_list([&] {
         std::uint8_t buf[kReferenceSize];
-        std::uint16_t tag = 0;
-        if (!read_field(r, kTagReference, buf, sizeof buf, &tag)) {
-            return Element::Failure;
-        }
-        if (tag == kTagEndOfList) {
-            return Element::End;
-        }
-        if (tag != kTagReference) {
-            set_error(kErrUnexpectedField);
-            return Element::Failure;
-        }
-        void* object = resolve(r, table, get_u16(buf));
-        if (!objlist_append(list, object)) {
+        const Element opened = open_element(r, kTagReference, buf, sizeof buf);
+        if (opened == Element::Read && !objlist_append(list, resolve(r, table, get_u16(buf)))) {
             set_error(kErrMemory);
             return Element::Failure;
         }
-        return Element::Read;
+        return opened;
     });
 }
 
-Element read_attribute(Reader& r, Variable* variable) {
-    std::uint8_t buf[kAttributeSize];
-    std::uint16_t tag = 0;
-    if (!read_field(r, kTagAttribute, buf, sizeof buf, &tag)) {
-        return Element::Failure;
-    }
-    if (tag == kTagEndOfList) {
-        return Element::End;
-    }
-    if (tag != kTagAttribute) {
-        set_error(kErrUnexpectedField);
-        return Element::Failure;
-    }
-    const std::uint16_t id = get_u16(buf + kAttrId);
-    auto* member = static_cast<Member*>(claim(r, kTableAttributes, id));
-    if (!member) {
-        set_error(kErrAttributeId);
-        return Element::Failure;
-    }
+Element read_attribute(Reader& r, Variable* variable, const OpenedObject<Member>& opened) {
+    Member* member = opened.object;
+    const std::uint8_t* buf = opened.buf;
     copy_text(member->name, buf + kAttrName, kNameSize, kNameChars);
     member->grade = get_u16(buf + kAttrGrade);
     member->colour_index = get_i16(buf + kAttrColour);
-    if (!objlist_append(variable->members, member)) {
-        unclaim(r, kTableAttributes, id);
-        set_error(kErrMemory);
+    if (!join(r, kAttributeRecord, opened, variable->members)) {
         return Element::Failure;
     }
     const bool has_points = get_u16(buf + kAttrHasPoints) != 0;
@@ -293,35 +364,17 @@ void finish_members(Variable* variable) {
     }
 }
 
-Element read_variable(Reader& r) {
-    const bool new_layout = (r.flags & kFlagNewVariables) != 0;
-    const std::size_t size = new_layout ? kVariableNewSize : kVariableOldSize;
-    const std::size_t shift = new_layout ? 0 : kVarOldShift;
-    std::uint8_t buf[kVariableNewSize];
-    std::uint16_t tag = 0;
-    if (!read_field(r, kTagVariable, buf, size, &tag)) {
-        return Element::Failure;
-    }
-    if (tag == kTagEndOfList) {
-        return Element::End;
-    }
-    if (tag != kTagVariable) {
-        set_error(kErrUnexpectedField);
-        return Element::Failure;
-    }
-    const std::uint16_t id = get_u16(buf + kVarId);
-    auto* v = static_cast<Variable*>(claim(r, kTableVariables, id));
-    if (!v) {
-        set_error(kErrVariableId);
-        return Element::Failure;
-    }
+Element read_variable(Reader& r, const OpenedObject<Variable>& opened) {
+    Variable* v = opened.object;
+    const std::uint8_t* buf = opened.buf;
+    const std::size_t shift = opened.shift;
     copy_text(v->name, buf + kVarName, kNameSize, kNameChars);
     copy_text(v->unit, buf + kVarUnit, kNameSize, kNameChars);
     v->net_x = get_i16(buf + kVarNetX);
     v->net_y = get_i16(buf + kVarNetY);
     v->kind = get_i16(buf + kVarKind);
-    v->defuzzify_method = new_layout ? get_i16(buf + kVarDefuzzify) : 0;
-    v->curve_type = new_layout ? get_i16(buf + kVarCurveType) : 0;
+    v->defuzzify_method = opened.new_layout ? get_i16(buf + kVarDefuzzify) : 0;
+    v->curve_type = opened.new_layout ? get_i16(buf + kVarCurveType) : 0;
     v->lower_bound = get_double(buf + kVarLower - shift);
     v->upper_bound = get_double(buf + kVarUpper - shift);
     v->resolution = get_u16(buf + kVarResolution - shift);
@@ -332,9 +385,7 @@ Element read_variable(Reader& r) {
     copy_text(v->channel_name, buf + kVarChannelName - shift, kVarChannelNameSize,
               kChannelNameChars);
     v->channel_id = get_i16(buf + kVarChannelId - shift);
-    if (!objlist_append(r.project->variables, v)) {
-        unclaim(r, kTableVariables, id);
-        set_error(kErrMemory);
+    if (!join(r, kVariableRecord, opened, r.project->variables)) {
         return Element::Failure;
     }
     // A grid of fewer than 2 points has no step; the engine would divide by
@@ -351,7 +402,9 @@ Element read_variable(Reader& r) {
         (has_output_of && !create_list(&v->output_of))) {
         return Element::Failure;
     }
-    if (has_members && !read_list([&] { return read_attribute(r, v); })) {
+    if (has_members && !read_objects<Member>(r, kAttributeRecord, [&](const auto& opened) {
+            return read_attribute(r, v, opened);
+        })) {
         return Element::Failure;
     }
     finish_members(v);
@@ -363,33 +416,15 @@ Element read_variable(Reader& r) {
     return Element::Read;
 }
 
-Element read_node(Reader& r, RuleSet* rule_set) {
-    std::uint8_t buf[kNodeSize];
-    std::uint16_t tag = 0;
-    if (!read_field(r, kTagNode, buf, sizeof buf, &tag)) {
-        return Element::Failure;
-    }
-    if (tag == kTagEndOfList) {
-        return Element::End;
-    }
-    if (tag != kTagNode) {
-        set_error(kErrUnexpectedField);
-        return Element::Failure;
-    }
-    const std::uint16_t id = get_u16(buf + kNodeId);
-    auto* node = static_cast<FuzzyOp*>(claim(r, kTableNodes, id));
-    if (!node) {
-        set_error(kErrNodeId);
-        return Element::Failure;
-    }
+Element read_node(Reader& r, RuleSet* rule_set, const OpenedObject<FuzzyOp>& opened) {
+    FuzzyOp* node = opened.object;
+    const std::uint8_t* buf = opened.buf;
     node->kind = get_i16(buf + kNodeKind);
     node->role = get_i16(buf + kNodeRole);
     node->col = get_i16(buf + kNodeCol);
     node->row = get_i16(buf + kNodeRow);
     node->rule_set = nullptr;
-    if (!objlist_append(rule_set->nodes, node)) {
-        unclaim(r, kTableNodes, id);
-        set_error(kErrMemory);
+    if (!join(r, kNodeRecord, opened, rule_set->nodes)) {
         return Element::Failure;
     }
     if (!create_list(&node->inputs) || !create_list(&node->outputs)) {
@@ -435,35 +470,15 @@ Element read_node(Reader& r, RuleSet* rule_set) {
     return Element::Read;
 }
 
-Element read_rule_set(Reader& r) {
-    const bool new_layout = (r.flags & kFlagNewRuleSets) != 0;
-    const std::size_t size = new_layout ? kRuleSetNewSize : kRuleSetOldSize;
-    const std::size_t shift = new_layout ? 0 : kRsOldShift;
-    std::uint8_t buf[kRuleSetNewSize];
-    std::uint16_t tag = 0;
-    if (!read_field(r, kTagRuleSet, buf, size, &tag)) {
-        return Element::Failure;
-    }
-    if (tag == kTagEndOfList) {
-        return Element::End;
-    }
-    if (tag != kTagRuleSet) {
-        set_error(kErrUnexpectedField);
-        return Element::Failure;
-    }
-    const std::uint16_t id = get_u16(buf + kRsId);
-    auto* rs = static_cast<RuleSet*>(claim(r, kTableRuleSets, id));
-    if (!rs) {
-        set_error(kErrRuleSetId);
-        return Element::Failure;
-    }
+Element read_rule_set(Reader& r, const OpenedObject<RuleSet>& opened) {
+    RuleSet* rs = opened.object;
+    const std::uint8_t* buf = opened.buf;
+    const std::size_t shift = opened.shift;
     copy_text(rs->name, buf + kRsName, kNameSize, kNameChars);
-    rs->edit_mode = new_layout ? get_i16(buf + kRsEditMode) : 0;
+    rs->edit_mode = opened.new_layout ? get_i16(buf + kRsEditMode) : 0;
     rs->net_x = get_i16(buf + kRsNetX - shift);
     rs->net_y = get_i16(buf + kRsNetY - shift);
-    if (!objlist_append(r.project->rule_sets, rs)) {
-        unclaim(r, kTableRuleSets, id);
-        set_error(kErrMemory);
+    if (!join(r, kRuleSetRecord, opened, r.project->rule_sets)) {
         return Element::Failure;
     }
     const bool has_inputs = get_u16(buf + kRsHasInputs - shift) != 0;
@@ -475,11 +490,13 @@ Element read_rule_set(Reader& r) {
     }
     if ((has_inputs && !read_references(r, rs->inputs, kTableVariables)) ||
         (has_outputs && !read_references(r, rs->outputs, kTableVariables)) ||
-        (has_nodes && !read_list([&] { return read_node(r, rs); }))) {
+        (has_nodes && !read_objects<FuzzyOp>(r, kNodeRecord, [&](const auto& opened) {
+             return read_node(r, rs, opened);
+         }))) {
         return Element::Failure;
     }
     const auto text_size =
-        new_layout ? static_cast<std::uint16_t>(get_u32(buf + kRsTextSize) & 0xFFFF) : 0;
+        opened.new_layout ? static_cast<std::uint16_t>(get_u32(buf + kRsTextSize) & 0xFFFF) : 0;
     if (text_size != 0) {
         rs->text = mem_alloc(text_size);
         if (!rs->text) {
@@ -578,10 +595,14 @@ bool read_body(Reader& r) {
         copy_text(info->last_edit_date, d + kInfoLastEditDate.offset, kInfoLastEditDate.size,
                   kDateChars);
     }
-    if (has_variables && !read_list([&] { return read_variable(r); })) {
+    if (has_variables && !read_objects<Variable>(r, kVariableRecord, [&](const auto& opened) {
+            return read_variable(r, opened);
+        })) {
         return false;
     }
-    if (has_rule_sets && !read_list([&] { return read_rule_set(r); })) {
+    if (has_rule_sets && !read_objects<RuleSet>(r, kRuleSetRecord, [&](const auto& opened) {
+            return read_rule_set(r, opened);
+        })) {
         return false;
     }
     // An object that was referred to but never defined would stay a
@@ -610,225 +631,6 @@ void free_undefined(Reader& r) {
         table = IdTable{};
     }
 }
-
-// Step 7: the derived links. For every attribute M of a variable and every
-// rule set R that writes the variable: the sources of M in R become inputs
-// of M's node in R; then every node of R is made an output of each of its
-// inputs; then the lists of R's nodes are sorted by (row, col).
-//
-// The same lists, without the cost of the literal passes (a file may name
-// a rule set thousands of times, or give a node thousands of outputs):
-// "when missing" is looked up in hash sets; a pass after the first over R
-// only visits the node that gained inputs; and the sorts are put off to the
-// end. That is exact because the sort is stable: sorting, appending and
-// sorting again gives what one sort of everything gives, so a list only
-// needs to remember how far it reached at its last sort, and nothing reads
-// a list of R's nodes in order before R's first pass.
-class LinkRebuild {
-  public:
-    bool run(Project* project) {
-        for (Variable* v : objlist_items<Variable>(project->variables)) {
-            std::vector<RuleSet*> all;
-            std::vector<RuleSet*> distinct;
-            std::unordered_set<const RuleSet*> in_distinct;
-            for (RuleSet* rs : objlist_items<RuleSet>(v->output_of)) {
-                all.push_back(rs);
-                if (in_distinct.insert(rs).second) {
-                    distinct.push_back(rs);
-                }
-            }
-            for (Member* m : objlist_items<Member>(v->members)) {
-                // A rule set named again in this round only sorts again;
-                // that can matter only while some first pass (which may
-                // append to other rule sets' lists) is still to come.
-                bool first_pending = false;
-                for (const RuleSet* rs : distinct) {
-                    first_pending = first_pending || !passed_.count(rs);
-                }
-                std::unordered_map<const RuleSet*, std::vector<FuzzyOp*>> sources;
-                for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
-                    sources[s->rule_set].push_back(s);
-                }
-                std::unordered_set<const RuleSet*> seen;
-                for (RuleSet* rs : first_pending ? all : distinct) {
-                    if (!seen.insert(rs).second) {
-                        sorted_now(rs);
-                        continue;
-                    }
-                    if (!rebuild(m, rs, sources[rs])) {
-                        return false;
-                    }
-                }
-            }
-        }
-        finish_sorts();
-        return true;
-    }
-
-  private:
-    using NodeSet = std::unordered_set<const FuzzyOp*>;
-
-    // Where a node's lists stood at their last sort: the last list cell
-    // then (null: the list was empty).
-    struct SortedUpTo {
-        const ObjNode* inputs;
-        const ObjNode* outputs;
-    };
-
-    NodeSet& set_of(std::unordered_map<const FuzzyOp*, NodeSet>& sets, const FuzzyOp* node,
-                    const ObjList* list) {
-        auto [it, fresh] = sets.try_emplace(node);
-        if (fresh) {
-            for (const FuzzyOp* element : objlist_items<FuzzyOp>(list)) {
-                it->second.insert(element);
-            }
-        }
-        return it->second;
-    }
-
-    FuzzyOp* member_node(const RuleSet* rs, const Member* m) {
-        auto [it, fresh] = member_nodes_.try_emplace(rs);
-        if (fresh) {
-            for (FuzzyOp* node : objlist_items<FuzzyOp>(rs->nodes)) {
-                if (node->kind == NODE_ATTRIBUTE) {
-                    it->second.try_emplace(node->member, node);
-                }
-            }
-        }
-        auto found = it->second.find(m);
-        return found == it->second.end() ? nullptr : found->second;
-    }
-
-    void grew(FuzzyOp* node) {
-        if (grown_.insert(node).second) {
-            grown_by_rule_set_[node->rule_set].push_back(node);
-        }
-    }
-
-    bool add_output(FuzzyOp* input, FuzzyOp* node) {
-        if (!set_of(outputs_, input, input->outputs).insert(node).second) {
-            return true;
-        }
-        if (!objlist_append(input->outputs, node)) {
-            return false;
-        }
-        grew(input);
-        return true;
-    }
-
-    void mark_sorted(const FuzzyOp* node) {
-        sorted_up_to_[node] = {node->inputs ? node->inputs->tail : nullptr,
-                               node->outputs ? node->outputs->tail : nullptr};
-    }
-
-    // The end of a pass over R: R's lists are sorted as they stand. Only
-    // those that grew since their last sort can have changed.
-    void sorted_now(const RuleSet* rs) {
-        auto it = grown_by_rule_set_.find(rs);
-        if (it == grown_by_rule_set_.end()) {
-            return;
-        }
-        for (FuzzyOp* node : it->second) {
-            mark_sorted(node);
-            grown_.erase(node);
-        }
-        it->second.clear();
-    }
-
-    bool rebuild(Member* m, RuleSet* rs, const std::vector<FuzzyOp*>& sources) {
-        FuzzyOp* a = member_node(rs, m);
-        if (!a) {
-            return false;
-        }
-        NodeSet& inputs = set_of(inputs_, a, a->inputs);
-        bool gained = false;
-        for (FuzzyOp* source : sources) {
-            if (inputs.insert(source).second) {
-                if (!objlist_append(a->inputs, source)) {
-                    return false;
-                }
-                grew(a);
-                gained = true;
-            }
-        }
-        if (passed_.insert(rs).second) {
-            for (FuzzyOp* node : objlist_items<FuzzyOp>(rs->nodes)) {
-                for (FuzzyOp* input : objlist_items<FuzzyOp>(node->inputs)) {
-                    if (!add_output(input, node)) {
-                        return false;
-                    }
-                }
-            }
-            for (FuzzyOp* node : objlist_items<FuzzyOp>(rs->nodes)) {
-                mark_sorted(node);
-            }
-            sorted_now(rs);
-            return true;
-        }
-        // The new inputs are sources in R, so only R's lists grow here.
-        if (gained) {
-            for (FuzzyOp* input : objlist_items<FuzzyOp>(a->inputs)) {
-                if (!add_output(input, a)) {
-                    return false;
-                }
-            }
-        }
-        sorted_now(rs);
-        return true;
-    }
-
-    static bool before(const void* x, const void* y) {
-        const auto* a = static_cast<const FuzzyOp*>(x);
-        const auto* b = static_cast<const FuzzyOp*>(y);
-        return a->row != b->row ? a->row < b->row : a->col < b->col;
-    }
-
-    // Sorts the cells of `list` up to and including `last`, stably by
-    // (row, col), as the model's sort would.
-    static void sort_up_to(ObjList* list, const ObjNode* last) {
-        if (!list || !last) {
-            return;
-        }
-        // Most lists are in order already.
-        bool in_order = true;
-        for (const ObjNode* cell = list->head; cell != last && in_order; cell = cell->next) {
-            in_order = !before(cell->next->data, cell->data);
-        }
-        if (in_order) {
-            return;
-        }
-        std::vector<void*> items;
-        for (ObjNode* cell = list->head;; cell = cell->next) {
-            items.push_back(cell->data);
-            if (cell == last) {
-                break;
-            }
-        }
-        std::stable_sort(items.begin(), items.end(), before);
-        std::size_t i = 0;
-        for (ObjNode* cell = list->head; i < items.size(); cell = cell->next) {
-            cell->data = items[i++];
-        }
-    }
-
-    void finish_sorts() {
-        for (auto& [node, up_to] : sorted_up_to_) {
-            auto* n = const_cast<FuzzyOp*>(node);
-            sort_up_to(n->inputs, up_to.inputs);
-            sort_up_to(n->outputs, up_to.outputs);
-        }
-    }
-
-    std::unordered_map<const FuzzyOp*, NodeSet> inputs_;
-    std::unordered_map<const FuzzyOp*, NodeSet> outputs_;
-    std::unordered_map<const RuleSet*, std::unordered_map<const Member*, FuzzyOp*>> member_nodes_;
-    std::unordered_set<const RuleSet*> passed_;
-    // Nodes whose lists were appended to since their last sort, and by
-    // their rule sets.
-    std::unordered_set<const FuzzyOp*> grown_;
-    std::unordered_map<const RuleSet*, std::vector<FuzzyOp*>> grown_by_rule_set_;
-    std::unordered_map<const FuzzyOp*, SortedUpTo> sorted_up_to_;
-};
 
 // True when some node can reach itself through its inputs: the engine
 // evaluates a node by evaluating its inputs first and would never end.
@@ -929,7 +731,7 @@ std::int16_t read_project(Project* project, Reader& r) {
             ruleset_fix_edit_mode(rs);
         }
     }
-    if (!LinkRebuild().run(project)) {
+    if (!link_rebuild(project)) {
         KillProject(project);
         fail_read(r, false);
         return 0;
