@@ -7,9 +7,9 @@
 
 #include "exchange/fcl_grid.h"
 #include "exchange/fcl_parser.h"
-#include "exchange/placement.h"
 #include "foundation/memory.h"
 #include "foundation/objlist.h"
+#include "layout/placement.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/text.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "exchange/fcl_fixture.h"
-#include "exchange/placement.h"
 
 #include <fstream>
 #include <sstream>
@@ -262,60 +261,6 @@ TEST(FclImport, AgreesWithFuzzyliteOnItsTipper) {
             EXPECT_NEAR(out[0], fuzzylite_mtip[i][j], 0.05) << values[i] << ", " << values[j];
         }
     }
-}
-
-// The example of the automatic placement: inputs x (x1, x2) and y (y1),
-// output z (z1), one AND of x1 and y1 concluding z1.
-TEST(FclPlacement, PlacesColumnsAndCentresRows) {
-    RecordingPlatform platform;
-    FclProject p;
-    ASSERT_TRUE(p.import(R"(FUNCTION_BLOCK pl
-VAR_INPUT x : REAL; y : REAL; END_VAR
-VAR_OUTPUT z : REAL; END_VAR
-FUZZIFY x TERM x1 := (0,1)(1,0); TERM x2 := (0,0)(1,1); END_FUZZIFY
-FUZZIFY y TERM y1 := (0,1)(1,0); END_FUZZIFY
-DEFUZZIFY z TERM z1 := (0,1)(1,0); END_DEFUZZIFY
-RULEBLOCK r RULE 1 : IF x IS x1 AND y IS y1 THEN z IS z1; END_RULEBLOCK
-END_FUNCTION_BLOCK)"))
-        << p.error.message;
-    RuleSet* r = p.rule_set(0);
-    place_node_cells(r);
-    auto cell = [&](const char* var, const char* term) {
-        const FuzzyOp* n = ruleset_member_node(r, member_find(p.variable(var), term));
-        return std::make_pair(n->col, n->row);
-    };
-    using Cell = std::pair<std::int16_t, std::int16_t>;
-    EXPECT_EQ(cell("x", "x1"), Cell(0, 0));
-    EXPECT_EQ(cell("y", "y1"), Cell(0, 1));
-    EXPECT_EQ(cell("z", "z1"), Cell(2, 1));
-    EXPECT_EQ(cell("x", "x2"), Cell(0, 2));
-    const FuzzyOp* op = static_cast<const FuzzyOp*>(objlist_last(r->nodes));
-    EXPECT_EQ(op->kind, NODE_OPERATOR);
-    EXPECT_EQ(Cell(op->col, op->row), Cell(1, 1));
-    // In pixels with cw 8, ch 16: the AND (2 ch high) at x = 8 * 30, y = 16 * 6 - 16.
-    place_nodes(r, 8, 16);
-    EXPECT_EQ(Cell(op->col, op->row), Cell(240, 80));
-    // An attribute node (3 ch high) in column 0, row 2: y = 16 * 10 - 24 - 4.
-    EXPECT_EQ(cell("x", "x2"), Cell(32, 132));
-
-    // A chain far deeper than the stack would take, as a file may hold one,
-    // between the AND and z1: placed column by column.
-    FuzzyOp* top = const_cast<FuzzyOp*>(op);
-    Member* z1 = member_find(p.variable("z"), "z1");
-    objlist_remove(z1->sources, top);
-    for (int i = 0; i < 150000; ++i) {
-        FuzzyOp* w = node_create(r, NODE_OPERATOR);
-        ASSERT_NE(w, nullptr);
-        w->op_type = OP_WEIGHT;
-        ASSERT_NE(objlist_append(r->nodes, w), 0);
-        ASSERT_NE(objlist_append(w->inputs, top), 0);
-        top = w;
-    }
-    ASSERT_NE(objlist_append(z1->sources, top), 0);
-    place_node_cells(r);
-    EXPECT_EQ(Cell(op->col, op->row), Cell(1, 1));
-    const auto* first = static_cast<const FuzzyOp*>(objlist_next(r->nodes, op));
-    EXPECT_EQ(first->col, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "exchange/placement.h"
+#include "layout/placement.h"
 
 #include <algorithm>
 #include <map>
