@@ -30,16 +30,17 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-std::uint8_t code_point_to_byte(char32_t c) {
+// The byte that holds c, or -1 when there is none.
+int code_point_to_byte(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        return static_cast<std::uint8_t>(c);
+        return static_cast<int>(c);
     }
     for (int i = 0; i < 32; ++i) {
         if (kHigh[i] == c) {
-            return static_cast<std::uint8_t>(0x80 + i);
+            return 0x80 + i;
         }
     }
-    return '?';
+    return -1;
 }
 
 // The next character of UTF-8 text at s (not at its end); advances s. An
@@ -85,6 +86,10 @@ std::string cp1252_decode_field(const std::uint8_t* field, std::size_t size) {
     return out;
 }
 
+bool cp1252_can_store(char32_t c) {
+    return c != 0 && code_point_to_byte(c) >= 0;
+}
+
 void cp1252_encode_field(const char* text, std::uint8_t* field, std::size_t size) {
     std::memset(field, 0, size);
     if (!text || size == 0) {
@@ -92,6 +97,7 @@ void cp1252_encode_field(const char* text, std::uint8_t* field, std::size_t size
     }
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t i = 0; i + 1 < size && *s; ++i) {
-        field[i] = code_point_to_byte(next_code_point(s));
+        const int b = code_point_to_byte(next_code_point(s));
+        field[i] = static_cast<std::uint8_t>(b < 0 ? '?' : b);
     }
 }

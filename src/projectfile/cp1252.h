@@ -13,6 +13,14 @@
 // the same number, so that they come back unchanged on writing.
 std::string cp1252_decode_field(const std::uint8_t* field, std::size_t size);
 
+// True when a text field can store the character c and give it back
+// unchanged: every code point below 0x100 except NUL and the 27 C1 controls
+// Windows-1252 puts printable characters in place of, plus those 27
+// characters. The five undefined bytes count as their own control
+// characters, as in the decoder, so that text read from a file survives an
+// edit and a save. What text fields accept as typed or pasted.
+bool cp1252_can_store(char32_t c);
+
 // Encodes UTF-8 text into a fixed field of `size` bytes: at most size - 1
 // characters, the rest NUL. A character Windows-1252 cannot hold (and any
 // byte that is no valid UTF-8) is written as '?'.

@@ -6,6 +6,7 @@
 
 #include "platform/message_box.h"
 #include "shell/control_id.h"
+#include "shell/dialog_size.h"
 
 #ifndef ORB_VERSION
 #define ORB_VERSION "0.1.0"
@@ -34,6 +35,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     layout->addWidget(version);
     layout->addWidget(ok, 0, Qt::AlignCenter);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    fit_dialog(this);
 }
 
 void about_box(QWidget* owner) {

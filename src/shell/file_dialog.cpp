@@ -13,6 +13,7 @@
 #include "foundation/errors.h"
 #include "platform/message_box.h"
 #include "shell/control_id.h"
+#include "shell/dialog_size.h"
 #include "shell/orb_window.h"
 
 namespace {
@@ -165,6 +166,7 @@ FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QStr
     on_text_changed(edit_->text());
     files_->setEnabled(mode_ == FILEDLG_OPEN);
     select_edit();
+    fit_dialog(this);
 }
 
 Window FileDialog::handle() const {

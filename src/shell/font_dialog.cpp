@@ -10,9 +10,13 @@
 #include <iterator>
 
 #include "shell/control_id.h"
+#include "shell/dialog_size.h"
 #include "shell/font_service.h"
 
 namespace {
+
+// The dialog's size in dialog units: the smallest it is shown at.
+constexpr QSize kFontDialogUnits(212, 100);
 
 // The type of the face chosen last: what OK gives when no face is selected.
 int g_last_font_type = 0;
@@ -113,6 +117,7 @@ FontDialog::FontDialog(QWidget* owner, const QString& face, int points, int font
 
     connect(face_list_, &QListWidget::currentRowChanged, this, &FontDialog::on_face_changed);
     connect(ok, &QPushButton::clicked, this, &FontDialog::on_ok);
+    fit_dialog(this, kFontDialogUnits);
 }
 
 // The size list collects the sizes of every face shown so far; it is never

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
-#include <cstring>
 
 #include "model/project.h"
 #include "platform/message_box.h"
@@ -128,19 +127,20 @@ int Frame::save_as() {
     return write_project(path);
 }
 
+// The file holds the project's name, so name and directory come from the
+// target before writing; a failed write puts them back with the date.
 int Frame::write_project(const QString& path) {
     ProjectInfo* info = project_->info;
-    char before[sizeof info->last_edit_date];
-    std::memcpy(before, info->last_edit_date, sizeof before);
-    text_set(info->last_edit_date, today_string().c_str(), kDateChars);
+    const ProjectInfo before = *info;
     const QByteArray file = path.toUtf8();
+    project_set_file(project_, file.constData());
+    text_set(info->last_edit_date, today_string().c_str(), kDateChars);
     // The writer shows its own message on failure.
     if (!project_write(project_, file.constData())) {
-        std::memcpy(info->last_edit_date, before, sizeof before);
+        *info = before;
         update_title();
         return 0;
     }
-    project_set_file(project_, file.constData());
     project_path_ = path;
     clear_modified();
     update_title();

@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "shell/single_instance.h"
 #include "shell/tool_registry.h"
+#include "shell/translations.h"
 #include "shell/window_kinds.h"
 #include "vareditor/vareditor_register.h"
 
@@ -39,6 +40,7 @@ void bring_to_front(Frame* frame) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orbweaver"));
+    install_translations();
 
     const QStringList args = QApplication::arguments();
     const QString project_arg = args.size() > 1 ? QFileInfo(args[1]).absoluteFilePath() : QString();

@@ -2,42 +2,19 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QValidator>
 
 #include "model/project.h"
 #include "shell/control_id.h"
+#include "shell/cp1252_validator.h"
+#include "shell/dialog_size.h"
 
 namespace {
-
-// The characters Windows-1252 puts at 0x80..0x9F.
-constexpr char16_t kCp1252Extras[] = {
-    0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-    0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178,
-};
-
-// Drops what Windows-1252 cannot hold from a line edit's text as it is
-// typed or pasted.
-class Cp1252Validator : public QValidator {
-  public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        for (int i = input.size() - 1; i >= 0; --i) {
-            if (!cp1252_holds(input[i]) || input[i] == QLatin1Char('\n')) {
-                input.remove(i, 1);
-                if (i < pos) {
-                    --pos;
-                }
-            }
-        }
-        return Acceptable;
-    }
-};
 
 // The description is stored with the line breaks of the file, CR LF; the
 // edit shows them as one character but they count as two.
@@ -66,19 +43,6 @@ QLabel* add_row(QGridLayout* grid, int row, const QString& label, QWidget* field
 
 }  // namespace
 
-bool cp1252_holds(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-        return true;
-    }
-    for (char16_t extra : kCp1252Extras) {
-        if (u == extra) {
-            return true;
-        }
-    }
-    return false;
-}
-
 ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
     : QDialog(owner), project_(project), new_project_(new_project) {
     setObjectName(QStringLiteral("PROJECT"));
@@ -88,6 +52,7 @@ ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
     description_ = new QPlainTextEdit(this);
     set_control_id(description_, 11);
     description_->setTabChangesFocus(true);
+    description_->installEventFilter(this);
     author_ = new QLineEdit(this);
     set_control_id(author_, 12);
     author_->setMaxLength(static_cast<int>(kAuthorChars));
@@ -108,18 +73,18 @@ ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
     add_row(grid, 4, QStringLiteral("Bearbeitungsanfang:"), start_date_);
     add_row(grid, 5, QStringLiteral("Letzte Bearbeitung:"), last_edit_date_);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    set_control_id(ok, 1);
-    ok->setDefault(true);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    set_control_id(ok_, 1);
+    ok_->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     set_control_id(cancel, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok);
+    buttons->addWidget(ok_);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 6, 0, 1, 2);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(description_, &QPlainTextEdit::textChanged, this,
             &ProjectDialog::on_description_changed);
@@ -128,6 +93,7 @@ ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
 
     fill();
     setWindowTitle(new_project ? QStringLiteral("Neues Projekt") : QStringLiteral("Projekt"));
+    fit_dialog(this);
 }
 
 // Filling is no edit: the guard keeps it from marking the project modified.
@@ -150,6 +116,24 @@ void ProjectDialog::fill() {
     filling_ = false;
 }
 
+// The description is a multi-line edit that does not want Enter: Enter
+// presses the default button as in the other fields, Ctrl+Enter starts a
+// new line.
+bool ProjectDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == description_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ControlModifier) {
+                description_->insertPlainText(QStringLiteral("\n"));
+            } else {
+                ok_->click();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void ProjectDialog::on_edited() {
     if (!filling_) {
         set_modified();
@@ -165,20 +149,11 @@ void ProjectDialog::on_description_changed() {
     }
     fixing_ = true;
     QTextCursor cursor = description_->textCursor();
-    int pos = cursor.position();
-    QString text = description_->toPlainText();
     QTextCursor edit(description_->document());
+    // One undo step for both repairs: edit blocks nest.
     edit.beginEditBlock();
-    for (int i = text.size() - 1; i >= 0; --i) {
-        if (!cp1252_holds(text[i])) {
-            edit.setPosition(i);
-            edit.deleteChar();
-            text.remove(i, 1);
-            if (i < pos) {
-                --pos;
-            }
-        }
-    }
+    int pos = cp1252_filter(description_, cursor.position());
+    QString text = description_->toPlainText();
     int excess = stored_length(text) - static_cast<int>(kDescriptionChars);
     while (excess > 0 && !text.isEmpty()) {
         const int at = pos > 0 ? pos - 1 : text.size() - 1;

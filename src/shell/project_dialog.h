@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 struct Project;
 
@@ -21,13 +22,10 @@ struct Project;
 //   (empty ones on Cancel). 1 on OK, 0 on Cancel or when project_new failed
 //   (info null then). When the caller ran project_new already, the dialog
 //   shows and stores that fresh info as for an existing project.
-// Every edit after the fields were filled marks the project modified.
+// Every edit after the fields were filled marks the project modified. The
+// fields take only what a project file can store; Enter in the description
+// presses OK, Ctrl+Enter starts a new line there.
 int project_dialog(QWidget* owner, Project* project, bool new_project);
-
-// True when Windows-1252, the character set of project files, holds the
-// character (line breaks included), so that a saved file shows what the
-// user typed.
-bool cp1252_holds(QChar c);
 
 class ProjectDialog : public QDialog {
     Q_OBJECT
@@ -37,6 +35,9 @@ class ProjectDialog : public QDialog {
     // Ends with r (1 OK, 0 Cancel) after storing the texts as
     // project_dialog describes.
     void done(int r) override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void fill();
@@ -55,4 +56,5 @@ class ProjectDialog : public QDialog {
     QLineEdit* department_;
     QLabel* start_date_;
     QLabel* last_edit_date_;
+    QPushButton* ok_;
 };

@@ -172,6 +172,70 @@ TEST_F(DialogProject, FieldsKeepToTheirLimitsAndCharacterSet) {
     EXPECT_EQ(std::strlen(project_->info->description), 239u);
 }
 
+// The description does not want Enter: Enter (either key, with Shift too)
+// presses OK, and only Ctrl+Enter starts a new line.
+TEST_F(DialogProject, EnterInTheDescriptionPressesOk) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Return, Qt::ShiftModifier, true},
+        {Qt::Key_Return, Qt::ControlModifier, false},
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.modifiers);
+        clear_modified();
+        ProjectDialog d(nullptr, project_, false);
+        d.show();
+        auto* description = field<QPlainTextEdit>(d, 11);
+        description->setFocus();
+        description->moveCursor(QTextCursor::End);
+        QTest::keyClick(description, c.key, c.modifiers);
+        EXPECT_EQ(d.isVisible(), !c.closes);
+        EXPECT_EQ(d.result(), c.closes ? 1 : 0);
+        EXPECT_EQ(get_modified(), c.closes ? 0 : 1);
+        if (c.closes) {
+            EXPECT_STREQ(project_->info->description, "Füllstand\r\nzweite Zeile");
+        } else {
+            EXPECT_EQ(description->toPlainText(), "Füllstand\nzweite Zeile\n");
+        }
+    }
+}
+
+// A text read from a file comes back unchanged whatever bytes it holds, the
+// five Windows-1252 leaves undefined included; what is typed or pasted
+// keeps to what a file can store, characters beyond 16 bits too (a pasted
+// undefined one is stored as its byte).
+TEST_F(DialogProject, StoredTextsSurviveTheDialogTypedOnesKeepToTheFile) {
+    const char* stored = "a\u0081b\u008Dc\u008Fd\u0090e\u009D";
+    text_set(project_->info->author, stored, kAuthorChars);
+    text_set(project_->info->description, stored, kDescriptionChars);
+    {
+        ProjectDialog d(nullptr, project_, false);
+        d.show();
+        EXPECT_EQ(get_modified(), 0);
+        click(d, 1);
+        EXPECT_STREQ(project_->info->author, stored);
+        EXPECT_STREQ(project_->info->description, stored);
+    }
+    ProjectDialog d(nullptr, project_, false);
+    d.show();
+    auto* author = field<QLineEdit>(d, 12);
+    auto* description = field<QPlainTextEdit>(d, 11);
+    author->clear();
+    type(author, QString::fromUtf8("x😀y\u0080z"));
+    EXPECT_EQ(author->text(), "xyz");
+    description->clear();
+    description->insertPlainText(QString::fromUtf8("Öl 😀 \u0080\u009D"));
+    EXPECT_EQ(description->toPlainText(), QString::fromUtf8("Öl  \u009D"));
+    EXPECT_EQ(description->textCursor().position(), 5);
+}
+
 // A new project comes either torn down (the dialog makes the info) or with
 // the fresh info of project_new (the dialog fills it in).
 TEST_F(DialogProject, NewProjectGetsTheDialogsValuesEvenOnCancel) {

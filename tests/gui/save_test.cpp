@@ -127,6 +127,37 @@ TEST_F(SaveTest, SaveAsWritesTheNewFileAndTakesItsName) {
     EXPECT_EQ(stored_description(new_path), "wieder");
 }
 
+// The file holds the project's name: the one of the file it is written to,
+// whatever the project was called before.
+TEST_F(SaveTest, TheSavedFileHoldsTheNameOfItsPath) {
+    struct Case {
+        bool opened;  // else a new project
+        const char* file;
+        const char* name;
+    };
+    const Case cases[] = {
+        {true, "limits.FP", "limits"},
+        {false, "Kühlung.FP", "Kühlung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.opened) {
+            open_changed_sample(tmp.path());
+        } else {
+            frame->command(CMD_NEW);
+            set_modified();
+        }
+        const QString path = tmp.filePath(QString::fromUtf8(c.file));
+        files = {path};
+        EXPECT_EQ(frame->command(CMD_SAVE_AS), 1);
+        Project* back = project_create();
+        ASSERT_TRUE(project_read(back, path.toUtf8().constData()));
+        EXPECT_STREQ(back->info->name, c.name);
+        EXPECT_STREQ(project->info->name, c.name);
+        project_free(back);
+    }
+}
+
 TEST_F(SaveTest, AProjectWithoutAFileIsSavedUnderAName) {
     frame->command(CMD_NEW);
     set_modified();

@@ -1,0 +1,23 @@
+#pragma once
+// Dialog sizes come from their content: the layout's size hint, grown to
+// show the whole caption in the title bar. A size in dialog units is a lower
+// bound on top of that, never a limit: texts and fonts differ from the ones
+// the units were chosen for.
+
+#include <QSize>
+
+class QDialog;
+class QFontMetrics;
+
+// Dialog units in pixels: a quarter of the font's average character width
+// across, an eighth of its height down.
+QSize dialog_units_to_pixels(const QFontMetrics& fm, QSize units);
+
+// The width a dialog needs for its caption: the caption text in the dialog's
+// font and room for the title bar's icon and buttons.
+int caption_width(const QDialog* dialog);
+
+// Sizes the dialog (call it once its layout and caption are set): at least
+// its size hint, the caption width and the given dialog units (none when
+// empty). The caption width is also its minimum width.
+void fit_dialog(QDialog* dialog, QSize units = QSize());

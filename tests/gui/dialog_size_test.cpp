@@ -1,0 +1,67 @@
+// Every dialog of the shell is as large as its content and its caption
+// need, and at least its size in dialog units where it has one.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "shell/about_box.h"
+#include "shell/dialog_size.h"
+#include "shell/file_dialog.h"
+#include "shell/font_dialog.h"
+#include "shell/font_service.h"
+#include "shell/project_dialog.h"
+#include "support/recording_platform.h"
+
+namespace {
+
+TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
+    RecordingPlatform platform;
+    QTemporaryDir tmp;
+    const QList<FontFace> faces = {{"Courier", FONT_TYPE_RASTER, {8, 10}},
+                                   {"Sans", FONT_TYPE_TRUETYPE, {}}};
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        QSize units;  // invalid: none
+    };
+    const Case cases[] = {
+        {"about", [] { return std::make_unique<AboutBox>(nullptr); }, QSize()},
+        {"new project", [] { return std::make_unique<ProjectDialog>(nullptr, nullptr, true); },
+         QSize()},
+        {"open",
+         [&] { return std::make_unique<FileDialog>(nullptr, FILEDLG_OPEN, "", tmp.path()); },
+         QSize()},
+        {"save as",
+         [&] { return std::make_unique<FileDialog>(nullptr, FILEDLG_SAVEAS, "X", tmp.path()); },
+         QSize()},
+        {"C source",
+         [&] { return std::make_unique<FileDialog>(nullptr, FILEDLG_CSOURCE, "X", tmp.path()); },
+         QSize()},
+        {"font", [&] { return std::make_unique<FontDialog>(nullptr, "Courier", 10, 0, faces); },
+         QSize(212, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> d = c.make();
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        const QFontMetrics fm = d->fontMetrics();
+        // The caption with at least an icon and three buttons beside it.
+        EXPECT_GE(d->width(), fm.horizontalAdvance(d->windowTitle()) + 4 * fm.height());
+        EXPECT_GE(d->minimumWidth(), fm.horizontalAdvance(d->windowTitle()) + 4 * fm.height());
+        EXPECT_GE(d->width(), d->sizeHint().width());
+        EXPECT_GE(d->height(), d->sizeHint().height());
+        if (c.units.isValid()) {
+            const QSize least = dialog_units_to_pixels(fm, c.units);
+            EXPECT_GE(d->width(), least.width());
+            EXPECT_GE(d->height(), least.height());
+        }
+    }
+}
+
+}  // namespace
