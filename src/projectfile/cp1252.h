@@ -13,12 +13,11 @@
 // the same number, so that they come back unchanged on writing.
 std::string cp1252_decode_field(const std::uint8_t* field, std::size_t size);
 
-// True when a text field can store the character c and give it back
-// unchanged: every code point below 0x100 except NUL and the 27 C1 controls
-// Windows-1252 puts printable characters in place of, plus those 27
-// characters. The five undefined bytes count as their own control
-// characters, as in the decoder, so that text read from a file survives an
-// edit and a save. What text fields accept as typed or pasted.
+// True when a text field can store c and give it back unchanged: the
+// characters of Windows-1252 but NUL, and the control characters U+0081,
+// U+008D, U+008F, U+0090 and U+009D, which stand for the five bytes it leaves
+// undefined (as in the decoder), so that text read from a file survives an
+// edit and a save. Text fields accept only these, typed or pasted.
 bool cp1252_can_store(char32_t c);
 
 // Encodes UTF-8 text into a fixed field of `size` bytes: at most size - 1
