@@ -17,8 +17,10 @@ struct Project;
 
 // Reads the file at `path` (UTF-8) into `project`; what the project held
 // before is torn down first. 1 on success, 0 on failure. A file that cannot
-// be opened fails with error code 14. The file is read as it comes, so
-// anything that can be read (a pipe, a device) is a file here.
+// be opened, and a folder, fail with error code 14 (the project is then left
+// as it was). The file is read as it comes, so anything else that can be
+// read (a pipe, a device) is a file here; a read that fails on the way is
+// error code 11.
 std::int16_t project_read(Project* project, const char* path);
 
 // The same from `size` bytes in memory.

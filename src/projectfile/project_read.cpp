@@ -11,6 +11,7 @@
 // with the error code of its kind instead.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -764,7 +765,10 @@ std::int16_t project_read(Project* project, const char* path) {
     // Without O_NONBLOCK a FIFO nobody writes to would block the open; the
     // reads block again as usual.
     const int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    const int fd_flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+    // A folder opens, but it is no file to open as a project.
+    struct stat st {};
+    const bool folder = fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const int fd_flags = fd >= 0 && !folder ? fcntl(fd, F_GETFL) : -1;
     std::FILE* file = fd_flags >= 0 && fcntl(fd, F_SETFL, fd_flags & ~O_NONBLOCK) == 0
                           ? fdopen(fd, "rb")
                           : nullptr;

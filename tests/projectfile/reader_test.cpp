@@ -380,17 +380,37 @@ TEST_F(ReaderTest, FileEndingInsideAVariable) {
     EXPECT_EQ(project->variables, nullptr);
 }
 
+// What cannot be opened as a file, a folder too (whatever its name), fails
+// with 14; a file that opens but fails to read is an access error.
 TEST_F(ReaderTest, FilesThatCannotBeRead) {
-    EXPECT_EQ(project_read(project, "/nonexistent/dir/file.fp"), 0);
-    EXPECT_EQ(project_read_error(), 14);
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text,
-              "Fehler beim Laden:\n\nDie angegebene Datei konnte nicht geöffnet werden.");
-    // A folder opens but cannot be read: an access error, not a short file.
-    EXPECT_EQ(project_read(project, ORB_SOURCE_DIR), 0);
-    EXPECT_EQ(project_read_error(), 11);
-    EXPECT_EQ(platform.boxes.back().text,
-              "Fehler beim Laden:\n\nDer Datenträger meldet einen Zugriffsfehler.");
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("reader-" + std::to_string(getpid()) + ".fp");
+    std::filesystem::create_directories(folder);
+    const std::string not_opened =
+        "Fehler beim Laden:\n\nDie angegebene Datei konnte nicht geöffnet werden.";
+    struct Case {
+        std::string path;
+        std::int16_t code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/nonexistent/dir/file.fp", 14, not_opened},
+        {folder.string(), 14, not_opened},
+        {ORB_SOURCE_DIR, 14, not_opened},
+        // Reading a process's memory at address 0 reports an I/O error.
+        {"/proc/self/mem", 11,
+         "Fehler beim Laden:\n\nDer Datenträger meldet einen Zugriffsfehler."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform.boxes.clear();
+        EXPECT_EQ(project_read(project, c.path.c_str()), 0);
+        EXPECT_EQ(project_read_error(), c.code);
+        EXPECT_EQ(project_read_reason(), c.code);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, c.text);
+    }
+    std::filesystem::remove(folder);
 }
 
 // A file is read as it comes, with the same results as the same bytes in
