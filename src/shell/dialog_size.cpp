@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QScreen>
 #include <algorithm>
 
 namespace {
@@ -30,6 +31,10 @@ void fit_dialog(QDialog* dialog, QSize units) {
     QSize size = dialog->sizeHint().expandedTo(QSize(caption, 0));
     if (units.isValid()) {
         size = size.expandedTo(dialog_units_to_pixels(dialog->fontMetrics(), units));
+    }
+    // A long text (a deep directory) must not push the buttons off screen.
+    if (const QScreen* screen = dialog->screen()) {
+        size = size.boundedTo(screen->availableSize());
     }
     dialog->setMinimumWidth(std::max(dialog->minimumSizeHint().width(), caption));
     dialog->resize(size);

@@ -19,5 +19,5 @@ int caption_width(const QDialog* dialog);
 
 // Sizes the dialog (call it once its layout and caption are set): at least
 // its size hint, the caption width and the given dialog units (none when
-// empty). The caption width is also its minimum width.
+// empty), at most the screen. The caption width is also its minimum width.
 void fit_dialog(QDialog* dialog, QSize units = QSize());

@@ -107,6 +107,9 @@ FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QStr
     auto* dir_caption = new QLabel(QStringLiteral("&Verzeichnis:"), this);
     dir_label_ = new QLabel(this);
     set_control_id(dir_label_, 303);
+    // A deep directory widens the dialog up to the screen, then is cut off:
+    // the label's text is no minimum width.
+    dir_label_->setMinimumWidth(1);
     dirs_ = new QListWidget(this);
     set_control_id(dirs_, 304);
     dir_caption->setBuddy(dirs_);

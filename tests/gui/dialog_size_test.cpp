@@ -1,11 +1,15 @@
 // Every dialog of the shell is as large as its content and its caption
-// need, and at least its size in dialog units where it has one.
+// need, and at least its size in dialog units where it has one, but no
+// larger than the screen.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -22,6 +26,9 @@ namespace {
 TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
     RecordingPlatform platform;
     QTemporaryDir tmp;
+    const QString deep = tmp.filePath(QString(60, 'd') + "/" + QString(60, 'e') + "/" +
+                                      QString(60, 'f') + "/" + QString(60, 'g'));
+    ASSERT_TRUE(QDir().mkpath(deep));
     const QList<FontFace> faces = {{"Courier", FONT_TYPE_RASTER, {8, 10}},
                                    {"Sans", FONT_TYPE_TRUETYPE, {}}};
     struct Case {
@@ -42,6 +49,8 @@ TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
         {"C source",
          [&] { return std::make_unique<FileDialog>(nullptr, FILEDLG_CSOURCE, "X", tmp.path()); },
          QSize()},
+        {"open in a deep directory",
+         [&] { return std::make_unique<FileDialog>(nullptr, FILEDLG_OPEN, "", deep); }, QSize()},
         {"font", [&] { return std::make_unique<FontDialog>(nullptr, "Courier", 10, 0, faces); },
          QSize(212, 100)},
     };
@@ -54,8 +63,11 @@ TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
         // The caption with at least an icon and three buttons beside it.
         EXPECT_GE(d->width(), fm.horizontalAdvance(d->windowTitle()) + 4 * fm.height());
         EXPECT_GE(d->minimumWidth(), fm.horizontalAdvance(d->windowTitle()) + 4 * fm.height());
-        EXPECT_GE(d->width(), d->sizeHint().width());
-        EXPECT_GE(d->height(), d->sizeHint().height());
+        const QSize screen = d->screen()->availableSize();
+        EXPECT_GE(d->width(), std::min(d->sizeHint().width(), screen.width()));
+        EXPECT_GE(d->height(), std::min(d->sizeHint().height(), screen.height()));
+        EXPECT_LE(d->width(), screen.width());
+        EXPECT_LE(d->height(), screen.height());
         if (c.units.isValid()) {
             const QSize least = dialog_units_to_pixels(fm, c.units);
             EXPECT_GE(d->width(), least.width());
