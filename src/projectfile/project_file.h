@@ -40,14 +40,14 @@ std::int16_t project_read_reason();
 // True when the last successful read found the old generation.
 bool project_read_was_old_format();
 
-// Writes `project` as a new-generation file to `path`. The old file is
-// replaced only once the new one is completely on disk (a temporary file in
-// the same folder, flushed, renamed over the target); on failure it is left
-// untouched. A symbolic link is written through and stays a link; a target
-// that is no regular file (a folder, a device, a pipe) or a link that leads
-// nowhere in the end (a loop) is refused. 1 on success; 0 on failure with the error code 72 (cannot
-// be opened for writing) or 36 (writing failed), shown with the context "Fehler beim
-// Speichern:\n\n".
+// Writes `project` as a new-generation file to `path` through the safe
+// writer (foundation/safe_file.h): the old file is replaced only once the
+// new one is completely on disk, and left untouched on failure; a symbolic
+// link is written through and stays a link; a target that is no regular
+// file, or that the user could not open for writing, is refused. 1 on
+// success; 0 on failure with the error code 72 (cannot be opened for
+// writing: the target or its folder refused) or 36 (writing failed), shown
+// with the context "Fehler beim Speichern:\n\n".
 std::int16_t project_write(const Project* project, const char* path);
 
 // The bytes project_write would write. 1 on success; 0 (error code 36, not

@@ -3,16 +3,11 @@
 // the id tables in the order the records stand in the file, so a file that
 // is read and written again comes out byte for byte the same.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/errors.h"
+#include "foundation/safe_file.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
@@ -301,50 +296,6 @@ class Writer {
     std::size_t sizes_[kTableCount] = {};
 };
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The file that writing to `path` writes: symbolic links followed as an
-// open would follow them, to the end of the chain even when nothing stands
-// there yet. A link is thus written through and stays. False for a chain
-// that does not end (a loop) or a path that cannot be looked at.
-bool link_target(const char* path, std::string* target) {
-    *target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(target->c_str(), &st) != 0) {
-            return errno == ENOENT;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            return true;
-        }
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = readlink(target->c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
-            return false;
-        }
-        link.resize(static_cast<std::size_t>(n));
-        const std::size_t slash = target->find_last_of('/');
-        if (link[0] != '/' && slash != std::string::npos) {
-            link = target->substr(0, slash + 1) + link;
-        }
-        *target = link;
-    }
-    return false;
-}
-
 std::int16_t fail_write(std::int16_t code) {
     write_error = code;
     error_box_context_main(code, ERR_CTX_SAVE);
@@ -376,48 +327,14 @@ std::int16_t project_write(const Project* project, const char* path) {
     if (!project_write_bytes(project, &bytes)) {
         return fail_write(kErrWrite);
     }
-    std::string target;
-    if (!link_target(path, &target)) {
-        return fail_write(kErrOpenForWrite);
-    }
-    struct stat st {};
-    mode_t mode = 0666;
-    if (stat(target.c_str(), &st) == 0) {
-        // A write-protected file stays as it is, and so does anything that
-        // is no plain file (a device or a pipe would be replaced by one).
-        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) {
+    switch (safe_file_write(path, bytes.data(), bytes.size())) {
+        case FileStatus::ok:
+            return 1;
+        case FileStatus::failed:
+            return fail_write(kErrWrite);
+        default:
             return fail_write(kErrOpenForWrite);
-        }
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
     }
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        return fail_write(kErrOpenForWrite);
-    }
-    // Some file systems (FAT) refuse modes they cannot hold; the file is
-    // then kept as private as mkstemp made it, which is no reason to fail.
-    (void)fchmod(fd, mode);
-    bool ok = write_all(fd, bytes) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return fail_write(kErrWrite);
-    }
-    // The rename itself reaches the disk with the folder.
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return 1;
 }
 
 std::int16_t project_write_error() {
