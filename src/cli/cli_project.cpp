@@ -8,10 +8,10 @@
 #include "platform/scoped_platform.h"
 #include "projectfile/project_file.h"
 
-void cli_print_error(int code, int context) {
+void cli_print_error(int code, int context, const std::string& file) {
     const std::string text =
         error_text(static_cast<std::int16_t>(code), static_cast<std::int16_t>(context));
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s%s%s\n", file.c_str(), file.empty() ? "" : ": ", text.c_str());
     cli_exit_status() = 1;
 }
 
@@ -27,7 +27,7 @@ bool cli_load_project(const std::string& path, Project* project) {
         }
     }
     if (!ok) {
-        cli_print_error(project_read_reason(), ERR_CTX_LOAD);
+        cli_print_error(project_read_reason(), ERR_CTX_LOAD, path);
         return false;
     }
     return true;
@@ -40,7 +40,7 @@ bool cli_save_project(const Project* project, const std::string& path) {
         ok = project_write(project, path.c_str());
     }
     if (!ok) {
-        cli_print_error(project_write_error(), ERR_CTX_SAVE);
+        cli_print_error(project_write_error(), ERR_CTX_SAVE, path);
         return false;
     }
     return true;

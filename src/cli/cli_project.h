@@ -1,8 +1,9 @@
 #pragma once
 // Loading and saving projects for the subcommands of orbweaver-cli. On a
-// failure these print the text the workbench's error display would show
-// ("Fehler beim Laden:\n\n..." or "Fehler beim Speichern:\n\n...") on
-// stderr and set the exit status to 1; the caller just returns.
+// failure these print the file's name and the text the workbench's error
+// display would show ("FILE: Fehler beim Laden:\n\n..." or "FILE: Fehler
+// beim Speichern:\n\n...") on stderr and set the exit status to 1; the
+// caller just returns.
 
 #include <string>
 
@@ -16,10 +17,10 @@ bool cli_load_project(const std::string& path, Project* project);
 // Writes `project` to `path` (the old file stays untouched on failure).
 bool cli_save_project(const Project* project, const std::string& path);
 
-// Prints a failure in the error display's words: the header of `context`
-// (ERR_CTX_...) and the message of `code`, on stderr, and sets the exit
-// status to 1.
-void cli_print_error(int code, int context);
+// Prints a failure in the error display's words: "FILE: " when a file is
+// given, the header of `context` (ERR_CTX_...) and the message of `code`,
+// on stderr, and sets the exit status to 1.
+void cli_print_error(int code, int context, const std::string& file = "");
 
 // One project record for the life of a command; freed with everything it
 // owns when the command ends.

@@ -8,14 +8,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_files.h"
 #include "cli/cli_project.h"
 #include "cli/commands.h"
 #include "engine/simulator.h"
+#include "foundation/bounded_read.h"
 #include "model/project.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
@@ -141,16 +143,15 @@ bool step(Project* project, EvalPlatform& platform) {
 }
 
 int run_csv(Project* project, EvalPlatform& platform, const EvalOptions& options) {
-    std::ifstream in(options.csv);
-    // A folder opens but cannot be read: that is a read failure, not an
-    // empty table.
+    std::string table;
+    if (!cli_read_text(options.csv, kCsvReadLimit, &table)) {
+        return 1;
+    }
+    std::istringstream in(table);
     auto unreadable = [&options]() {
-        std::fprintf(stderr, "eval: cannot read \"%s\"\n", options.csv.c_str());
+        std::fprintf(stderr, "%s: cannot be read\n", options.csv.c_str());
         return cli_exit_status() = 1;
     };
-    if (!in) {
-        return unreadable();
-    }
     std::string line;
     std::vector<Variable*> columns;
     std::vector<std::string> names;

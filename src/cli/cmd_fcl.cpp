@@ -8,17 +8,15 @@
 // and ends with status 1.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <system_error>
 
+#include "cli/cli_files.h"
 #include "cli/cli_project.h"
 #include "cli/commands.h"
 #include "exchange/fcl_export.h"
 #include "exchange/fcl_import.h"
+#include "foundation/bounded_read.h"
 #include "model/project.h"
 
 namespace {
@@ -28,48 +26,6 @@ std::string where(const std::string& file, const FclPos& pos) {
         return file;
     }
     return file + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column);
-}
-
-bool read_text(const std::string& path, std::string* text) {
-    // A folder opens as a stream but reads as nothing: no "empty text" for it.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
-}
-
-// Writes through a temporary file beside the target, so that a failure
-// leaves an old file as it was.
-bool write_text(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 void fail(const std::string& message) {
@@ -85,8 +41,7 @@ struct ImportOptions {
 
 void run_import(const ImportOptions& o) {
     std::string text;
-    if (!read_text(o.in, &text)) {
-        fail(o.in + ": cannot be read");
+    if (!cli_read_text(o.in, kTextReadLimit, &text)) {
         return;
     }
     CliProject project;
@@ -128,9 +83,7 @@ void run_export(const ExportOptions& o) {
         fail(o.in + ": cannot be written as FCL: " + error);
         return;
     }
-    if (!write_text(o.out, text)) {
-        fail(o.out + ": cannot be written");
-    }
+    cli_write_text(o.out, text);
 }
 
 }  // namespace

@@ -8,15 +8,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_files.h"
 #include "cli/cli_project.h"
 #include "cli/commands.h"
+#include "foundation/bounded_read.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "ruletext/ruletext_apply.h"
@@ -84,6 +83,23 @@ bool rule_text(RuleSet* rule_set, std::string* text) {
     return whole;
 }
 
+// ":LINE:COLUMN" of a byte offset (columns count bytes, from 1); "" for
+// no offset.
+std::string position(const std::string& text, std::size_t offset) {
+    if (offset == std::string::npos || offset > text.size()) {
+        return "";
+    }
+    int line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return ":" + std::to_string(line) + ":" + std::to_string(offset - line_start + 1);
+}
+
 void run_rules(const RulesOptions& options) {
     CliProject project;
     if (!project || !cli_load_project(options.project, project.get())) {
@@ -111,12 +127,10 @@ void run_rules(const RulesOptions& options) {
 }
 
 void run_set_rules(const SetRulesOptions& options) {
-    std::ifstream file(options.rules, std::ios::binary);
-    if (!file) {
-        fail("Die Datei \"" + options.rules + "\" lässt sich nicht lesen.");
+    std::string text;
+    if (!cli_read_text(options.rules, kTextReadLimit, &text)) {
         return;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Editors on Windows often start a UTF-8 file with a byte-order mark.
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
         text.erase(0, 3);
@@ -131,8 +145,9 @@ void run_set_rules(const SetRulesOptions& options) {
     }
     // A NUL would end the text early and leave the rest unread; no rule
     // text holds one.
-    if (text.find('\0') != std::string::npos || !ruletext_apply(rule_set, text.c_str())) {
-        fail(kRuleTextRefused);
+    std::size_t stop = text.find('\0');
+    if (stop != std::string::npos || !ruletext_apply(rule_set, text.c_str(), &stop)) {
+        fail(std::string(kRuleTextRefused) + " (" + options.rules + position(text, stop) + ")");
         return;
     }
     cli_save_project(project.get(), options.out);

@@ -131,14 +131,14 @@ class BuildActions : public LookupActions {
 
 }  // namespace
 
-std::int16_t ruletext_apply(RuleSet* rule_set, const char* text) {
+std::int16_t ruletext_apply(RuleSet* rule_set, const char* text, std::size_t* failed_at) {
     if (!rule_set || !text) {
         return 0;
     }
     CNumericScope c_numbers;
     {
         CheckActions check(rule_set);
-        if (!parse_rules(text, check)) {
+        if (!parse_rules(text, check, failed_at)) {
             return 0;
         }
     }

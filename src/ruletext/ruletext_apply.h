@@ -3,6 +3,7 @@
 // text describes (the language of ruletext_parser.h, the text that
 // ruletext_generate writes, without average and gamma operators).
 
+#include <cstddef>
 #include <cstdint>
 
 struct RuleSet;
@@ -25,7 +26,10 @@ inline constexpr const char* kRuleTextRefused = "Die Regeln versteh' ich nicht!"
 // memory ran out during the build (the rule set is left without rules) or
 // when the merging failed (the rules built stay).
 //
+// `failed_at` (when given) receives, for a refused text, the byte offset of
+// the token where the check stopped; it is left alone otherwise.
+//
 // Rules whose connection the model refuses (a conclusion that is an input
 // attribute, a condition that is an output attribute alone, a rule given
 // twice) are left out without a word.
-std::int16_t ruletext_apply(RuleSet* rule_set, const char* text);
+std::int16_t ruletext_apply(RuleSet* rule_set, const char* text, std::size_t* failed_at = nullptr);

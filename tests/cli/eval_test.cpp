@@ -126,7 +126,7 @@ TEST_F(Eval, Errors) {
     for (const std::string& csv : {(dir / "fehlt.csv").string(), dir.string()}) {
         const CliResult r = cli_run({"eval", path, "--csv", csv});
         EXPECT_EQ(r.status, 1) << csv;
-        EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind(csv + ": cannot be read: ", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }

@@ -198,24 +198,28 @@ TEST(ConvertCommand, Failures) {
 
     CliResult r = cli_run({"info", (dir / "missing.fp").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Fehler beim Laden:\n\nDie angegebene Datei konnte nicht geöffnet werden.\n");
+    EXPECT_EQ(r.err, (dir / "missing.fp").string() +
+                         ": Fehler beim Laden:\n\nDie angegebene Datei konnte nicht geöffnet "
+                         "werden.\n");
     r = cli_run({"info", "--json", (dir / "cut.fp").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Fehler beim Laden:\n\nDie Datei ist endet unerwartet früh.\n");
+    EXPECT_EQ(r.err, (dir / "cut.fp").string() +
+                         ": Fehler beim Laden:\n\nDie Datei ist endet unerwartet früh.\n");
     EXPECT_TRUE(r.out.empty());
     r = cli_run({"convert", (dir / "full.fp").string(), (dir / "no" / "such.fp").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Fehler beim Speichern:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden.\n");
+    EXPECT_EQ(r.err, (dir / "no" / "such.fp").string() +
+                         ": Fehler beim Speichern:\n\nDie Datei konnte nicht zum Schreiben "
+                         "geöffnet werden.\n");
     // A rejected header is shown too, although the workbench stays silent.
     std::string newer = full;
     newer[2 + 2 + 8] = 0x21;
     std::ofstream(dir / "newer.fp", std::ios::binary) << newer;
     r = cli_run({"info", (dir / "newer.fp").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Fehler beim Laden:\n\nDie Datei wurde mit einer neueren Version\ndes ORB "
-              "erzeugt.\n");
+    EXPECT_EQ(r.err, (dir / "newer.fp").string() +
+                         ": Fehler beim Laden:\n\nDie Datei wurde mit einer neueren "
+                         "Version\ndes ORB erzeugt.\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"info"}, {"info", "--bogus", "x.fp"}, {"convert", "a.fp"}}) {
         EXPECT_EQ(cli_run(args).status, 2);

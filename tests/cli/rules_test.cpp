@@ -83,23 +83,31 @@ TEST_F(Rules, RefusedTextWritesNothing) {
     const std::string out = (dir / "neu.fp").string();
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;  // empty: any
     };
+    const std::string mwrt = write_text("WENN (A IST a) MWRT (A IST b) DANN (Z IST z)", "mwrt.txt");
+    const std::string nul =
+        write_text(std::string("WENN (A IST b) DANN (Z IST z)\0WENN", 34), "nul.txt");
+    const std::string later =
+        write_text("WENN (A IST a) DANN (Z IST z)\n\nWENN (A IST x) DANN (Z IST z)", "zeile.txt");
+    // The position is where the parser stopped: the line and the byte
+    // column, from 1.
     const Case cases[] = {
-        {{"set-rules", path, "R1",
-          write_text("WENN (A IST a) MWRT (A IST b) DANN (Z IST z)", "mwrt.txt"), out},
-         "Die Regeln versteh' ich nicht!\n"},
-        {{"set-rules", path, "R1",
-          write_text(std::string("WENN (A IST b) DANN (Z IST z)\0WENN", 34), "nul.txt"), out},
-         "Die Regeln versteh' ich nicht!\n"},
-        {{"set-rules", path, "R9", write_text("", "leer.txt"), out}, nullptr},
-        {{"set-rules", path, "R1", (dir / "fehlt.txt").string(), out}, nullptr},
+        {{"set-rules", path, "R1", mwrt, out},
+         "Die Regeln versteh' ich nicht! (" + mwrt + ":1:16)\n"},
+        {{"set-rules", path, "R1", nul, out},
+         "Die Regeln versteh' ich nicht! (" + nul + ":1:30)\n"},
+        {{"set-rules", path, "R1", later, out},
+         "Die Regeln versteh' ich nicht! (" + later + ":3:13)\n"},
+        {{"set-rules", path, "R9", write_text("", "leer.txt"), out}, ""},
+        {{"set-rules", path, "R1", (dir / "fehlt.txt").string(), out},
+         (dir / "fehlt.txt").string() + ": cannot be read: no such file\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[2]);
+        SCOPED_TRACE(c.args[3]);
         const CliResult result = cli_run(c.args);
         EXPECT_EQ(result.status, 1);
-        if (c.message) {
+        if (!c.message.empty()) {
             EXPECT_EQ(result.err, c.message);
         }
         EXPECT_FALSE(std::filesystem::exists(out));

@@ -1,0 +1,41 @@
+#include "cli/cli_files.h"
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "foundation/bounded_read.h"
+#include "foundation/safe_file.h"
+
+namespace {
+
+void fail(const std::string& path, const char* what, const std::string& reason) {
+    std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), what, reason.c_str());
+    cli_exit_status() = 1;
+}
+
+}  // namespace
+
+std::string cli_file_reason(FileStatus status, std::size_t limit) {
+    if (status == FileStatus::too_large && limit > 0) {
+        return "larger than " + std::to_string(limit >> 20) + " MiB";
+    }
+    return file_status_text(status);
+}
+
+bool cli_read_text(const std::string& path, std::size_t limit, std::string* text) {
+    const FileStatus status = read_bounded_file(path.c_str(), limit, text);
+    if (status != FileStatus::ok) {
+        fail(path, "cannot be read", cli_file_reason(status, limit));
+        return false;
+    }
+    return true;
+}
+
+bool cli_write_text(const std::string& path, const std::string& text) {
+    const FileStatus status = safe_file_write(path.c_str(), text.data(), text.size());
+    if (status != FileStatus::ok) {
+        fail(path, "cannot be written", cli_file_reason(status));
+        return false;
+    }
+    return true;
+}
