@@ -139,6 +139,9 @@ class Parser {
             sign = cur().kind == FclTok::minus ? -1.0 : 1.0;
             next();
         }
+        if (non_finite(cur())) {
+            return fail_here("'" + cur().text + "' is not a finite number; expected " + what);
+        }
         if (cur().kind != FclTok::number) {
             return fail_here(std::string("expected ") + what + ", found " + describe(cur()));
         }
@@ -146,10 +149,16 @@ class Parser {
         next();
         return true;
     }
+    // The words other tools write for values that are no finite number;
+    // they stand where a number does and are refused there by name.
+    static bool non_finite(const FclToken& t) {
+        return fcl_is_keyword(t, "NAN") || fcl_is_keyword(t, "INF") ||
+               fcl_is_keyword(t, "INFINITY");
+    }
     bool at_number() const {
-        return cur().kind == FclTok::number ||
-               ((cur().kind == FclTok::minus || cur().kind == FclTok::plus) &&
-                ahead(1).kind == FclTok::number);
+        auto number = [](const FclToken& t) { return t.kind == FclTok::number || non_finite(t); };
+        return number(cur()) ||
+               ((cur().kind == FclTok::minus || cur().kind == FclTok::plus) && number(ahead(1)));
     }
 
     FclVariable* find_variable(const std::string& name) {
@@ -273,7 +282,9 @@ class Parser {
             }
         } else if (at_number()) {
             double value = 0.0;
-            signed_number(&value, "a number");
+            if (!signed_number(&value, "a number")) {
+                return false;
+            }
             term.singleton = true;
             term.points.push_back({value, 1.0});
         } else if (cur().kind == FclTok::ident) {
@@ -282,7 +293,9 @@ class Parser {
             std::vector<double> params;
             while (at_number()) {
                 double value = 0.0;
-                signed_number(&value, "a number");
+                if (!signed_number(&value, ("a parameter of " + form.text).c_str())) {
+                    return false;
+                }
                 params.push_back(value);
             }
             std::string detail;

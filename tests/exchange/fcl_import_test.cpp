@@ -212,6 +212,32 @@ const BadTerm kBadTerms[] = {
      "FUNCTION_BLOCK t\nVAR_OUTPUT z : REAL; END_VAR\nDEFUZZIFY z\n TERM a := 3;\n"
      "END_DEFUZZIFY\nEND_FUNCTION_BLOCK\n",
      2, 12, "has no RANGE"},
+    // Numbers that cannot be represented: the grid step would be inf or 0,
+    // and words for non-finite values are refused where they stand.
+    {"range too wide",
+     "FUNCTION_BLOCK t\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n RANGE := (-1e308 .. 1e308);\n"
+     " TERM a := trian 0 1 2;\nEND_FUZZIFY\nEND_FUNCTION_BLOCK\n",
+     4, 2, "its width or step is not a finite, positive number"},
+    {"range too narrow",
+     "FUNCTION_BLOCK t\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n RANGE := (0 .. 5e-324);\n"
+     " TERM a := trian 0 0 5e-324;\nEND_FUZZIFY\nEND_FUNCTION_BLOCK\n",
+     4, 2, "the range 0 .. 5e-324 of 'x' cannot be divided into a grid of"},
+    {"span too wide",
+     "FUNCTION_BLOCK t\nVAR_OUTPUT z : REAL; END_VAR\nDEFUZZIFY z\n TERM a := -1e308;\n"
+     " TERM b := 1e308;\nEND_DEFUZZIFY\nEND_FUNCTION_BLOCK\n",
+     2, 12, "its width or step is not a finite, positive number"},
+    {"infinite bound",
+     "FUNCTION_BLOCK t\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n RANGE := (-inf .. 1);\n"
+     "END_FUZZIFY\nEND_FUNCTION_BLOCK\n",
+     4, 13, "'inf' is not a finite number; expected the lower bound"},
+    {"nan corners",
+     "FUNCTION_BLOCK t\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n RANGE := (0 .. 1);\n"
+     " TERM a := Triangle nan nan nan;\nEND_FUZZIFY\nEND_FUNCTION_BLOCK\n",
+     5, 21, "'nan' is not a finite number; expected a parameter of Triangle"},
+    {"infinite singleton",
+     "FUNCTION_BLOCK t\nVAR_OUTPUT z : REAL; END_VAR\nDEFUZZIFY z\n RANGE := (0 .. 1);\n"
+     " TERM a := -Infinity;\nEND_DEFUZZIFY\nEND_FUNCTION_BLOCK\n",
+     5, 13, "'Infinity' is not a finite number; expected a number"},
     {"too many corners",
      "FUNCTION_BLOCK t\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n RANGE := (0 .. 1);\n"
      " TERM zigzag := (0,0) (0.25,1) (0.5,0) (0.75,1) (1,0);\nEND_FUZZIFY\n"

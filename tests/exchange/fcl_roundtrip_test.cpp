@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -209,6 +211,16 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
+    // Bounds that FCL could only write as "inf", which no reader takes.
+    {"infinite bound",
+     [](Project*, RuleSet*, Variable* x, Variable*) { x->lower_bound = -HUGE_VAL; },
+     "the range -inf .. 7.9 of variable 'x' has no finite width and step"},
+    {"width beyond the doubles",
+     [](Project*, RuleSet*, Variable* x, Variable*) {
+         x->lower_bound = -1e308;
+         x->upper_bound = 1e308;
+     },
+     "the range -1e+308 .. 1e+308 of variable 'x' has no finite width"},
     {"intermediate variable",
      [](Project* p, RuleSet*, Variable*, Variable* z) {
          Variable* out = builder::variable(p, "out", VAR_UNCONNECTED, 11, 0, 1);
