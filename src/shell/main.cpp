@@ -58,6 +58,11 @@ int main(int argc, char** argv) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screen_size = screen ? screen->size() : QSize(1024, 768);
     settings_read(screen_size);
+    QList<QRect> available;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        available.push_back(s->availableGeometry());
+    }
+    window_placement = placement_keep_visible(window_placement, available);
 
     Project* project = project_create();
     simulator_init();

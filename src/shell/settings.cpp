@@ -2,14 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "foundation/bounded_read.h"
 #include "foundation/memory.h"
 #include "foundation/objlist.h"
+#include "foundation/safe_file.h"
 #include "model/text.h"
+#include "shell/profile_file.h"
 
 Placement window_placement = placement_default();
 ObjList* dll_registry = nullptr;
@@ -19,6 +21,10 @@ Placement placement_default() {
 }
 
 namespace {
+
+// Far more than the keys the program keeps; a file larger than this is no
+// settings file of ours.
+constexpr std::size_t kSettingsReadLimit = std::size_t{1} << 20;
 
 // The stored values are an origin and an extent (the frame writes width and
 // height); the extent is checked, not the difference of the two.
@@ -67,38 +73,67 @@ Placement placement_limit(const Placement& p, QSize screen) {
     return r;
 }
 
+Placement placement_keep_visible(const Placement& p, const QList<QRect>& screens, QSize min_size) {
+    if (p.left == kPlacementDefault || p.top == kPlacementDefault || screens.isEmpty()) {
+        return p;
+    }
+    const QRect frame(p.left, p.top, p.width == kPlacementDefault ? min_size.width() : p.width,
+                      p.height == kPlacementDefault ? min_size.height() : p.height);
+    for (const QRect& screen : screens) {
+        if (screen.intersects(frame)) {
+            return p;
+        }
+    }
+    Placement r = p;
+    r.left = kPlacementDefault;
+    r.top = kPlacementDefault;
+    return r;
+}
+
 namespace {
 
 // GetPrivateProfileInt: the leading decimal number, else the default.
-int leading_int(const QString& text, int fallback) {
-    const QByteArray bytes = text.trimmed().toLatin1();
+int leading_int(const std::string& text, int fallback) {
     char* end = nullptr;
-    const long value = std::strtol(bytes.constData(), &end, 10);
-    return end == bytes.constData() ? fallback : static_cast<int>(value);
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end == text.c_str() ? fallback : static_cast<int>(value);
 }
 
-// A value as text; a list (an unquoted comma in a file edited by hand)
-// is joined back as it was written.
-QString text_value(const QSettings& s, const QString& key) {
-    const QVariant v = s.value(key);
-    if (v.typeId() == QMetaType::QStringList) {
-        return v.toStringList().join(QStringLiteral(", "));
+QString text_value(const ProfileFile& file, const char* section, const std::string& key) {
+    return QString::fromStdString(profile_get(file, section, key).value_or(""));
+}
+
+void warn(const QString& path, const char* what, FileStatus status) {
+    std::fprintf(stderr, "orbweaver: %s: %s; %s\n", path.toUtf8().constData(),
+                 file_status_text(status), what);
+}
+
+// The file's lines; a missing file has none. False (with a warning) when
+// the file is there but cannot be read as a settings file.
+bool read_profile(const QString& path, const char* consequence, ProfileFile* file) {
+    std::string text;
+    const FileStatus status =
+        read_bounded_file(path.toUtf8().constData(), kSettingsReadLimit, &text);
+    if (status != FileStatus::ok && status != FileStatus::missing) {
+        warn(path, consequence, status);
+        return false;
     }
-    return v.toString();
+    *file = profile_parse(text);
+    return true;
 }
 
 }  // namespace
 
 SettingsData settings_load(const QString& path, QSize screen, QSize min_size) {
     SettingsData data{placement_default(), {}};
-    if (!QFileInfo::exists(path)) {
+    ProfileFile file;
+    if (!read_profile(path, "the defaults are used", &file)) {
         return data;
     }
-    QSettings s(path, QSettings::IniFormat);
-    data.placement = placement_parse(text_value(s, QStringLiteral("ORB/Window")), screen, min_size);
-    const int count = leading_int(text_value(s, QStringLiteral("DLLs/NumDLLs")), 0);
+    data.placement = placement_parse(text_value(file, "ORB", "Window"), screen, min_size);
+    const int count = leading_int(profile_get(file, "DLLs", "NumDLLs").value_or(""), 0);
     for (int i = 0; i < count; ++i) {
-        const QString dll = text_value(s, QStringLiteral("DLLs/DLL%1").arg(i));
+        const QString dll = text_value(file, "DLLs", "DLL" + std::to_string(i));
         if (dll.isEmpty()) {
             break;
         }
@@ -108,16 +143,24 @@ SettingsData settings_load(const QString& path, QSize screen, QSize min_size) {
 }
 
 bool settings_store(const QString& path, const SettingsData& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings s(path, QSettings::IniFormat);
-    s.setValue(QStringLiteral("ORB/Window"), placement_format(data.placement));
-    s.remove(QStringLiteral("DLLs"));
-    s.setValue(QStringLiteral("DLLs/NumDLLs"), QString::number(data.dlls.size()));
-    for (int i = 0; i < data.dlls.size(); ++i) {
-        s.setValue(QStringLiteral("DLLs/DLL%1").arg(i), data.dlls[i]);
+    ProfileFile file;
+    if (!read_profile(path, "the settings are not saved", &file)) {
+        return false;
     }
-    s.sync();
-    return s.status() == QSettings::NoError;
+    profile_set(&file, "ORB", "Window", placement_format(data.placement).toStdString());
+    profile_remove_section(&file, "DLLs");
+    profile_set(&file, "DLLs", "NumDLLs", std::to_string(data.dlls.size()));
+    for (int i = 0; i < data.dlls.size(); ++i) {
+        profile_set(&file, "DLLs", "DLL" + std::to_string(i), data.dlls[i].toStdString());
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const std::string text = profile_text(file);
+    const FileStatus status = safe_file_write(path.toUtf8().constData(), text.data(), text.size());
+    if (status != FileStatus::ok) {
+        warn(path, "the settings are not saved", status);
+        return false;
+    }
+    return true;
 }
 
 QString settings_file_path() {

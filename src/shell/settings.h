@@ -7,6 +7,8 @@
 // The reading and writing functions take the file path and the screen
 // figures as arguments, so they work without a frame.
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -45,18 +47,30 @@ QString placement_format(const Placement& placement);
 // size. Values still kPlacementDefault stay so.
 Placement placement_limit(const Placement& placement, QSize screen);
 
+// The placement with the default origin in place of one that would leave
+// the frame without any visible part on the available screens
+// (`screens`: their available geometries). An extent still
+// kPlacementDefault counts as the minimum size. No screens: unchanged.
+Placement placement_keep_visible(const Placement& placement, const QList<QRect>& screens,
+                                 QSize min_size = QSize(kFrameMinWidth, kFrameMinHeight));
+
 struct SettingsData {
     Placement placement;
     QStringList dlls;  // full paths, in registration order
 };
 
-// Reads a settings file. A missing file or key gives the defaults; the DLL
-// list ends at the first missing or empty entry, so a gap hides the
-// entries behind it.
+// Reads a settings file (profile_file.h: values verbatim). A missing file or
+// key gives the defaults; the DLL list ends at the first missing or empty
+// entry, so a gap hides the entries behind it. A file that is there but no
+// regular file (a folder, a device, a pipe) or cannot be read is ignored
+// with a warning on stderr: the defaults again.
 SettingsData settings_load(const QString& path, QSize screen, QSize min_size);
 
-// Writes the placement and replaces the whole "DLLs" section by the list.
-// Other keys of the file are kept. False when the file could not be written.
+// Writes the placement and replaces the whole "DLLs" section by the list,
+// through the safe writer (foundation/safe_file.h). Every other line of the
+// file is kept. False, with a warning on stderr, when the file could not be
+// read first or not be written (a target that is no regular file is never
+// written).
 bool settings_store(const QString& path, const SettingsData& data);
 
 // $XDG_CONFIG_HOME/orbweaver/orbweaver.ini ($HOME/.config when unset).

@@ -2,8 +2,11 @@
 // writing, and the frame placed from it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -125,6 +128,80 @@ TEST_F(SettingsFile, AFolderThatCannotBeMadeFailsTheWrite) {
     write("x");
     const QString below_a_file = path() + QStringLiteral("/orbweaver.ini");
     EXPECT_FALSE(settings_store(below_a_file, {placement_default(), {}}));
+}
+
+// Values written by hand are read and written back verbatim, and the lines
+// the program does not own stay.
+TEST_F(SettingsFile, HandWrittenValuesSurviveALoadAndAStore) {
+    write(
+        "; meine Einstellungen\n[ORB]\nWindow=10 20 300 400 0\n\n[DLLs]\nNumDLLs=3\n"
+        "DLL0=C:\\ORB\\CHAN.DLL\nDLL1=/opt/a;b, c.so\nDLL2=/opt/kanäle/ü.so\n"
+        "[Fremd]\nSchlüssel=\\wert;rest\n");
+    const SettingsData data = settings_load(path(), kScreen, kMin);
+    EXPECT_EQ(data.dlls,
+              (QStringList{QStringLiteral("C:\\ORB\\CHAN.DLL"), QStringLiteral("/opt/a;b, c.so"),
+                           QString::fromUtf8("/opt/kanäle/ü.so")}));
+    ASSERT_TRUE(settings_store(path(), data));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(),
+              "; meine Einstellungen\n[ORB]\nWindow=10 20 300 400 0\n\n"
+              "[Fremd]\nSchlüssel=\\wert;rest\n"
+              "[DLLs]\nNumDLLs=3\nDLL0=C:\\ORB\\CHAN.DLL\nDLL1=/opt/a;b, c.so\n"
+              "DLL2=/opt/kanäle/ü.so\n");
+}
+
+// A settings file that is no regular file is neither read (a pipe nobody
+// writes to would block the start) nor written (a link to a device would
+// overwrite it); a FIFO stands in for the device.
+TEST_F(SettingsFile, ASettingsFileThatIsNoRegularFileIsIgnoredWithAWarning) {
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(fifo, path()));
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& file : {path(), fifo, folder}) {
+        SCOPED_TRACE(file.toStdString());
+        testing::internal::CaptureStderr();
+        const SettingsData data = settings_load(file, kScreen, kMin);
+        EXPECT_FALSE(settings_store(file, {{1, 2, 300, 400, 0}, {QStringLiteral("/a.so")}}));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(same(data.placement, placement_default()));
+        EXPECT_TRUE(data.dlls.isEmpty());
+        EXPECT_NE(err.find(file.toStdString() + ": not a regular file; the defaults are used"),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find("the settings are not saved"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.toUtf8().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST(SettingsPlacement, AnOriginWithNothingOnAScreenIsReplacedByTheDefault) {
+    const QList<QRect> two = {QRect(0, 0, 1024, 740), QRect(1024, 0, 1280, 1024)};
+    struct Case {
+        Placement stored;
+        Placement expected;
+    };
+    const Case cases[] = {
+        {{-100000, -100000, 800, 600, 0}, {D, D, 800, 600, 0}},
+        {{100000, 50, 800, 600, 1}, {D, D, 800, 600, 1}},
+        {{50, 740, 800, 600, 0}, {D, D, 800, 600, 0}},  // below the first, beside the second
+        {{-790, -590, 800, 600, 0}, {-790, -590, 800, 600, 0}},  // a corner shows
+        {{2000, 900, 800, 600, 0}, {2000, 900, 800, 600, 0}},    // on the second screen
+        {{-5000, 10, D, D, 0}, {D, D, D, D, 0}},
+        {{10, 10, D, D, 0}, {10, 10, D, D, 0}},
+        {placement_default(), placement_default()},
+    };
+    for (const Case& c : cases) {
+        const Placement p = placement_keep_visible(c.stored, two);
+        EXPECT_TRUE(same(p, c.expected)) << show(c.stored) << " -> " << show(p);
+    }
+    const Placement far = {-100000, -100000, 800, 600, 0};
+    EXPECT_TRUE(same(placement_keep_visible(far, {}), far));
 }
 
 // The process-wide settings through XDG_CONFIG_HOME, which the test

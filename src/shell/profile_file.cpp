@@ -1,0 +1,169 @@
+#include "shell/profile_file.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr const char* kBlanks = " \t";
+
+std::string trim(const std::string& s) {
+    const std::size_t begin = s.find_first_not_of(kBlanks);
+    if (begin == std::string::npos) {
+        return "";
+    }
+    return s.substr(begin, s.find_last_not_of(kBlanks) - begin + 1);
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The section a line opens, or nullopt for any other line.
+std::optional<std::string> section_of(const std::string& line) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] != '[') {
+        return std::nullopt;
+    }
+    const std::size_t close = t.find(']');
+    return trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+}
+
+// The key of a "key=value" line; nullopt for other lines.
+std::optional<std::string> key_of(const std::string& line) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos || section_of(line)) {
+        return std::nullopt;
+    }
+    return trim(line.substr(0, eq));
+}
+
+std::string value_of(const std::string& line) {
+    std::string v = trim(line.substr(line.find('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        v = v.substr(1, v.size() - 2);
+    }
+    return v;
+}
+
+// Calls `each(index)` for the lines inside every section named `section`.
+template <typename Each>
+void for_lines_of(const ProfileFile& file, const std::string& section, Each each) {
+    bool inside = false;
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        if (const auto name = section_of(file.lines[i])) {
+            inside = same_name(*name, section);
+            continue;
+        }
+        if (inside && !each(i)) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+ProfileFile profile_parse(const std::string& text) {
+    ProfileFile file;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        file.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return file;
+}
+
+std::string profile_text(const ProfileFile& file) {
+    std::string text;
+    for (const std::string& line : file.lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+std::optional<std::string> profile_get(const ProfileFile& file, const std::string& section,
+                                       const std::string& key) {
+    std::optional<std::string> found;
+    for_lines_of(file, section, [&](std::size_t i) {
+        const auto k = key_of(file.lines[i]);
+        if (k && same_name(*k, key)) {
+            found = value_of(file.lines[i]);
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+void profile_set(ProfileFile* file, const std::string& section, const std::string& key,
+                 const std::string& value) {
+    std::string v = value.substr(0, value.find_first_of("\r\n"));
+    if (v != value_of("=" + v)) {
+        v = '"' + v + '"';
+    }
+    const std::string line = key + "=" + v;
+    std::optional<std::size_t> at;
+    for_lines_of(*file, section, [&](std::size_t i) {
+        const auto k = key_of(file->lines[i]);
+        if (k && same_name(*k, key)) {
+            at = i;
+            return false;
+        }
+        return true;
+    });
+    if (at) {
+        file->lines[*at] = line;
+        return;
+    }
+    // At the end of the first section of that name, before the blank lines
+    // that part it from the next one.
+    std::optional<std::size_t> last;
+    for (std::size_t i = 0; i < file->lines.size(); ++i) {
+        const auto name = section_of(file->lines[i]);
+        if (last && name) {
+            break;
+        }
+        if (name && same_name(*name, section)) {
+            last = i;
+        } else if (last && !trim(file->lines[i]).empty()) {
+            last = i;
+        }
+    }
+    if (last) {
+        file->lines.insert(file->lines.begin() + static_cast<std::ptrdiff_t>(*last + 1), line);
+    } else {
+        file->lines.push_back("[" + section + "]");
+        file->lines.push_back(line);
+    }
+}
+
+void profile_remove_section(ProfileFile* file, const std::string& section) {
+    std::vector<std::string> kept;
+    bool inside = false;
+    for (const std::string& line : file->lines) {
+        if (const auto name = section_of(line)) {
+            inside = same_name(*name, section);
+        }
+        if (!inside) {
+            kept.push_back(line);
+        }
+    }
+    file->lines = std::move(kept);
+}
