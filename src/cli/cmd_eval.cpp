@@ -70,15 +70,16 @@ bool parse_real(const std::string& text, double* value) {
     return *end == '\0' && !std::isnan(*value);
 }
 
-// The input variable of that name, or null after reporting why not.
-Variable* find_input(Project* project, const std::string& name) {
+// The input variable of that name, or null after reporting why not (behind
+// `where`, the file that named it).
+Variable* find_input(Project* project, const std::string& name, const std::string& where = "") {
     Variable* v = variable_find(project->variables, name.c_str());
     if (!v) {
-        usage_error("unknown variable \"" + name + "\"");
+        usage_error(where + "unknown variable \"" + name + "\"");
         return nullptr;
     }
     if (v->kind != VAR_INPUT) {
-        usage_error("variable \"" + name + "\" is not an input");
+        usage_error(where + "variable \"" + name + "\" is not an input");
         return nullptr;
     }
     return v;
@@ -169,7 +170,7 @@ int run_csv(Project* project, EvalPlatform& platform, const EvalOptions& options
     }
     names = split_csv(line);
     for (const std::string& name : names) {
-        Variable* v = find_input(project, name);
+        Variable* v = find_input(project, name, options.csv + ": ");
         if (!v) {
             return 2;
         }
@@ -192,8 +193,8 @@ int run_csv(Project* project, EvalPlatform& platform, const EvalOptions& options
             ok = parse_real(fields[i], &reals[i]);
         }
         if (!ok) {
-            return usage_error("unparsable CSV row " + std::to_string(line_no) + ": \"" +
-                               trim(line) + "\"");
+            return usage_error(options.csv + ": unparsable CSV row " + std::to_string(line_no) +
+                               ": \"" + trim(line) + "\"");
         }
         rows.push_back(std::move(fields));
         values.push_back(std::move(reals));
