@@ -9,24 +9,6 @@
 
 namespace {
 
-FileStatus open_status(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return FileStatus::missing;
-        case EACCES:
-        case EPERM:
-            return FileStatus::denied;
-        case EISDIR:
-        case ELOOP:
-        case ENXIO:
-        case ENODEV:
-            return FileStatus::not_regular;
-        default:
-            return FileStatus::failed;
-    }
-}
-
 FileStatus read_all(int fd, std::size_t limit, std::string* text) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -70,7 +52,7 @@ FileStatus read_bounded_file(const char* path, std::size_t limit, std::string* t
     // Looked at before it is opened: opening a device can do something.
     struct stat st {};
     if (stat(path, &st) != 0) {
-        return open_status(errno);
+        return file_status_from_errno(errno);
     }
     if (!S_ISREG(st.st_mode)) {
         return FileStatus::not_regular;
@@ -79,7 +61,7 @@ FileStatus read_bounded_file(const char* path, std::size_t limit, std::string* t
     // then returns at once and fstat refuses it.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return open_status(errno);
+        return file_status_from_errno(errno);
     }
     const FileStatus status = read_all(fd, limit, text);
     close(fd);

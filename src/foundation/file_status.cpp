@@ -1,5 +1,27 @@
 #include "foundation/file_status.h"
 
+#include <cerrno>
+
+FileStatus file_status_from_errno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return FileStatus::missing;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return FileStatus::denied;
+        case EISDIR:
+        case ELOOP:
+        case ENXIO:
+        case ENODEV:
+            return FileStatus::not_regular;
+        default:
+            return FileStatus::failed;
+    }
+}
+
 const char* file_status_text(FileStatus status) {
     switch (status) {
         case FileStatus::ok:

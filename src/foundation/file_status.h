@@ -13,6 +13,9 @@ enum class FileStatus : std::uint8_t {
     failed,       // reading or writing failed (an I/O error, a full disk)
 };
 
+// The status of a failed open, stat or rename with this errno.
+FileStatus file_status_from_errno(int error);
+
 // A short English phrase for a status, to follow "FILE: ": "no such file",
 // "not a regular file", ... ; "" for ok.
 const char* file_status_text(FileStatus status);

@@ -34,26 +34,6 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-FileStatus errno_status(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return FileStatus::missing;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ETXTBSY:
-            return FileStatus::denied;
-        case EISDIR:
-        case ELOOP:
-        case ENXIO:
-        case ENODEV:
-            return FileStatus::not_regular;
-        default:
-            return FileStatus::failed;
-    }
-}
-
 // The file that writing to `path` writes: symbolic links followed as an
 // open would follow them, to the end of the chain even when nothing stands
 // there yet. False for a chain that does not end.
@@ -62,7 +42,7 @@ bool link_target(const std::string& path, std::string* target, FileStatus* statu
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (lstat(target->c_str(), &st) != 0) {
-            *status = errno_status(errno);
+            *status = file_status_from_errno(errno);
             return errno == ENOENT;
         }
         if (!S_ISLNK(st.st_mode)) {
@@ -168,7 +148,7 @@ void remove_stale(const std::string& folder, const std::string& prefix, const st
 FileStatus check_target(const std::string& target, bool* exists, struct stat* st) {
     *exists = false;
     if (stat(target.c_str(), st) != 0) {
-        return errno == ENOENT ? FileStatus::ok : errno_status(errno);
+        return errno == ENOENT ? FileStatus::ok : file_status_from_errno(errno);
     }
     *exists = true;
     if (!S_ISREG(st->st_mode)) {
@@ -180,7 +160,7 @@ FileStatus check_target(const std::string& target, bool* exists, struct stat* st
     // the file's place.
     const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return errno_status(errno);
+        return file_status_from_errno(errno);
     }
     struct stat opened {};
     const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
@@ -242,7 +222,7 @@ FileStatus safe_file_write(const char* path, const SafeFileProducer& produce) {
     // A new file gets 0666 less the umask from the open itself.
     const int fd = create_temp(folder, prefix, exists ? 0600 : 0666, &temp_name);
     if (fd < 0) {
-        return errno_status(errno);
+        return file_status_from_errno(errno);
     }
     const std::string temp = folder + temp_name;
     if (exists) {

@@ -14,21 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string example(const char* name) {
-    return std::string(ORB_SOURCE_DIR) + "/examples/" + name;
-}
-
 class Fcl : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -42,16 +27,16 @@ TEST_F(Fcl, ImportExportImportGivesTheSameFile) {
     const fs::path fp = dir / "tank.fp";
     const fs::path fcl = dir / "tank.fcl";
     const fs::path again = dir / "again.fp";
-    CliResult r = cli_run({"import-fcl", example("02-tank.fcl"), fp.string()});
+    CliResult r = cli_run({"import-fcl", cli_example("02-tank.fcl"), fp.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read(fp), read(example("02-tank.fp")));
+    EXPECT_EQ(cli_file_text(fp), cli_file_text(cli_example("02-tank.fp")));
     r = cli_run({"export-fcl", fp.string(), fcl.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(read(fcl).find("RESOLUTION level := 201;"), std::string::npos);
+    EXPECT_NE(cli_file_text(fcl).find("RESOLUTION level := 201;"), std::string::npos);
     r = cli_run({"import-fcl", fcl.string(), again.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read(again), read(fp));
+    EXPECT_EQ(cli_file_text(again), cli_file_text(fp));
     // The documented operating point, through eval.
     r = cli_run({"eval", fp.string(), "--in", "level=-1", "--in", "rate=0"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -59,7 +44,7 @@ TEST_F(Fcl, ImportExportImportGivesTheSameFile) {
 }
 
 TEST_F(Fcl, ResolutionForVariablesWithoutOne) {
-    write(dir / "r.fcl", R"(FUNCTION_BLOCK r
+    cli_put_file(dir / "r.fcl", R"(FUNCTION_BLOCK r
 VAR_INPUT x : REAL; END_VAR
 FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 0) (1, 1); END_FUZZIFY
 DEFUZZIFY y END_DEFUZZIFY
@@ -71,7 +56,7 @@ END_FUNCTION_BLOCK
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("r.fcl:4:11: DEFUZZIFY of undeclared variable 'y'"), std::string::npos)
         << r.err;
-    write(dir / "r.fcl", R"(FUNCTION_BLOCK r
+    cli_put_file(dir / "r.fcl", R"(FUNCTION_BLOCK r
 VAR_INPUT x : REAL; END_VAR
 FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 0) (1, 1); END_FUZZIFY
 END_FUNCTION_BLOCK
@@ -129,7 +114,7 @@ TEST_F(Fcl, BadFilesNameTheirPlaceAndWriteNothing) {
     for (const BadFile& c : kBadFiles) {
         SCOPED_TRACE(c.name);
         const fs::path in = dir / "bad.fcl";
-        write(in, c.text);
+        cli_put_file(in, c.text);
         const CliResult r = cli_run({"import-fcl", in.string(), out.string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(in.string() + c.where), std::string::npos) << r.err;
@@ -146,7 +131,7 @@ TEST_F(Fcl, BadFilesNameTheirPlaceAndWriteNothing) {
 }
 
 TEST_F(Fcl, WarningsGoToStandardError) {
-    write(dir / "w.fcl", R"(FUNCTION_BLOCK w
+    cli_put_file(dir / "w.fcl", R"(FUNCTION_BLOCK w
 VAR_OUTPUT z : REAL; END_VAR
 DEFUZZIFY z RANGE := (0 .. 1); TERM c := (0,0) (1,1); DEFAULT := 0.5; END_DEFUZZIFY
 END_FUNCTION_BLOCK
@@ -162,7 +147,7 @@ END_FUNCTION_BLOCK
 // A chain of two rule blocks makes an intermediate variable, which FCL
 // cannot hold on the way out.
 TEST_F(Fcl, ExportRefusesWhatFclCannotExpress) {
-    write(dir / "chain.fcl", R"(FUNCTION_BLOCK chain
+    cli_put_file(dir / "chain.fcl", R"(FUNCTION_BLOCK chain
 VAR_INPUT x : REAL; END_VAR
 VAR_OUTPUT m : REAL; z : REAL; END_VAR
 FUZZIFY x RANGE := (0 .. 1); TERM a := (0,0) (1,1); END_FUZZIFY
@@ -205,21 +190,21 @@ TEST_F(Fcl, FuzzyliteReadsTheExport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path fcl = dir / (std::string(c.name) + ".fcl");
-        CliResult r =
-            cli_run({"export-fcl", example((std::string(c.name) + ".fp").c_str()), fcl.string()});
+        CliResult r = cli_run(
+            {"export-fcl", cli_example((std::string(c.name) + ".fp").c_str()), fcl.string()});
         ASSERT_EQ(r.status, 0) << r.err;
-        std::string text = read(fcl);
+        std::string text = cli_file_text(fcl);
         const std::size_t from = text.find("OPTION");
         const std::size_t to = text.find("END_OPTION");
         ASSERT_NE(to, std::string::npos);
         text.erase(from, to + std::string("END_OPTION").size() - from);
-        write(fcl, text);
+        cli_put_file(fcl, text);
         const fs::path fld = dir / (std::string(c.name) + ".fld");
         r = cli_run_program(fuzzylite, {"-i", fcl.string(), "-if", "fcl", "-o", fld.string(), "-of",
                                         "fld", "-values", "5"});
         ASSERT_EQ(r.status, 0) << r.err << r.out;
         // "a b out" per line after the header; the same points through eval.
-        std::istringstream peer(read(fld));
+        std::istringstream peer(cli_file_text(fld));
         std::string header;
         std::getline(peer, header);
         std::vector<double> expected;
@@ -230,8 +215,8 @@ TEST_F(Fcl, FuzzyliteReadsTheExport) {
             expected.push_back(out);
         }
         ASSERT_EQ(expected.size(), 25u);
-        write(dir / "points.csv", csv);
-        r = cli_run({"eval", example((std::string(c.name) + ".fp").c_str()), "--csv",
+        cli_put_file(dir / "points.csv", csv);
+        r = cli_run({"eval", cli_example((std::string(c.name) + ".fp").c_str()), "--csv",
                      (dir / "points.csv").string()});
         ASSERT_EQ(r.status, 0) << r.err;
         std::istringstream ours(r.out);
@@ -252,7 +237,7 @@ TEST_F(Fcl, FuzzyliteReadsTwoConclusions) {
     if (!fs::exists(fuzzylite)) {
         GTEST_SKIP() << "fuzzylite not installed";
     }
-    write(dir / "two.fcl", R"(FUNCTION_BLOCK two
+    cli_put_file(dir / "two.fcl", R"(FUNCTION_BLOCK two
 VAR_INPUT x : REAL; END_VAR
 VAR_OUTPUT z : REAL; w : REAL; END_VAR
 FUZZIFY x RANGE := (0 .. 1); TERM a := (0, 1) (1, 0); END_FUZZIFY
@@ -265,15 +250,15 @@ END_FUNCTION_BLOCK
     ASSERT_EQ(r.status, 0) << r.err;
     r = cli_run({"export-fcl", (dir / "two.fp").string(), (dir / "back.fcl").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string text = read(dir / "back.fcl");
+    std::string text = cli_file_text(dir / "back.fcl");
     text.erase(text.find("OPTION"), std::string::npos);
-    write(dir / "back.fcl", text + "END_FUNCTION_BLOCK\n");
+    cli_put_file(dir / "back.fcl", text + "END_FUNCTION_BLOCK\n");
     r = cli_run_program(fuzzylite, {"-i", (dir / "back.fcl").string(), "-if", "fcl", "-o",
                                     (dir / "back.fld").string(), "-of", "fld", "-values", "3"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     // x = 0 and 0.5 fire the rule (x = 1 fires nothing, which fuzzylite
     // shows as nan): both outputs get values.
-    std::istringstream peer(read(dir / "back.fld"));
+    std::istringstream peer(cli_file_text(dir / "back.fld"));
     std::string line;
     std::getline(peer, line);
     for (int i = 0; i < 2; ++i) {

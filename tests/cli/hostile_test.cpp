@@ -24,21 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr long kMemoryLimitKiB = 1L << 20;  // far above what any command needs
 
-std::string example(const char* name) {
-    return std::string(ORB_SOURCE_DIR) + "/examples/" + name;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 // Runs the tool killed after 20 s, as `user` nobody when asked and the test
 // runs as root (a read-only file refuses only others).
 CliResult run(const std::vector<std::string>& args, bool unprivileged = false) {
@@ -71,9 +56,9 @@ class Hostile : public testing::Test {
         for (char& c : noise) {
             c = static_cast<char>(random());
         }
-        put(dir / "empty", "");
-        put(dir / "noise", noise);
-        put(dir / std::string(255, 'n'), noise);
+        cli_put_file(dir / "empty", "");
+        cli_put_file(dir / "noise", noise);
+        cli_put_file(dir / std::string(255, 'n'), noise);
         mkfifo((dir / "fifo").c_str(), 0644);
         fs::create_directory(dir / "folder");
         inputs = {
@@ -85,8 +70,8 @@ class Hostile : public testing::Test {
             {"a missing file", (dir / "missing").string()},
             {"a 255-byte name", (dir / std::string(255, 'n')).string()},
         };
-        put(dir / "rules.txt", "WENN (level IST low) DANN (valve IST open_fast)\n");
-        put(dir / "table.csv", "level,rate\n0,0\n");
+        cli_put_file(dir / "rules.txt", "WENN (level IST low) DANN (valve IST open_fast)\n");
+        cli_put_file(dir / "table.csv", "level,rate\n0,0\n");
     }
 
     struct Input {
@@ -95,8 +80,8 @@ class Hostile : public testing::Test {
     };
     fs::path dir;
     std::vector<Input> inputs;
-    const std::string project = example("02-tank.fp");
-    const std::string fcl = example("02-tank.fcl");
+    const std::string project = cli_example("02-tank.fp");
+    const std::string fcl = cli_example("02-tank.fcl");
 };
 
 // Each command line with one file slot ("@") where the hostile input goes.
@@ -141,10 +126,10 @@ TEST_F(Hostile, InputsEndWithAMessageNamingTheFile) {
 // the tricks on the temporary file: all refused or written around.
 TEST_F(Hostile, TargetsThatMustNotChangeStayAsTheyWere) {
     open_folder_to_unprivileged(dir);
-    put(dir / "read-only", "alt");
+    cli_put_file(dir / "read-only", "alt");
     chmod((dir / "read-only").c_str(), 0444);
     fs::create_symlink(dir / "fifo", dir / "device");  // a link to a "device"
-    put(dir / "victim", "unberührt");
+    cli_put_file(dir / "victim", "unberührt");
     for (const char* planted : {"planted.tmp", "planted.fcl.tmp", "planted.fp.tmp"}) {
         fs::create_symlink(dir / "victim", dir / planted);
     }
@@ -179,7 +164,7 @@ TEST_F(Hostile, TargetsThatMustNotChangeStayAsTheyWere) {
                 EXPECT_NE(r.err.find(target.path), std::string::npos) << r.err;
             } else {
                 EXPECT_EQ(r.status, 0) << r.err;
-                EXPECT_FALSE(slurp(target.path).empty());
+                EXPECT_FALSE(cli_file_text(target.path).empty());
                 fs::remove(target.path);
             }
         }
@@ -188,8 +173,8 @@ TEST_F(Hostile, TargetsThatMustNotChangeStayAsTheyWere) {
     ASSERT_EQ(stat((dir / "fifo").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(fs::is_symlink(dir / "device"));
-    EXPECT_EQ(slurp(dir / "read-only"), "alt");
-    EXPECT_EQ(slurp(dir / "victim"), "unberührt");
+    EXPECT_EQ(cli_file_text(dir / "read-only"), "alt");
+    EXPECT_EQ(cli_file_text(dir / "victim"), "unberührt");
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
     // Nothing was left behind: only what the test made.
     std::vector<std::string> left;

@@ -17,11 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void save(Project* p, const std::filesystem::path& path) {
     ASSERT_EQ(project_write(p, path.c_str()), 1);
     project_free(p);
@@ -174,7 +169,7 @@ TEST(ConvertCommand, RoundTrip) {
         EXPECT_TRUE(r.out.empty());
         r = cli_run({"convert", once.string(), twice.string()});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(file_text(once), file_text(twice));
+        EXPECT_EQ(cli_file_text(once), cli_file_text(twice));
         json a = info_json(in);
         json b = info_json(once);
         EXPECT_EQ(a["format"], std::string(name) == "old" ? "old" : "new");
@@ -193,7 +188,7 @@ TEST(ConvertCommand, RoundTrip) {
 TEST(ConvertCommand, Failures) {
     const auto dir = cli_temp_dir("convert-fail");
     save(sample::full_project(), dir / "full.fp");
-    const std::string full = file_text(dir / "full.fp");
+    const std::string full = cli_file_text(dir / "full.fp");
     std::ofstream(dir / "cut.fp", std::ios::binary) << full.substr(0, 200);
 
     CliResult r = cli_run({"info", (dir / "missing.fp").string()});
