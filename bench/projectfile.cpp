@@ -1,4 +1,4 @@
-// Reading and writing project files of about 1 000 and 10 000 rules: one
+// Reading, writing and saving project files of about 1 000 and 10 000 rules: one
 // rule set of n x n AND rules over two inputs of n attributes each into an
 // output of 7 attributes (n = 32 and 100). The larger should cost about 10
 // times the smaller; the link rebuild of the reader must not grow with the
@@ -6,7 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "model/project.h"
@@ -75,8 +80,35 @@ void BM_Write(benchmark::State& state) {
     state.counters["rules"] = n * n;
 }
 
+// A whole save to the disk: the bytes, the temporary file, fsync, the sweep
+// of the folder for what killed saves left, the rename. The second argument
+// is how many other files share the folder (the sweep reads its listing).
+void BM_Save(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t>& bytes = matrix_file(n);
+    Project* p = project_create();
+    project_read_bytes(p, bytes.data(), bytes.size());
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orb-bench-save-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < state.range(1); ++i) {
+        std::ofstream(dir / ("other" + std::to_string(i) + ".fp"));
+    }
+    const std::string target = (dir / "projekt.fp").string();
+    for (auto _ : state) {
+        if (!project_write(p, target.c_str())) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    project_free(p);
+    std::filesystem::remove_all(dir);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 BENCHMARK(BM_Read)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Args({32, 0})->Args({100, 0})->Args({32, 1000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
