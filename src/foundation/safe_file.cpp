@@ -42,8 +42,11 @@ bool link_target(const std::string& path, std::string* target, FileStatus* statu
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (lstat(target->c_str(), &st) != 0) {
+            if (errno == ENOENT) {
+                return true;
+            }
             *status = file_status_from_errno(errno);
-            return errno == ENOENT;
+            return false;
         }
         if (!S_ISLNK(st.st_mode)) {
             return true;
