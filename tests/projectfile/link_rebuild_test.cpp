@@ -113,42 +113,26 @@ Bytes crossing_file(bool r1_twice) {
     using namespace fpb;
     fpb::Bytes f;
     f.magic_new().header_new(0x0F, 2, 3, 2, 9).project(false, true, true);
-    Var x;
-    x.members = x.input_of = true;
-    variable(f, x, true);
-    for (std::uint16_t id : {1, 2}) {
-        Attr a;
-        a.id = id;
-        attribute(f, a);
-    }
-    f.end().refs({1, 2});
-    Var z;
-    z.id = 2;
-    z.name = "z";
-    z.members = z.output_of = true;
-    variable(f, z, true);
-    Attr z1;
-    z1.id = 3;
-    z1.sources = true;
-    attribute(f, z1).refs({3, 7, 4}).end();
+    variable(f, Var{.members = true, .input_of = true}, true);
+    attribute(f, Attr{.id = 1});
+    attribute(f, Attr{.id = 2}).end().refs({1, 2});
+    variable(f, Var{.name = "z", .id = 2, .members = true, .output_of = true}, true);
+    attribute(f, Attr{.id = 3, .sources = true}).refs({3, 7, 4}).end();
     if (r1_twice) {
         f.refs({1, 2, 1});
     } else {
         f.refs({1, 2});
     }
     f.end();
-    Rs r1;
-    r1.inputs = r1.outputs = r1.nodes = true;
-    rule_set(f, r1, true).refs({1}).refs({2});
+    rule_set(f, Rs{.inputs = true, .outputs = true, .nodes = true}, true).refs({1}).refs({2});
     node(f, Node{1, 0, 1, 0, 5, 1, 0, 0}).end();  // x1, row 5
     node(f, Node{2, 0, 1, 0, 1, 2, 0, 0}).end();  // x2, row 1
     node(f, Node{3, 1, 2, 10, 3, 0, 0, 0}).refs({2, 1});
     node(f, Node{4, 1, 2, 10, 0, 1, 0, 0}).refs({1});
     node(f, Node{5, 0, 3, 20, 2, 3, 0, 0}).end().end();  // z1
-    Rs r2;
-    r2.id = 2;
-    r2.inputs = r2.outputs = r2.nodes = true;
-    rule_set(f, r2, true).refs({1}).refs({2});
+    rule_set(f, Rs{.id = 2, .inputs = true, .outputs = true, .nodes = true}, true)
+        .refs({1})
+        .refs({2});
     node(f, Node{6, 0, 1, 0, 0, 1, 0, 0}).end();
     node(f, Node{7, 1, 2, 10, 2, 0, 0, 0}).refs({6, 1});  // reads R1's x1
     node(f, Node{8, 1, 2, 10, 1, 1, 0, 0}).refs({2});     // reads R1's x2
