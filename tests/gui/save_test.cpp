@@ -238,18 +238,25 @@ TEST_F(SaveTest, OpenReplacesTheProjectWithTheChosenFile) {
     EXPECT_EQ(frame->project_path(), second);
 }
 
+// A file that is not there and a folder named like a project cannot be opened.
 TEST_F(SaveTest, AFileThatCannotBeReadLeavesNoProject) {
-    ASSERT_TRUE(frame->open_project_file(write_sample(tmp.path(), "TANK")));
-    EXPECT_FALSE(frame->open_project_file(tmp.filePath(QStringLiteral("fehlt.fp"))));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Fehler beim Laden:")));
-    EXPECT_EQ(project->info, nullptr);
-    EXPECT_TRUE(frame->mdi_client()->subWindowList().isEmpty());
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver[*]"));
-    EXPECT_EQ(frame->project_path(), QString());
-    // Nothing left to save.
-    EXPECT_EQ(frame->command(CMD_SAVE), 0);
-    EXPECT_TRUE(file_calls.empty());
+    QDir().mkpath(tmp.filePath(QStringLiteral("x.fp")));
+    for (const char* name : {"fehlt.fp", "x.fp"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        ASSERT_TRUE(frame->open_project_file(write_sample(tmp.path(), "TANK")));
+        EXPECT_FALSE(frame->open_project_file(tmp.filePath(QString::fromUtf8(name))));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Fehler beim Laden:\n\nDie angegebene Datei konnte "
+                                                "nicht geöffnet werden."));
+        EXPECT_EQ(project->info, nullptr);
+        EXPECT_TRUE(frame->mdi_client()->subWindowList().isEmpty());
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver[*]"));
+        EXPECT_EQ(frame->project_path(), QString());
+        // Nothing left to save.
+        EXPECT_EQ(frame->command(CMD_SAVE), 0);
+        EXPECT_TRUE(file_calls.empty());
+    }
 }
 
 // A second start may hand over a project while a dialog of this one is up:
