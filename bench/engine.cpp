@@ -40,21 +40,18 @@ int centre(int k, int resolution) {
 // A triangle at term k, with shoulders at the ends of the axis.
 void add_triangle(Variable* v, int k, const char* name, bool singleton) {
     const int r = v->resolution;
-    Member* m = member_create(v->resolution);
-    std::snprintf(m->name, sizeof m->name, "%s", name);
     const int a = k == 0 ? 0 : centre(k - 1, r);
     const int b = centre(k, r);
     const int c = k == kTerms - 1 ? r - 1 : centre(k + 1, r);
     if (singleton) {
-        builder::set_points(m->points, {{b, 255}});
+        builder::member(v, name, {{b, 255}});
     } else if (k == 0) {
-        builder::set_points(m->points, {{0, 255}, {c, 0}, {r - 1, 0}});
+        builder::member(v, name, {{0, 255}, {c, 0}, {r - 1, 0}});
     } else if (k == kTerms - 1) {
-        builder::set_points(m->points, {{0, 0}, {a, 0}, {r - 1, 255}});
+        builder::member(v, name, {{0, 0}, {a, 0}, {r - 1, 255}});
     } else {
-        builder::set_points(m->points, {{0, 0}, {a, 0}, {b, 255}, {c, 0}, {r - 1, 0}});
+        builder::member(v, name, {{0, 0}, {a, 0}, {b, 255}, {c, 0}, {r - 1, 0}});
     }
-    member_insert(v, m);
 }
 
 std::string term(int k) {
@@ -92,13 +89,11 @@ struct Controller {
         for (int k = 0; k < kTerms; ++k) {
             add_triangle(output, k, term(k).c_str(), singletons);
         }
-        RuleSet* r = ruleset_create();
-        std::snprintf(r->name, sizeof r->name, "rules");
+        RuleSet* r = builder::rule_set(project, "rules");
         for (Variable* v : inputs) {
             connect_input(v, r);
         }
         connect_output(r, output);
-        objlist_append(project->rule_sets, r);
 
         std::vector<int> terms(static_cast<std::size_t>(n_inputs), 0);
         while (true) {

@@ -15,6 +15,7 @@
 #include "shell/menus.h"
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
+#include "support/project_builder.h"
 
 namespace {
 
@@ -101,16 +102,10 @@ class RoutingTest : public FrameFixture {
     void build_project() {
         ASSERT_TRUE(project_new(project, "", "", ""));
         for (const char* name : {"v1", "v2", "v3"}) {
-            Variable* v = variable_create();
-            text_set(v->name, name, 15);
-            objlist_append(project->variables, v);
-            vars.push_back(v);
+            vars.push_back(builder::variable(project, name, VAR_UNCONNECTED));
         }
         for (const char* name : {"r1", "r2"}) {
-            RuleSet* rs = ruleset_create();
-            text_set(rs->name, name, 15);
-            objlist_append(project->rule_sets, rs);
-            sets.push_back(rs);
+            sets.push_back(builder::rule_set(project, name));
         }
         tools_init();
         ASSERT_TRUE(frame->open_project_windows());

@@ -13,6 +13,7 @@
 #include "shell/mdi.h"
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
+#include "support/project_builder.h"
 
 namespace {
 
@@ -34,10 +35,8 @@ class WindowKindsTest : public FrameFixture {
     void SetUp() override {
         FrameFixture::SetUp();
         ASSERT_TRUE(project_new(project, "", "", ""));
-        rule_set = ruleset_create();
-        objlist_append(project->rule_sets, rule_set);
-        variable = variable_create();
-        objlist_append(project->variables, variable);
+        rule_set = builder::rule_set(project, "");
+        variable = builder::variable(project, "", VAR_UNCONNECTED);
     }
     void TearDown() override {
         frame->close_project_windows();
