@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/defuzz_terms.h"
 #include "engine/grade.h"
 #include "engine/membership.h"
 #include "foundation/objlist.h"
@@ -14,52 +15,6 @@ inline const MBPoint* point_of(const ObjNode* n) {
 }
 inline const Member* member_of(const ObjNode* n) {
     return static_cast<const Member*>(n->data);
-}
-
-// Area and weighted position of one segment of a curve clipped at g. Every
-// part that lies wholly below or above g is weighted with the centroid B of
-// the unclipped trapezoid; a crossing segment moves the weight point from
-// the midpoint toward B by the share of the rise below g.
-void add_segment(const MBPoint* p, const MBPoint* q, double g, double* area, double* moment) {
-    const double px = p->x;
-    const double qx = q->x;
-    const double py = p->y;
-    const double qy = q->y;
-    const double w = qx - px;
-    if (w == 0.0) {
-        return;
-    }
-    const double d = qy - py;
-    const double m = (px + qx) / 2.0;
-    const double B = py == qy ? m : px + w * (py + 2.0 * qy) / (3.0 * (py + qy));
-    double a;
-    double at = B;
-    if (d == 0.0) {
-        a = w * (py < g ? py : g);
-    } else if (d > 0.0) {
-        if (py >= g) {
-            a = w * g;
-        } else if (qy <= g) {
-            a = w * (py + qy) / 2.0;
-        } else {
-            const double h = g - py;
-            a = h * (d - h / 2.0) / (d / w) + w * py;
-            at = m + (B - m) * (g - py) / d;
-        }
-    } else {
-        const double ad = -d;
-        if (qy >= g) {
-            a = w * g;
-        } else if (py <= g) {
-            a = w * (py + qy) / 2.0;
-        } else {
-            const double h = g - qy;
-            a = h * (ad - h / 2.0) / (ad / w) + w * qy;
-            at = m - (m - B) * (g - qy) / ad;
-        }
-    }
-    *area += a;
-    *moment += a * at;
 }
 
 bool centre_of_gravity(Variable* v) {
@@ -76,7 +31,7 @@ bool centre_of_gravity(Variable* v) {
         const double g = member->grade;
         const ObjNode* a = member->points->head;
         for (const ObjNode* b = a->next; b; a = b, b = b->next) {
-            add_segment(point_of(a), point_of(b), g, &area, &moment);
+            cog_add(cog_segment(point_of(a), point_of(b)), g, &area, &moment);
         }
     }
     if (area != 0.0) {
@@ -107,13 +62,7 @@ bool maximum_height(Variable* v, bool right, bool singletons) {
         } else {
             peak = curve_peak(member->points);
         }
-        if (peak.y < best.y) {
-            continue;
-        }
-        if (peak.y == best.y && (right ? !(peak.x > best.x) : !(peak.x < best.x))) {
-            continue;
-        }
-        best = CurvePeak{peak.x, peak.y < g ? peak.y : g};
+        height_consider(&best, peak, g, right);
     }
     if (best.y != 0) {
         v->value_index = grid_index_round(best.x, v->resolution);

@@ -48,18 +48,23 @@ bool fuzzify(Variable* variable) {
         if (!member->points) {
             return false;
         }
-        const MBPoint* p = nullptr;
-        for (const ObjNode* n = member->points->head; n; n = n->next) {
-            const MBPoint* q = point_of(n);
-            if (q->x >= v) {
-                // A curve that starts right of the value is flat up to there.
-                member->grade = (q->x == v || !p) ? q->y : interpolate(p, q, v);
-                break;
-            }
-            p = q;
-        }
+        curve_grade_at(member->points, v, &member->grade);
     }
     return true;
+}
+
+bool curve_grade_at(const ObjList* points, std::uint16_t v, Grade* grade) {
+    const MBPoint* p = nullptr;
+    for (const ObjNode* n = points ? points->head : nullptr; n; n = n->next) {
+        const MBPoint* q = point_of(n);
+        if (q->x >= v) {
+            // A curve that starts right of the value is flat up to there.
+            *grade = (q->x == v || !p) ? q->y : interpolate(p, q, v);
+            return true;
+        }
+        p = q;
+    }
+    return false;
 }
 
 ObjList* clip_curve(const ObjList* points, Grade level) {

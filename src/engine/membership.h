@@ -17,6 +17,11 @@ struct Variable;
 // attribute without point list (the attributes before it are updated).
 bool fuzzify(Variable* variable);
 
+// The grade fuzzify gives a curve at grid index v. False, and *grade
+// untouched, when no vertex lies at or right of v (the attribute then keeps
+// its grade).
+bool curve_grade_at(const ObjList* points, std::uint16_t v, Grade* grade);
+
 // A new list of new MBPoints: the polyline min(curve, level). Null for an
 // empty or null curve, for two consecutive vertices with the same x and
 // when memory runs out (nothing is left allocated then). The caller owns

@@ -1,6 +1,7 @@
 #include "engine/operators.h"
 
 #include "engine/grade.h"
+#include "engine/operator_math.h"
 #include "foundation/errors.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
@@ -8,9 +9,21 @@
 
 namespace {
 
-inline Grade input_grade(const ObjNode* n) {
-    return static_cast<const FuzzyOp*>(n->data)->grade;
+// The grades of a node list, for the shared operator arithmetic.
+struct ListGrades {
+    const ObjNode* n;
+    Grade operator*() const { return static_cast<const FuzzyOp*>(n->data)->grade; }
+    ListGrades& operator++() {
+        n = n->next;
+        return *this;
+    }
+    bool operator!=(const ListGrades& o) const { return n != o.n; }
+};
+
+inline ListGrades begin_of(const ObjList* list) {
+    return ListGrades{list ? list->head : nullptr};
 }
+constexpr ListGrades kEnd{nullptr};
 
 inline const ObjNode* first(const ObjList* list) {
     return list ? list->head : nullptr;
@@ -98,6 +111,12 @@ constexpr int kMaxDepth = 32768;
 Frame stack[kMaxDepth];
 int stack_top = 0;
 
+// Each walk stamps the operator nodes it has finished, so a node that
+// several paths share is evaluated once per walk, not once per path (no
+// member grade changes during a walk, so the value is the same). A nested
+// walk takes a new stamp and leaves the outer one's marks alone.
+std::uint64_t walk_stamp = 0;
+
 }  // namespace
 
 Grade engine_full_scale() {
@@ -105,25 +124,11 @@ Grade engine_full_scale() {
 }
 
 Grade op_and(const ObjList* inputs, Grade S) {
-    Grade a = S;
-    for (const ObjNode* n = first(inputs); n; n = n->next) {
-        const Grade x = input_grade(n);
-        if (x < a) {
-            a = x;
-        }
-    }
-    return a;
+    return opmath::and_of(begin_of(inputs), kEnd, S);
 }
 
 Grade op_or(const ObjList* inputs, Grade) {
-    Grade a = 0;
-    for (const ObjNode* n = first(inputs); n; n = n->next) {
-        const Grade x = input_grade(n);
-        if (a < x) {
-            a = x;
-        }
-    }
-    return a;
+    return opmath::or_of(begin_of(inputs), kEnd);
 }
 
 bool op_weighting(const ObjList* inputs, double factor, Grade S, Grade* result) {
@@ -135,59 +140,30 @@ bool op_weighting(const ObjList* inputs, double factor, Grade S, Grade* result) 
     if (n->next) {
         return false;
     }
-    *result = grade_from_real(static_cast<double>(input_grade(n)) * factor + 0.5, S);
+    *result = opmath::weighted(*ListGrades{n}, factor, S);
     return true;
 }
 
 Grade op_average(const ObjList* inputs, Grade) {
-    std::uint32_t sum = 0;
-    std::uint32_t count = 0;
-    for (const ObjNode* n = first(inputs); n; n = n->next) {
-        sum += input_grade(n);
-        ++count;
-    }
-    if (count >= 2) {
-        sum /= count;
-    }
-    return static_cast<Grade>(sum & 0xFFFFu);
+    return opmath::average_of(begin_of(inputs), kEnd);
 }
 
 Grade op_product(const ObjList* inputs, Grade S) {
-    Grade a = S;
-    for (const ObjNode* n = first(inputs); n; n = n->next) {
-        a = grade_mul(input_grade(n), a, S);
-    }
-    return a;
+    return opmath::product_of(begin_of(inputs), kEnd, S);
 }
 
 Grade op_sum(const ObjList* inputs, Grade S) {
-    Grade a = 0;
-    for (const ObjNode* n = first(inputs); n; n = n->next) {
-        const Grade x = input_grade(n);
-        a = static_cast<Grade>(a + x - grade_mul(x, a, S));
-    }
-    return a;
+    return opmath::sum_of(begin_of(inputs), kEnd, S);
 }
 
 Grade op_gamma(const ObjList* inputs, double gamma, Grade S) {
-    Grade r = S;
-    if (gamma != 1.0) {
-        r = grade_pow(op_product(inputs, S), 1.0 - gamma, S);
-    }
-    if (gamma != 0.0) {
-        Grade c = S;
-        for (const ObjNode* n = first(inputs); n; n = n->next) {
-            const Grade complement = static_cast<Grade>(S - input_grade(n));
-            c = grade_mul(grade_pow(complement, gamma, S), c, S);
-        }
-        r = grade_mul(r, static_cast<Grade>(S - c), S);
-    }
-    return r;
+    return opmath::gamma_of(begin_of(inputs), kEnd, gamma, S);
 }
 
 bool evaluate_node(FuzzyOp* root) {
     const Grade S = engine_full_scale();
     const int base = stack_top;
+    const std::uint64_t stamp = ++walk_stamp;
     bool ok = true;
 
     // Visits one node: attribute nodes are done at once, operator nodes go
@@ -205,8 +181,14 @@ bool evaluate_node(FuzzyOp* root) {
             node->grade = node->member->grade;
             return true;
         }
+        if (node->kind == NODE_OPERATOR && node->eval_stamp == stamp) {
+            return true;
+        }
         bool ok_flat = false;
         if (node->kind == NODE_OPERATOR && evaluate_flat(node, S, &ok_flat)) {
+            if (ok_flat) {
+                node->eval_stamp = stamp;
+            }
             return ok_flat;
         }
         if (node->kind != NODE_OPERATOR || stack_top == kMaxDepth) {
@@ -236,6 +218,7 @@ bool evaluate_node(FuzzyOp* root) {
             ok = false;
             break;
         }
+        node->eval_stamp = stamp;
         --stack_top;
     }
     stack_top = base;

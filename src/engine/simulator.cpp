@@ -3,6 +3,7 @@
 #include "engine/defuzzify.h"
 #include "engine/membership.h"
 #include "engine/operators.h"
+#include "engine/plan.h"
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "model/project.h"
@@ -84,6 +85,7 @@ void simulator_shutdown() {
     if (sim_initialised) {
         discard_order();
     }
+    plan_discard();
 }
 
 ObjList* simulator_acceptrules(Project* project) {
@@ -237,14 +239,16 @@ bool evaluate_order(ObjList* order) {
     return true;
 }
 
-bool simulation_step(Project* project) {
+namespace {
+
+bool run_step(Project* project, bool planned) {
     ObjList* order = simulator_acceptrules(project);
     if (!order) {
         message_box(get_focus(), "Simulator: Datenübernahmefehler", kAppTitle,
                     MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!evaluate_order(order)) {
+    if (!(planned ? plan_evaluate(project, order) : evaluate_order(order))) {
         return false;
     }
     for (ObjNode* n = head(project->variables); n; n = n->next) {
@@ -255,4 +259,14 @@ bool simulation_step(Project* project) {
     }
     send_message(frame_window(), UM_SIM_CYCLE, 0, 0);
     return true;
+}
+
+}  // namespace
+
+bool simulation_step(Project* project) {
+    return run_step(project, true);
+}
+
+bool simulation_step_walk(Project* project) {
+    return run_step(project, false);
 }

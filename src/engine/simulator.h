@@ -51,5 +51,10 @@ bool evaluate_attributes(Variable* variable);
 // every open, non-iconic window of a connected variable and UM_SIM_CYCLE to
 // the frame. When the ordering fails, "Simulator: Datenübernahmefehler" is
 // shown (warning, owned by the focus window). A failing evaluation ends the
-// step without notifications.
+// step without notifications. The evaluation runs on the project's compiled
+// plan (plan.h), rebuilt whenever the model has changed.
 bool simulation_step(Project* project);
+
+// The same step with evaluate_order, walking every node list: the reference
+// the plan is checked against and the baseline of the benchmarks.
+bool simulation_step_walk(Project* project);

@@ -507,5 +507,8 @@ bool fcl_import(std::string_view text, std::uint16_t resolution, Project* projec
     if (!fcl_parse(text, &block, error)) {
         return false;
     }
-    return fcl_build_project(block, resolution, project, error, warnings);
+    const bool ok = fcl_build_project(block, resolution, project, error, warnings);
+    // The build fills in variable fields directly, not through the model.
+    project_touch();
+    return ok;
 }

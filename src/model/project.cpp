@@ -15,6 +15,7 @@ std::uint16_t grade_levels = kDefaultGradeLevels;
 namespace {
 
 std::int16_t modified = 0;
+std::uint64_t revision = 1;
 SaveHandler save_handler;
 ModifiedHook modified_hook;
 
@@ -73,6 +74,7 @@ std::int16_t kill_list(ObjList* list, const char* out_of_memory, Release release
 }  // namespace
 
 Project* project_create() {
+    project_touch();
     auto* p = static_cast<Project*>(mem_alloc(sizeof(Project)));
     if (!p) {
         return nullptr;
@@ -151,6 +153,15 @@ std::int16_t project_set_file(Project* project, const char* path) {
 
 void set_modified() {
     set_modified_flag(1);
+    project_touch();
+}
+
+void project_touch() {
+    ++revision;
+}
+
+std::uint64_t project_revision() {
+    return revision;
 }
 
 std::int16_t get_modified() {
@@ -222,6 +233,7 @@ std::string today_string() {
 }
 
 std::int16_t KillProject(Project* project) {
+    project_touch();
     if (!project) {
         return 1;
     }
@@ -248,6 +260,7 @@ std::int16_t KillProject(Project* project) {
 }
 
 std::int16_t kill_varlistkill(ObjList* variables) {
+    project_touch();
     return kill_list<Variable>(variables, "kill_varlistkill: out of memory\n", [](Variable* v) {
         if (!kill_memberlistkill(v->members) || !destroy_list(v->members)) {
             return false;
@@ -261,6 +274,7 @@ std::int16_t kill_varlistkill(ObjList* variables) {
 }
 
 std::int16_t kill_memberlistkill(ObjList* members) {
+    project_touch();
     return kill_list<Member>(members, "kill_memberlistkill: out of memory\n", [](Member* m) {
         if (!kill_mbfktkill(m->points) || !destroy_list(m->points)) {
             return false;
@@ -277,11 +291,13 @@ std::int16_t kill_memberlistkill(ObjList* members) {
 }
 
 std::int16_t kill_mbfktkill(ObjList* points) {
+    project_touch();
     return kill_list<MBPoint>(points, "kill_mbfktkill: out of memory\n",
                               [](MBPoint*) { return true; });
 }
 
 std::int16_t kill_rulesetlistkill(ObjList* rule_sets) {
+    project_touch();
     return kill_list<RuleSet>(rule_sets, "kill_rulesetlistkill: out of memory\n", [](RuleSet* r) {
         if (!destroy_list(r->inputs) || !destroy_list(r->outputs)) {
             return false;
@@ -306,6 +322,7 @@ std::int16_t kill_rulesetlistkill(ObjList* rule_sets) {
 }
 
 std::int16_t kill_fuzzyoplistkill(ObjList* nodes) {
+    project_touch();
     return kill_list<FuzzyOp>(nodes, "kill_fuzzyoplistkill: out of memory\n", [](FuzzyOp* n) {
         const bool ok = destroy_list(n->inputs) && destroy_list(n->outputs);
         n->inputs = nullptr;

@@ -73,6 +73,16 @@ void clear_modified();
 using ModifiedHook = std::function<void()>;
 void set_modified_hook(ModifiedHook hook);
 
+// The model's change counter. Every model operation that can change what a
+// simulation step computes (records, links, points, weights, gammas,
+// resolutions, methods) raises it, and so does set_modified; the engine
+// keeps its compiled evaluation plan only while it stands still. Code that
+// writes such a field directly (an editor moving a point, a test building a
+// project by hand) calls project_touch() afterwards. Process-wide, like the
+// modified flag: node and member operations do not know their project.
+void project_touch();
+std::uint64_t project_revision();
+
 // The frame's Save command, registered by the frame: nonzero on success.
 using SaveHandler = std::function<int()>;
 void set_save_handler(SaveHandler handler);

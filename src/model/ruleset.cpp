@@ -483,6 +483,7 @@ FuzzyOp* ruleset_add_operator(RuleSet* rule_set, std::int16_t op_type, double pa
 }
 
 void node_free(FuzzyOp* node) {
+    project_touch();
     if (!node) {
         return;
     }
@@ -492,14 +493,17 @@ void node_free(FuzzyOp* node) {
 }
 
 std::int16_t connect_input(Variable* variable, RuleSet* rule_set) {
+    project_touch();
     return connect(variable, rule_set, true);
 }
 
 std::int16_t connect_output(RuleSet* rule_set, Variable* variable) {
+    project_touch();
     return connect(variable, rule_set, false);
 }
 
 std::int16_t disconnect(Variable* variable, RuleSet* rule_set) {
+    project_touch();
     if (!variable || !rule_set) {
         return MODEL_INVALID;
     }
@@ -524,6 +528,7 @@ std::int16_t disconnect(Variable* variable, RuleSet* rule_set) {
 }
 
 std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
+    project_touch();
     if (!target || !source || target == source) {
         return MODEL_INVALID;
     }
@@ -591,6 +596,7 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
 }
 
 std::int16_t node_unlink(FuzzyOp* target, FuzzyOp* source) {
+    project_touch();
     if (!target || !source || target == source) {
         return MODEL_INVALID;
     }
@@ -620,6 +626,7 @@ std::int16_t node_unlink(FuzzyOp* target, FuzzyOp* source) {
 }
 
 std::int16_t node_isolate(RuleSet* rule_set, FuzzyOp* node) {
+    project_touch();
     if (!node_of(rule_set, node)) {
         return 0;
     }
@@ -628,6 +635,7 @@ std::int16_t node_isolate(RuleSet* rule_set, FuzzyOp* node) {
 }
 
 std::int16_t node_delete(RuleSet* rule_set, FuzzyOp* node) {
+    project_touch();
     if (!node || node->kind == NODE_ATTRIBUTE || !rule_set || !rule_set->nodes ||
         !node_of(rule_set, node)) {
         return 0;
@@ -637,6 +645,7 @@ std::int16_t node_delete(RuleSet* rule_set, FuzzyOp* node) {
 }
 
 void node_sort_lists(FuzzyOp* node) {
+    project_touch();
     if (node) {
         objlist_sort(node->inputs, compare_position);
         objlist_sort(node->outputs, compare_position);
@@ -644,6 +653,7 @@ void node_sort_lists(FuzzyOp* node) {
 }
 
 std::int16_t member_remove(Member* member) {
+    project_touch();
     if (!member || !member->variable) {
         return MODEL_INVALID;
     }
@@ -661,6 +671,7 @@ std::int16_t member_remove(Member* member) {
 }
 
 std::int16_t member_attach_nodes(Variable* variable, Member* member) {
+    project_touch();
     if (!variable || !member || member->variable != variable || !has(variable->members, member)) {
         return MODEL_INVALID;
     }
@@ -686,6 +697,7 @@ std::int16_t member_attach_nodes(Variable* variable, Member* member) {
 }
 
 std::int16_t variable_delete(Project* project, Variable* variable) {
+    project_touch();
     if (!project || !variable || !project->variables || !has(project->variables, variable)) {
         return MODEL_INVALID;
     }
@@ -695,6 +707,7 @@ std::int16_t variable_delete(Project* project, Variable* variable) {
 }
 
 void ruleset_free(RuleSet* rule_set) {
+    project_touch();
     if (!rule_set) {
         return;
     }
@@ -718,6 +731,7 @@ void ruleset_free(RuleSet* rule_set) {
 }
 
 std::int16_t ruleset_delete(Project* project, RuleSet* rule_set) {
+    project_touch();
     if (!project || !rule_set || !project->rule_sets || !has(project->rule_sets, rule_set)) {
         return MODEL_INVALID;
     }
@@ -727,6 +741,7 @@ std::int16_t ruleset_delete(Project* project, RuleSet* rule_set) {
 }
 
 std::int16_t ruleset_clear_network(RuleSet* rule_set) {
+    project_touch();
     if (!rule_set) {
         return MODEL_INVALID;
     }
@@ -745,6 +760,7 @@ std::int16_t ruleset_clear_network(RuleSet* rule_set) {
 }
 
 std::int16_t ruleset_simplify(RuleSet* rule_set) {
+    project_touch();
     if (!rule_set) {
         return 0;
     }

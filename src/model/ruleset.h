@@ -78,9 +78,10 @@ struct FuzzyOp {
     ObjList* outputs;  // FuzzyOp* fed by this node
     std::int16_t mark;
     std::int16_t order_no;
-    Member* member;        // attribute node: the attribute it stands for
-    std::int16_t op_type;  // operator node: OP_...
-    double param;          // weight (OP_WEIGHT) or gamma (OP_GAMMA)
+    Member* member;            // attribute node: the attribute it stands for
+    std::int16_t op_type;      // operator node: OP_...
+    double param;              // weight (OP_WEIGHT) or gamma (OP_GAMMA)
+    std::uint64_t eval_stamp;  // working field of the engine's node walk
 };
 
 // A new rule set: empty name, edit_mode 1, empty inputs, outputs, nodes, aux.

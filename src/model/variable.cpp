@@ -93,6 +93,7 @@ Variable* variable_create() {
 }
 
 void variable_free(Variable* variable) {
+    project_touch();
     if (!variable) {
         return;
     }
@@ -289,6 +290,7 @@ double variable_index_to_value(const Variable* variable) {
 }
 
 std::int16_t variable_sort_members(Variable* variable) {
+    project_touch();
     if (!variable) {
         return 0;
     }
@@ -321,6 +323,7 @@ Member* member_create(std::uint16_t resolution) {
 }
 
 void member_free(Member* member) {
+    project_touch();
     if (!member) {
         return;
     }
@@ -359,6 +362,7 @@ bool member_name_ok(const Variable* variable, const Member* renamed, const char*
 }
 
 std::int16_t member_insert(Variable* variable, Member* member) {
+    project_touch();
     if (!variable || !member) {
         return MODEL_INVALID;
     }
@@ -449,6 +453,7 @@ bool points_rescale_ok(const ObjList* points, double factor) {
 }
 
 void points_rescale(ObjList* points, double factor) {
+    project_touch();
     if (!(factor > 0.0) || !std::isfinite(factor)) {
         return;
     }

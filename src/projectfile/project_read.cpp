@@ -749,6 +749,8 @@ std::int16_t read_project(Project* project, Reader& r) {
         return 0;
     }
     last_was_old = !r.new_format;
+    // The fields above were filled in directly, not through the model.
+    project_touch();
     return 1;
 }
 

@@ -1,0 +1,646 @@
+#include "engine/plan.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/defuzz_terms.h"
+#include "engine/defuzzify.h"
+#include "engine/grade.h"
+#include "engine/membership.h"
+#include "engine/operator_math.h"
+#include "engine/operators.h"
+#include "foundation/errors.h"
+#include "foundation/objlist.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+
+namespace {
+
+using Slot = std::uint32_t;
+
+// A rule over attribute nodes only: the operator node, optionally under a
+// weighting node, reading the grades of `count` slots from `first` on.
+struct Rule {
+    FuzzyOp* node;
+    FuzzyOp* weight;  // the weighting over it, or null
+    double param;     // the operator's gamma
+    double factor;    // the weighting's factor
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
+// An attribute node that takes its member's grade.
+struct NodeWrite {
+    FuzzyOp* node;
+    Slot slot;
+};
+
+// Consecutive sources of one attribute that are evaluated the same way.
+enum class RunKind : std::uint8_t {
+    rules,      // flat rules of one operator, arity and weighting
+    attribute,  // an attribute node concluding directly
+    walk,       // any other graph: evaluate_node
+    bad,        // no node kind the evaluation knows: error 32
+};
+
+struct Run {
+    RunKind kind;
+    std::int16_t op;
+    std::uint32_t arity;  // inputs per rule, the same for all rules of the run
+    std::uint32_t rules_begin;
+    std::uint32_t rules_end;
+    std::uint32_t writes_begin;  // attribute nodes first met in this run
+    std::uint32_t writes_end;
+    FuzzyOp* node;  // attribute, walk, bad
+    Slot slot;      // attribute
+};
+
+struct MemberPlan {
+    Member* member;
+    Slot slot;
+    std::uint32_t runs_begin;
+    std::uint32_t runs_end;
+};
+
+enum class Defuzz : std::uint8_t { none, fail, cog, height, singleton_average };
+
+struct CurvePlan {
+    bool has_points;
+    std::uint32_t segments_begin;
+    std::uint32_t segments_end;
+    CurvePeak peak;  // maximum height: the curve's peak or the singleton
+};
+
+struct Entry {
+    Variable* variable;
+    std::int16_t kind;
+    // Inputs: the members' slots in list order, and the table of their
+    // grades per grid index (row v, one column per member), or none when
+    // some curve leaves a gap or the table would be too big.
+    std::vector<Slot> slots;
+    std::vector<Grade> table;
+    std::uint16_t resolution;
+    // Outputs.
+    std::uint32_t members_begin;
+    std::uint32_t members_end;
+    Defuzz defuzz;
+    bool right;
+    std::uint32_t curves_begin;  // one CurvePlan per member, list order
+};
+
+// Larger tables stop paying for themselves.
+constexpr std::size_t kMaxTable = std::size_t{1} << 20;
+
+struct Plan {
+    const Project* project = nullptr;
+    std::uint64_t revision = 0;
+    Grade S = 0;
+
+    std::vector<Entry> entries;
+    std::vector<Member*> slot_members;  // the member whose grade each slot holds
+    std::vector<Grade> grades;          // the grades, loaded at each step
+    std::vector<Slot> inputs;           // rule inputs
+    std::vector<Rule> rules;
+    std::vector<NodeWrite> writes;
+    std::vector<Run> runs;
+    std::vector<MemberPlan> members;
+    std::vector<CurvePlan> curves;
+    std::vector<CogSegment> segments;
+    std::vector<double> singleton_x;  // per curve, singleton average
+};
+
+Plan* plan = nullptr;
+
+// --- building ---------------------------------------------------------
+
+// The nodes actually in the list (the count field of a damaged file may
+// say otherwise).
+std::uint32_t length(const ObjList* list) {
+    std::uint32_t n = 0;
+    for (const ObjNode* i = list ? list->head : nullptr; i; i = i->next) {
+        ++n;
+    }
+    return n;
+}
+
+class Builder {
+  public:
+    explicit Builder(Plan& p) : p_(p) {}
+
+    Slot slot_of(Member* m) {
+        const auto [it, fresh] = slots_.try_emplace(m, static_cast<Slot>(p_.slot_members.size()));
+        if (fresh) {
+            p_.slot_members.push_back(m);
+        }
+        return it->second;
+    }
+
+    void add_input(Variable* v) {
+        Entry e{};
+        e.variable = v;
+        e.kind = VAR_INPUT;
+        e.resolution = v->resolution;
+        std::vector<const Member*> ms;
+        for (Member* m : objlist_items<Member>(v->members)) {
+            ms.push_back(m);
+            e.slots.push_back(slot_of(m));
+        }
+        bool complete =
+            e.resolution > 0 && !ms.empty() && std::size_t{e.resolution} * ms.size() <= kMaxTable;
+        for (const Member* m : ms) {
+            complete = complete && m->points;
+        }
+        if (complete) {
+            e.table.resize(std::size_t{e.resolution} * ms.size());
+            for (std::uint32_t x = 0; complete && x < e.resolution; ++x) {
+                for (std::size_t k = 0; complete && k < ms.size(); ++k) {
+                    complete = curve_grade_at(ms[k]->points, static_cast<std::uint16_t>(x),
+                                              &e.table[x * ms.size() + k]);
+                }
+            }
+            if (!complete) {
+                e.table.clear();
+            }
+        }
+        p_.entries.push_back(std::move(e));
+    }
+
+    void add_output(Variable* v) {
+        Entry e{};
+        e.variable = v;
+        e.kind = v->kind;
+        e.resolution = v->resolution;
+        own_.clear();
+        for (Member* m : objlist_items<Member>(v->members)) {
+            own_.insert(m);
+        }
+        written_.clear();
+        e.members_begin = static_cast<std::uint32_t>(p_.members.size());
+        for (Member* m : objlist_items<Member>(v->members)) {
+            open_run_ = false;
+            MemberPlan mp{m, slot_of(m), static_cast<std::uint32_t>(p_.runs.size()), 0};
+            for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
+                add_source(s);
+            }
+            mp.runs_end = static_cast<std::uint32_t>(p_.runs.size());
+            p_.members.push_back(mp);
+        }
+        e.members_end = static_cast<std::uint32_t>(p_.members.size());
+        if (v->kind == VAR_OUTPUT) {
+            plan_defuzz(v, &e);
+        }
+        p_.entries.push_back(std::move(e));
+    }
+
+  private:
+    bool plain_input(const FuzzyOp* n) const {
+        return n && n->kind == NODE_ATTRIBUTE && n->member && !own_.count(n->member);
+    }
+
+    // An operator over plain attribute nodes (a weighting with at most one);
+    // inputs that are members of the variable being evaluated change during
+    // its evaluation and are left to the walk.
+    bool flat(const FuzzyOp* n) const {
+        if (!n || n->kind != NODE_OPERATOR || n->op_type < 0 || n->op_type >= kOpTypeCount) {
+            return false;
+        }
+        if (n->op_type == OP_WEIGHT && length(n->inputs) > 1) {
+            return false;
+        }
+        for (const FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
+            if (!plain_input(i)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void add_source(FuzzyOp* s) {
+        if (s && s->kind == NODE_ATTRIBUTE && s->member) {
+            Run r{};
+            r.kind = RunKind::attribute;
+            r.node = s;
+            r.slot = slot_of(s->member);
+            p_.runs.push_back(r);
+            open_run_ = false;
+            return;
+        }
+        if (!s || s->kind != NODE_OPERATOR) {
+            Run r{};
+            r.kind = RunKind::bad;
+            r.node = s;
+            p_.runs.push_back(r);
+            open_run_ = false;
+            return;
+        }
+        FuzzyOp* node = s;
+        FuzzyOp* weight = nullptr;
+        if (s->op_type == OP_WEIGHT && length(s->inputs) == 1) {
+            FuzzyOp* inner = static_cast<FuzzyOp*>(s->inputs->head->data);
+            if (inner && inner->kind == NODE_OPERATOR && inner != s) {
+                node = inner;
+                weight = s;
+            }
+        }
+        if (!flat(node)) {
+            Run r{};
+            r.kind = RunKind::walk;
+            r.node = s;
+            p_.runs.push_back(r);
+            open_run_ = false;
+            return;
+        }
+        const std::uint32_t arity = length(node->inputs);
+        if (!open_run_ || p_.runs.back().op != node->op_type || p_.runs.back().arity != arity ||
+            (p_.rules.back().weight != nullptr) != (weight != nullptr)) {
+            Run r{};
+            r.kind = RunKind::rules;
+            r.op = node->op_type;
+            r.arity = arity;
+            r.rules_begin = r.rules_end = static_cast<std::uint32_t>(p_.rules.size());
+            r.writes_begin = r.writes_end = static_cast<std::uint32_t>(p_.writes.size());
+            p_.runs.push_back(r);
+        }
+        Run& run = p_.runs.back();
+        Rule rule{node,
+                  weight,
+                  node->param,
+                  weight ? weight->param : 0.0,
+                  static_cast<std::uint32_t>(p_.inputs.size()),
+                  arity};
+        for (FuzzyOp* i : objlist_items<FuzzyOp>(node->inputs)) {
+            const Slot slot = slot_of(i->member);
+            p_.inputs.push_back(slot);
+            if (written_.insert(i).second) {
+                p_.writes.push_back(NodeWrite{i, slot});
+            }
+        }
+        p_.rules.push_back(rule);
+        run.rules_end = static_cast<std::uint32_t>(p_.rules.size());
+        run.writes_end = static_cast<std::uint32_t>(p_.writes.size());
+        open_run_ = true;
+    }
+
+    void plan_defuzz(Variable* v, Entry* e) {
+        const std::int16_t method = v->defuzzify_method;
+        const bool known_method =
+            method == DEFUZZ_COG || method == DEFUZZ_MAX_LEFT || method == DEFUZZ_MAX_RIGHT;
+        const bool singletons = v->curve_type == CURVE_SINGLETON;
+        if (!known_method || (v->curve_type != CURVE_FUNCTION && !singletons)) {
+            e->defuzz = Defuzz::fail;
+            return;
+        }
+        e->right = method == DEFUZZ_MAX_RIGHT;
+        e->curves_begin = static_cast<std::uint32_t>(p_.curves.size());
+        bool all_points = true;
+        for (const Member* m : objlist_items<Member>(v->members)) {
+            CurvePlan c{};
+            c.has_points = m->points && m->points->head;
+            all_points = all_points && c.has_points;
+            c.segments_begin = static_cast<std::uint32_t>(p_.segments.size());
+            if (c.has_points && !singletons && method == DEFUZZ_COG) {
+                const ObjNode* a = m->points->head;
+                for (const ObjNode* b = a->next; b; a = b, b = b->next) {
+                    const CogSegment s = cog_segment(static_cast<const MBPoint*>(a->data),
+                                                     static_cast<const MBPoint*>(b->data));
+                    if (s.w != 0.0) {
+                        p_.segments.push_back(s);
+                    }
+                }
+            }
+            c.segments_end = static_cast<std::uint32_t>(p_.segments.size());
+            if (c.has_points) {
+                if (singletons) {
+                    const auto* s = static_cast<const MBPoint*>(m->points->head->data);
+                    c.peak = CurvePeak{s->x, s->y};
+                } else {
+                    c.peak = curve_peak(m->points);
+                }
+            }
+            p_.curves.push_back(c);
+            p_.singleton_x.push_back(c.has_points ? c.peak.x : 0.0);
+        }
+        if (singletons) {
+            // A singleton without its point fails the defuzzification,
+            // whatever the grades.
+            e->defuzz = !all_points            ? Defuzz::fail
+                        : method == DEFUZZ_COG ? Defuzz::singleton_average
+                                               : Defuzz::height;
+        } else {
+            e->defuzz = method == DEFUZZ_COG ? Defuzz::cog : Defuzz::height;
+        }
+    }
+
+    Plan& p_;
+    std::unordered_map<Member*, Slot> slots_;
+    std::unordered_set<const Member*> own_;
+    std::unordered_set<const FuzzyOp*> written_;
+    bool open_run_ = false;  // the last run may take further rules
+};
+
+bool order_matches(const Plan& p, const ObjList* order) {
+    const ObjNode* n = order ? order->head : nullptr;
+    for (const Entry& e : p.entries) {
+        if (!n || n->data != e.variable) {
+            return false;
+        }
+        n = n->next;
+    }
+    return n == nullptr;
+}
+
+void build(Plan& p, const Project* project, ObjList* order, Grade S) {
+    p = Plan{};
+    p.project = project;
+    p.revision = project_revision();
+    p.S = S;
+    Builder b(p);
+    for (Variable* v : objlist_items<Variable>(order)) {
+        if (v->kind == VAR_INPUT) {
+            b.add_input(v);
+        } else {
+            b.add_output(v);
+        }
+    }
+    p.grades.resize(p.slot_members.size());
+}
+
+// --- running ----------------------------------------------------------
+
+// The grades of a rule's slots, for the shared operator arithmetic.
+struct SlotGrades {
+    const Slot* s;
+    const Grade* g;
+    Grade operator*() const { return g[*s]; }
+    SlotGrades& operator++() {
+        ++s;
+        return *this;
+    }
+    bool operator!=(const SlotGrades& o) const { return s != o.s; }
+};
+
+Grade apply(std::int16_t op, const Rule& r, const Slot* in, const Grade* g, Grade S) {
+    const SlotGrades begin{in, g};
+    const SlotGrades end{in + r.count, g};
+    switch (op) {
+        case OP_AND:
+            return opmath::and_of(begin, end, S);
+        case OP_OR:
+            return opmath::or_of(begin, end);
+        case OP_WEIGHT:
+            return r.count == 0 ? Grade{0} : opmath::weighted(g[in[0]], r.param, S);
+        case OP_AVERAGE:
+            return opmath::average_of(begin, end);
+        case OP_PRODUCT: {
+            // Decided by a zero input: the product of anything with 0 is 0.
+            for (SlotGrades i = begin; i != end; ++i) {
+                if (*i == 0) {
+                    return 0;
+                }
+            }
+            return opmath::product_of(begin, end, S);
+        }
+        case OP_SUM:
+            return opmath::sum_of(begin, end, S);
+        default:  // OP_GAMMA; the builder takes nothing else
+            return opmath::gamma_of(begin, end, r.param, S);
+    }
+}
+
+template <int K>
+inline Grade min_of(const Slot* in, const Grade* g) {
+    Grade a = g[in[0]];
+    for (int k = 1; k < K; ++k) {
+        const Grade x = g[in[k]];
+        a = x < a ? x : a;
+    }
+    return a;
+}
+
+template <int K>
+inline Grade max_of(const Slot* in, const Grade* g) {
+    Grade a = g[in[0]];
+    for (int k = 1; k < K; ++k) {
+        const Grade x = g[in[k]];
+        a = a < x ? x : a;
+    }
+    return a;
+}
+
+// The common shape: AND or OR over K attributes, with or without a
+// weighting. Returns the largest result. AND over 1 … K grades ≤ S is the
+// minimum, but a grade above S (a curve above the scale) would lose to the
+// start value S, so the minimum is capped the way op_and starts.
+template <int K, bool And>
+Grade run_minmax(const Plan& p, const Run& run, Grade S, Grade a) {
+    const Grade* g = p.grades.data();
+    const Rule* rules = p.rules.data();
+    const Slot* in = p.inputs.data();
+    for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
+        const Rule& r = rules[i];
+        Grade v;
+        if constexpr (And) {
+            v = min_of<K>(in + r.first, g);
+            v = v < S ? v : S;
+        } else {
+            v = max_of<K>(in + r.first, g);
+        }
+        r.node->grade = v;
+        if (r.weight) {
+            v = opmath::weighted(v, r.factor, S);
+            r.weight->grade = v;
+        }
+        a = v > a ? v : a;
+    }
+    return a;
+}
+
+Grade run_rules(const Plan& p, const Run& run, Grade S, Grade a) {
+    for (std::uint32_t w = run.writes_begin; w < run.writes_end; ++w) {
+        p.writes[w].node->grade = p.grades[p.writes[w].slot];
+    }
+    if (run.op == OP_AND || run.op == OP_OR) {
+        const bool is_and = run.op == OP_AND;
+        switch (run.arity) {
+            case 2:
+                return is_and ? run_minmax<2, true>(p, run, S, a)
+                              : run_minmax<2, false>(p, run, S, a);
+            case 3:
+                return is_and ? run_minmax<3, true>(p, run, S, a)
+                              : run_minmax<3, false>(p, run, S, a);
+            case 4:
+                return is_and ? run_minmax<4, true>(p, run, S, a)
+                              : run_minmax<4, false>(p, run, S, a);
+            default:
+                break;
+        }
+    }
+    const Grade* g = p.grades.data();
+    for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
+        const Rule& r = p.rules[i];
+        Grade v = apply(run.op, r, p.inputs.data() + r.first, g, S);
+        r.node->grade = v;
+        if (r.weight) {
+            v = opmath::weighted(v, r.factor, S);
+            r.weight->grade = v;
+        }
+        a = v > a ? v : a;
+    }
+    return a;
+}
+
+// evaluate_attributes over the plan.
+bool run_attributes(Plan& p, const Entry& e, Grade S) {
+    for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+        const MemberPlan& mp = p.members[k];
+        Grade a = 0;
+        for (std::uint32_t i = mp.runs_begin; i < mp.runs_end; ++i) {
+            const Run& run = p.runs[i];
+            Grade g = 0;
+            switch (run.kind) {
+                case RunKind::rules:
+                    a = run_rules(p, run, S, a);
+                    continue;
+                case RunKind::attribute:
+                    g = run.node->grade = p.grades[run.slot];
+                    break;
+                case RunKind::walk:
+                    if (!evaluate_node(run.node)) {
+                        return false;
+                    }
+                    g = run.node->grade;
+                    break;
+                case RunKind::bad:
+                    error_box_context_main(
+                        32, ERR_CTX_SIMULATION,
+                        run.node && run.node->rule_set ? run.node->rule_set->name : "");
+                    return false;
+            }
+            a = g > a ? g : a;
+        }
+        mp.member->grade = a;
+        p.grades[mp.slot] = a;
+    }
+    return true;
+}
+
+bool run_defuzz(const Plan& p, const Entry& e) {
+    Variable* v = e.variable;
+    const std::uint32_t n = e.members_end - e.members_begin;
+    const Grade* g = p.grades.data();
+    switch (e.defuzz) {
+        case Defuzz::none:
+            return true;
+        case Defuzz::fail:
+            return false;
+        case Defuzz::cog: {
+            double area = 0.0;
+            double moment = 0.0;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const Grade grade = g[p.members[e.members_begin + k].slot];
+                if (grade == 0) {
+                    continue;
+                }
+                const CurvePlan& c = p.curves[e.curves_begin + k];
+                if (!c.has_points) {
+                    return false;
+                }
+                const double gd = grade;
+                for (std::uint32_t s = c.segments_begin; s < c.segments_end; ++s) {
+                    cog_add(p.segments[s], gd, &area, &moment);
+                }
+            }
+            if (area != 0.0) {
+                v->value_index = grid_index_round(moment / area, e.resolution);
+            }
+            return true;
+        }
+        case Defuzz::height: {
+            CurvePeak best{0, 0};
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const Grade grade = g[p.members[e.members_begin + k].slot];
+                height_consider(&best, p.curves[e.curves_begin + k].peak, grade, e.right);
+            }
+            if (best.y != 0) {
+                v->value_index = grid_index_round(best.x, e.resolution);
+            }
+            return true;
+        }
+        case Defuzz::singleton_average: {
+            double weight = 0.0;
+            double sum = 0.0;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const double grade = g[p.members[e.members_begin + k].slot];
+                weight += grade;
+                sum += grade * p.singleton_x[e.curves_begin + k];
+            }
+            if (weight != 0.0) {
+                v->value_index = grid_index_round(sum / weight, e.resolution);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool run_input(Plan& p, const Entry& e) {
+    Variable* v = e.variable;
+    const std::uint16_t x = v->value_index;
+    const std::size_t n = e.slots.size();
+    if (!e.table.empty() && x < e.resolution) {
+        const Grade* row = e.table.data() + std::size_t{x} * n;
+        for (std::size_t k = 0; k < n; ++k) {
+            p.grades[e.slots[k]] = row[k];
+            p.slot_members[e.slots[k]]->grade = row[k];
+        }
+        return true;
+    }
+    const bool ok = fuzzify(v);
+    for (const Slot s : e.slots) {
+        p.grades[s] = p.slot_members[s]->grade;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool plan_evaluate(Project* project, ObjList* order) {
+    const Grade S = engine_full_scale();
+    if (!plan) {
+        plan = new Plan;
+    }
+    Plan& p = *plan;
+    if (p.project != project || p.revision != project_revision() || p.S != S ||
+        !order_matches(p, order)) {
+        build(p, project, order, S);
+    }
+    for (std::size_t s = 0; s < p.slot_members.size(); ++s) {
+        p.grades[s] = p.slot_members[s]->grade;
+    }
+    for (const Entry& e : p.entries) {
+        Variable* v = e.variable;
+        if (e.kind == VAR_INPUT) {
+            if (!run_input(p, e)) {
+                return false;
+            }
+            continue;
+        }
+        if (!run_attributes(p, e, S)) {
+            return false;
+        }
+        if (v->window && !clip_all(v)) {
+            drop_clipped(v);
+        }
+        if (e.kind == VAR_OUTPUT && !run_defuzz(p, e)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void plan_discard() {
+    delete plan;
+    plan = nullptr;
+}
