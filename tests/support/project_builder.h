@@ -4,6 +4,7 @@
 // Header only, without GoogleTest, so that benchmarks and fuzz targets build
 // their projects with it too. A step the model refuses ends the program: a
 // fixture that cannot be built would make every check after it meaningless.
+// Where it writes fields directly it calls project_touch, as an editor does.
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ inline Variable* variable(Project* project, const char* name, std::int16_t kind,
     if (project != nullptr) {
         require(objlist_append(project->variables, v) != 0, "no room for the variable");
     }
+    project_touch();
     return v;
 }
 
@@ -57,6 +59,7 @@ inline void set_points(ObjList* points, const Points& xy) {
                                                       static_cast<Grade>(y))) != 0,
                 "no room for a point");
     }
+    project_touch();
 }
 inline void set_points(Member* m, const Points& xy) {
     set_points(m->points, xy);
@@ -141,6 +144,7 @@ inline FuzzyOp* op_at(RuleSet* r, std::int16_t op_type, std::int16_t col, std::i
     n->col = col;
     n->row = row;
     require(objlist_append(r->nodes, n) != 0, "no room for the node");
+    project_touch();
     for (FuzzyOp* in : inputs) {
         require(node_link(n, in) == MODEL_OK, "operand not linked");
     }
@@ -180,6 +184,7 @@ inline void set_kinds(Project* p) {
         v->kind = writes ? (reads ? VAR_INTERMEDIATE : VAR_OUTPUT)
                          : (reads ? VAR_INPUT : VAR_UNCONNECTED);
     }
+    project_touch();
 }
 
 }  // namespace builder
