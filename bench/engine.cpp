@@ -8,7 +8,9 @@
 //   large      four inputs with 7 triangles each, all 2401 AND rules
 //
 // Each iteration runs one step at the next point of a grid of input points.
-// At the end the ratios to fuzzylite are printed.
+// "walk" is the same step with evaluate_order walking the node lists, the
+// baseline the compiled plan is measured against. Every case runs several
+// repetitions; at the end the ratios of the medians are printed.
 
 #include <benchmark/benchmark.h>
 
@@ -125,7 +127,8 @@ double grid_value(long p, int input) {
     return 100.0 * static_cast<double>(q % kGrid) / (kGrid - 1);
 }
 
-void run_orbweaver(benchmark::State& state, int n_inputs, bool singletons) {
+void run_orbweaver(benchmark::State& state, int n_inputs, bool singletons,
+                   bool (*step)(Project*) = simulation_step) {
     simulator_init();
     Controller c(n_inputs, static_cast<int>(state.range(0)), singletons);
     long points = 1;
@@ -138,7 +141,7 @@ void run_orbweaver(benchmark::State& state, int n_inputs, bool singletons) {
         for (int i = 0; i < n_inputs; ++i) {
             variable_value_to_index(c.inputs[static_cast<std::size_t>(i)], grid_value(p, i));
         }
-        if (!simulation_step(c.project)) {
+        if (!step(c.project)) {
             state.SkipWithError("step failed");
             break;
         }
@@ -158,10 +161,20 @@ void BM_orbweaver_sugeno49(benchmark::State& state) {
 void BM_orbweaver_large(benchmark::State& state) {
     run_orbweaver(state, 4, false);
 }
+void BM_walk_mamdani49(benchmark::State& state) {
+    run_orbweaver(state, 2, false, simulation_step_walk);
+}
+void BM_walk_large(benchmark::State& state) {
+    run_orbweaver(state, 4, false, simulation_step_walk);
+}
 
-BENCHMARK(BM_orbweaver_mamdani49)->Arg(256)->Arg(4096);
-BENCHMARK(BM_orbweaver_sugeno49)->Arg(256)->Arg(4096);
-BENCHMARK(BM_orbweaver_large)->Arg(256);
+constexpr int kRepetitions = 5;
+
+BENCHMARK(BM_orbweaver_mamdani49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
+BENCHMARK(BM_orbweaver_sugeno49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
+BENCHMARK(BM_orbweaver_large)->Arg(256)->Repetitions(kRepetitions);
+BENCHMARK(BM_walk_mamdani49)->Arg(256)->Repetitions(kRepetitions);
+BENCHMARK(BM_walk_large)->Arg(256)->Repetitions(kRepetitions);
 
 #ifdef ORB_HAVE_FUZZYLITE
 
@@ -263,28 +276,32 @@ void BM_fuzzylite_sugeno49(benchmark::State& state) {
     run_fuzzylite(state, true);
 }
 
-BENCHMARK(BM_fuzzylite_mamdani49)->Arg(1000)->Arg(100);
-BENCHMARK(BM_fuzzylite_sugeno49)->Arg(0);
+BENCHMARK(BM_fuzzylite_mamdani49)->Arg(1000)->Arg(100)->Repetitions(kRepetitions);
+BENCHMARK(BM_fuzzylite_sugeno49)->Arg(0)->Repetitions(kRepetitions);
 
 #endif
 
-// Keeps the time per iteration of every run for the ratios.
+// Keeps the median time per iteration of every case for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred) {
+                std::string name = run.run_name.str();
+                name = name.substr(0, name.find("/repeats:"));
+                ns[name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    void ratio(const std::string& peer, const std::string& ours) const {
-        const auto p = ns.find(peer);
-        const auto o = ns.find(ours);
-        if (p != ns.end() && o != ns.end() && o->second > 0.0) {
-            std::printf("%-34s / %-30s = %6.1f x\n", peer.c_str(), ours.c_str(),
-                        p->second / o->second);
+    // slow / fast, printed as "slow / fast = r x" under `label`.
+    void ratio(const char* label, const std::string& slow, const std::string& fast) const {
+        const auto a = ns.find(slow);
+        const auto b = ns.find(fast);
+        if (a != ns.end() && b != ns.end() && b->second > 0.0) {
+            std::printf("  %-40s %-30s / %-28s = %6.1f x\n", label, slow.c_str(), fast.c_str(),
+                        a->second / b->second);
         }
     }
     std::map<std::string, double> ns;
@@ -299,13 +316,23 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nfuzzylite time / orbweaver time:\n");
+    std::printf("\nRatios of the medians of %d repetitions:\n", kRepetitions);
+    reporter.ratio("walk / plan, 49 rules:", "BM_walk_mamdani49/256", "BM_orbweaver_mamdani49/256");
+    reporter.ratio("walk / plan, 2401 rules:", "BM_walk_large/256", "BM_orbweaver_large/256");
+    reporter.ratio("2401 rules / 49 rules, plan:", "BM_orbweaver_large/256",
+                   "BM_orbweaver_mamdani49/256");
+    reporter.ratio("2401 rules / 49 rules, walk:", "BM_walk_large/256", "BM_walk_mamdani49/256");
+    std::printf(
+        "fuzzylite time / orbweaver time (same-shape controllers: the 49 rules, the "
+        "same terms):\n");
     for (const char* ours : {"BM_orbweaver_mamdani49/256", "BM_orbweaver_mamdani49/4096"}) {
-        reporter.ratio("BM_fuzzylite_mamdani49/1000", ours);
-        reporter.ratio("BM_fuzzylite_mamdani49/100", ours);
+        reporter.ratio("same-shape, Centroid 1000:", "BM_fuzzylite_mamdani49/1000", ours);
+        reporter.ratio("same-shape, Centroid 100:", "BM_fuzzylite_mamdani49/100", ours);
     }
+    reporter.ratio("same-shape, Centroid 100, walk:", "BM_fuzzylite_mamdani49/100",
+                   "BM_walk_mamdani49/256");
     for (const char* ours : {"BM_orbweaver_sugeno49/256", "BM_orbweaver_sugeno49/4096"}) {
-        reporter.ratio("BM_fuzzylite_sugeno49/0", ours);
+        reporter.ratio("same-shape, WeightedAverage:", "BM_fuzzylite_sugeno49/0", ours);
     }
 #ifdef ORB_HAVE_FUZZYLITE
     std::printf("\n");

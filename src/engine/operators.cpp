@@ -119,6 +119,10 @@ std::uint64_t walk_stamp = 0;
 
 }  // namespace
 
+std::uint64_t engine_walk_count() {
+    return walk_stamp;
+}
+
 Grade engine_full_scale() {
     return static_cast<Grade>(grade_levels - 1);
 }

@@ -38,5 +38,9 @@ Grade op_gamma(const ObjList* inputs, double gamma, Grade S);
 // stack.
 bool evaluate_node(FuzzyOp* node);
 
+// How many walks evaluate_node has started so far: the compiled plan keeps
+// copies of node grades and takes them again after walks it did not make.
+std::uint64_t engine_walk_count();
+
 // The full-scale grade the engine works with: grade_levels − 1 (16-bit).
 Grade engine_full_scale();

@@ -29,6 +29,8 @@ struct Rule {
     double factor;    // the weighting's factor
     std::uint32_t first;
     std::uint32_t count;
+    std::uint32_t node_copy;    // index of the operator node in Plan::copies
+    std::uint32_t weight_copy;  // and of the weighting node
 };
 
 // An attribute node that takes its member's grade.
@@ -55,6 +57,9 @@ struct Run {
     std::uint32_t writes_end;
     FuzzyOp* node;  // attribute, walk, bad
     Slot slot;      // attribute
+    // walk: the copies of the nodes the walk may write, taken again after it
+    std::uint32_t retake_begin;
+    std::uint32_t retake_end;
 };
 
 struct MemberPlan {
@@ -88,6 +93,15 @@ struct Entry {
     Defuzz defuzz;
     bool right;
     std::uint32_t curves_begin;  // one CurvePlan per member, list order
+    // A pure entry holds flat rules only, none with side effects (the gamma
+    // powers may show a message), over distinct attributes: nothing in it
+    // can fail or be seen before it ends, so its rules run as one batch of
+    // runs across attributes, each rule raising its attribute's slot.
+    bool pure;
+    std::uint32_t batch_begin;
+    std::uint32_t batch_end;
+    std::uint32_t writes_begin;
+    std::uint32_t writes_end;
 };
 
 // Larger tables stop paying for themselves.
@@ -100,9 +114,24 @@ struct Plan {
 
     std::vector<Entry> entries;
     std::vector<Member*> slot_members;  // the member whose grade each slot holds
-    std::vector<Grade> grades;          // the grades, loaded at each step
+    std::vector<Grade> grades;          // the grades during a step
+    std::vector<Slot> preload;          // slots read before the step writes them
     std::vector<Slot> inputs;           // rule inputs
     std::vector<Rule> rules;
+    std::vector<FuzzyOp*> rule_nodes;        // each rule's operator node, for the tight loops
+    std::vector<Slot> rule_targets;          // each rule's attribute slot (batches)
+    std::vector<std::uint32_t> rule_copies;  // each rule's operator node copy
+    // The grade of every operator node a rule writes, as the node holds it:
+    // a rule compares with the copy and stores into the node only what
+    // changed, so the nodes of rules that do not fire stay untouched.
+    // Walks elsewhere write nodes behind the copies' back: after a walk of
+    // the plan its nodes are taken again, and after any other walk
+    // (walks_seen behind engine_walk_count) all of them.
+    std::vector<FuzzyOp*> copy_nodes;
+    std::vector<Grade> copies;
+    std::vector<std::uint32_t> retakes;
+    std::uint64_t walks_seen = 0;
+    std::vector<Run> batch;
     std::vector<NodeWrite> writes;
     std::vector<Run> runs;
     std::vector<MemberPlan> members;
@@ -128,6 +157,43 @@ std::uint32_t length(const ObjList* list) {
 class Builder {
   public:
     explicit Builder(Plan& p) : p_(p) {}
+
+    std::uint32_t copy_of(FuzzyOp* n) {
+        const auto [it, fresh] =
+            copies_.try_emplace(n, static_cast<std::uint32_t>(p_.copy_nodes.size()));
+        if (fresh) {
+            p_.copy_nodes.push_back(n);
+            p_.copies.push_back(n->grade);
+        }
+        return it->second;
+    }
+
+    // The copies of the operator nodes each walk of the plan reaches.
+    void find_retakes() {
+        for (Run& run : p_.runs) {
+            if (run.kind != RunKind::walk) {
+                continue;
+            }
+            run.retake_begin = static_cast<std::uint32_t>(p_.retakes.size());
+            std::unordered_set<const FuzzyOp*> seen;
+            std::vector<const FuzzyOp*> todo{run.node};
+            while (!todo.empty()) {
+                const FuzzyOp* n = todo.back();
+                todo.pop_back();
+                if (!n || n->kind != NODE_OPERATOR || !seen.insert(n).second) {
+                    continue;
+                }
+                const auto c = copies_.find(n);
+                if (c != copies_.end()) {
+                    p_.retakes.push_back(c->second);
+                }
+                for (const FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
+                    todo.push_back(i);
+                }
+            }
+            run.retake_end = static_cast<std::uint32_t>(p_.retakes.size());
+        }
+    }
 
     Slot slot_of(Member* m) {
         const auto [it, fresh] = slots_.try_emplace(m, static_cast<Slot>(p_.slot_members.size()));
@@ -178,9 +244,15 @@ class Builder {
         }
         written_.clear();
         e.members_begin = static_cast<std::uint32_t>(p_.members.size());
+        const auto runs_begin = static_cast<std::uint32_t>(p_.runs.size());
+        e.writes_begin = static_cast<std::uint32_t>(p_.writes.size());
+        std::unordered_set<Slot> targets;
+        e.pure = true;
         for (Member* m : objlist_items<Member>(v->members)) {
             open_run_ = false;
             MemberPlan mp{m, slot_of(m), static_cast<std::uint32_t>(p_.runs.size()), 0};
+            target_ = mp.slot;
+            e.pure = targets.insert(mp.slot).second && e.pure;
             for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
                 add_source(s);
             }
@@ -188,6 +260,29 @@ class Builder {
             p_.members.push_back(mp);
         }
         e.members_end = static_cast<std::uint32_t>(p_.members.size());
+        e.writes_end = static_cast<std::uint32_t>(p_.writes.size());
+        for (std::uint32_t i = runs_begin; i < p_.runs.size(); ++i) {
+            e.pure = e.pure && p_.runs[i].kind == RunKind::rules && p_.runs[i].op != OP_GAMMA;
+        }
+        e.batch_begin = e.batch_end = static_cast<std::uint32_t>(p_.batch.size());
+        if (e.pure) {
+            // Neighbouring runs of one shape join; their rules lie together.
+            for (std::uint32_t i = runs_begin; i < p_.runs.size(); ++i) {
+                const Run& r = p_.runs[i];
+                if (p_.batch.size() > e.batch_begin) {
+                    Run& last = p_.batch.back();
+                    if (last.op == r.op && last.arity == r.arity &&
+                        last.rules_end == r.rules_begin &&
+                        (p_.rules[last.rules_begin].weight != nullptr) ==
+                            (p_.rules[r.rules_begin].weight != nullptr)) {
+                        last.rules_end = r.rules_end;
+                        continue;
+                    }
+                }
+                p_.batch.push_back(r);
+            }
+            e.batch_end = static_cast<std::uint32_t>(p_.batch.size());
+        }
         if (v->kind == VAR_OUTPUT) {
             plan_defuzz(v, &e);
         }
@@ -269,7 +364,9 @@ class Builder {
                   node->param,
                   weight ? weight->param : 0.0,
                   static_cast<std::uint32_t>(p_.inputs.size()),
-                  arity};
+                  arity,
+                  copy_of(node),
+                  weight ? copy_of(weight) : 0};
         for (FuzzyOp* i : objlist_items<FuzzyOp>(node->inputs)) {
             const Slot slot = slot_of(i->member);
             p_.inputs.push_back(slot);
@@ -278,6 +375,9 @@ class Builder {
             }
         }
         p_.rules.push_back(rule);
+        p_.rule_nodes.push_back(node);
+        p_.rule_targets.push_back(target_);
+        p_.rule_copies.push_back(rule.node_copy);
         run.rules_end = static_cast<std::uint32_t>(p_.rules.size());
         run.writes_end = static_cast<std::uint32_t>(p_.writes.size());
         open_run_ = true;
@@ -335,9 +435,11 @@ class Builder {
 
     Plan& p_;
     std::unordered_map<Member*, Slot> slots_;
+    std::unordered_map<const FuzzyOp*, std::uint32_t> copies_;
     std::unordered_set<const Member*> own_;
     std::unordered_set<const FuzzyOp*> written_;
     bool open_run_ = false;  // the last run may take further rules
+    Slot target_ = 0;        // the slot of the attribute whose sources are added
 };
 
 bool order_matches(const Plan& p, const ObjList* order) {
@@ -349,6 +451,38 @@ bool order_matches(const Plan& p, const ObjList* order) {
         n = n->next;
     }
     return n == nullptr;
+}
+
+// The slots a step reads before it writes them take the members' grades at
+// its start; the others are written first (fuzzified, or evaluated).
+void find_preloads(Plan& p) {
+    std::vector<bool> written(p.slot_members.size(), false);
+    auto read = [&](Slot s) {
+        if (!written[s]) {
+            written[s] = true;
+            p.preload.push_back(s);
+        }
+    };
+    for (const Entry& e : p.entries) {
+        for (const Slot s : e.slots) {
+            written[s] = true;
+        }
+        for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+            const MemberPlan& mp = p.members[k];
+            for (std::uint32_t i = mp.runs_begin; i < mp.runs_end; ++i) {
+                const Run& run = p.runs[i];
+                if (run.kind == RunKind::attribute) {
+                    read(run.slot);
+                }
+                if (run.kind == RunKind::rules) {
+                    for (std::uint32_t w = run.writes_begin; w < run.writes_end; ++w) {
+                        read(p.writes[w].slot);
+                    }
+                }
+            }
+            written[mp.slot] = true;
+        }
+    }
 }
 
 void build(Plan& p, const Project* project, ObjList* order, Grade S) {
@@ -364,7 +498,10 @@ void build(Plan& p, const Project* project, ObjList* order, Grade S) {
             b.add_output(v);
         }
     }
+    b.find_retakes();
+    p.walks_seen = engine_walk_count();
     p.grades.resize(p.slot_members.size());
+    find_preloads(p);
 }
 
 // --- running ----------------------------------------------------------
@@ -412,6 +549,11 @@ Grade apply(std::int16_t op, const Rule& r, const Slot* in, const Grade* g, Grad
 template <int K>
 inline Grade min_of(const Slot* in, const Grade* g) {
     Grade a = g[in[0]];
+    // A rule whose first input is 0 is decided: most rules of a large
+    // matrix are, since few terms of each input are active.
+    if (a == 0) {
+        return 0;
+    }
     for (int k = 1; k < K; ++k) {
         const Grade x = g[in[k]];
         a = x < a ? x : a;
@@ -429,70 +571,150 @@ inline Grade max_of(const Slot* in, const Grade* g) {
     return a;
 }
 
+// Stores a node's grade. Most grades come out as they were in the last
+// step (rules that do not fire stay 0), and a store that changes nothing
+// would still dirty the node's cache line.
+inline void put(FuzzyOp* node, Grade v) {
+    if (node->grade != v) {
+        node->grade = v;
+    }
+}
+
+// The same for a node with a copy in the plan, which is read instead.
+inline void put(Plan& p, std::uint32_t copy, Grade v) {
+    if (p.copies[copy] != v) {
+        p.copies[copy] = v;
+        p.copy_nodes[copy]->grade = v;
+    }
+}
+
 // The common shape: AND or OR over K attributes, with or without a
-// weighting. Returns the largest result. AND over 1 … K grades ≤ S is the
-// minimum, but a grade above S (a curve above the scale) would lose to the
-// start value S, so the minimum is capped the way op_and starts.
-template <int K, bool And>
-Grade run_minmax(const Plan& p, const Run& run, Grade S, Grade a) {
-    const Grade* g = p.grades.data();
-    const Rule* rules = p.rules.data();
-    const Slot* in = p.inputs.data();
-    for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
-        const Rule& r = rules[i];
-        Grade v;
-        if constexpr (And) {
-            v = min_of<K>(in + r.first, g);
-            v = v < S ? v : S;
-        } else {
-            v = max_of<K>(in + r.first, g);
+// weighting. Returns the largest result. AND over grades ≤ S is their
+// minimum, but a grade above S (a curve above the scale) loses to the start
+// value S of op_and, so the minimum is capped by S.
+// Takes the rules' results: the largest so far of one attribute, or in a
+// batch that of each rule's own attribute, whose rules lie together.
+template <bool Batch>
+struct Largest {
+    Largest(Plan& p, const Run& run, Grade start)
+        : a(start), g(p.grades.data()), targets(p.rule_targets.data()) {
+        if constexpr (Batch) {
+            current = targets[run.rules_begin];
+            a = g[current];
         }
-        r.node->grade = v;
-        if (r.weight) {
-            v = opmath::weighted(v, r.factor, S);
-            r.weight->grade = v;
+    }
+    void add(std::uint32_t rule, Grade v) {
+        if constexpr (Batch) {
+            if (targets[rule] != current) {
+                g[current] = a;
+                current = targets[rule];
+                a = g[current];
+            }
         }
         a = v > a ? v : a;
     }
-    return a;
+    Grade finish() {
+        if constexpr (Batch) {
+            g[current] = a;
+        }
+        return a;
+    }
+    Grade a;
+    Grade* g;
+    const Slot* targets;
+    Slot current = 0;
+};
+
+template <int K, bool And, bool Weighted, bool Batch>
+Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
+    Largest<Batch> largest(p, run, a);
+    const Grade* g = p.grades.data();
+    const Slot* in = p.inputs.data() + p.rules[run.rules_begin].first;
+    const std::uint32_t* copy = p.rule_copies.data();
+    for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i, in += K) {
+        Grade v;
+        if constexpr (And) {
+            v = min_of<K>(in, g);
+            v = v < S ? v : S;
+        } else {
+            v = max_of<K>(in, g);
+        }
+        put(p, copy[i], v);
+        if constexpr (Weighted) {
+            const Rule& r = p.rules[i];
+            v = opmath::weighted(v, r.factor, S);
+            put(p, r.weight_copy, v);
+        }
+        largest.add(i, v);
+    }
+    return largest.finish();
 }
 
-Grade run_rules(const Plan& p, const Run& run, Grade S, Grade a) {
-    for (std::uint32_t w = run.writes_begin; w < run.writes_end; ++w) {
-        p.writes[w].node->grade = p.grades[p.writes[w].slot];
+template <int K, bool Batch>
+Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
+    const bool weighted = p.rules[run.rules_begin].weight != nullptr;
+    if (run.op == OP_AND) {
+        return weighted ? run_minmax<K, true, true, Batch>(p, run, S, a)
+                        : run_minmax<K, true, false, Batch>(p, run, S, a);
     }
-    if (run.op == OP_AND || run.op == OP_OR) {
-        const bool is_and = run.op == OP_AND;
+    return weighted ? run_minmax<K, false, true, Batch>(p, run, S, a)
+                    : run_minmax<K, false, false, Batch>(p, run, S, a);
+}
+
+// The rules of a run; the attribute nodes they read have their grades.
+template <bool Batch>
+Grade run_rule_loop(Plan& p, const Run& run, Grade S, Grade a) {
+    if (run.rules_begin < run.rules_end && (run.op == OP_AND || run.op == OP_OR)) {
         switch (run.arity) {
             case 2:
-                return is_and ? run_minmax<2, true>(p, run, S, a)
-                              : run_minmax<2, false>(p, run, S, a);
+                return run_minmax<2, Batch>(p, run, S, a);
             case 3:
-                return is_and ? run_minmax<3, true>(p, run, S, a)
-                              : run_minmax<3, false>(p, run, S, a);
+                return run_minmax<3, Batch>(p, run, S, a);
             case 4:
-                return is_and ? run_minmax<4, true>(p, run, S, a)
-                              : run_minmax<4, false>(p, run, S, a);
+                return run_minmax<4, Batch>(p, run, S, a);
             default:
                 break;
         }
     }
+    if (run.rules_begin == run.rules_end) {
+        return a;
+    }
+    Largest<Batch> largest(p, run, a);
     const Grade* g = p.grades.data();
     for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
         const Rule& r = p.rules[i];
         Grade v = apply(run.op, r, p.inputs.data() + r.first, g, S);
-        r.node->grade = v;
+        put(p, r.node_copy, v);
         if (r.weight) {
             v = opmath::weighted(v, r.factor, S);
-            r.weight->grade = v;
+            put(p, r.weight_copy, v);
         }
-        a = v > a ? v : a;
+        largest.add(i, v);
     }
-    return a;
+    return largest.finish();
+}
+
+void write_attribute_nodes(const Plan& p, std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t w = begin; w < end; ++w) {
+        put(p.writes[w].node, p.grades[p.writes[w].slot]);
+    }
 }
 
 // evaluate_attributes over the plan.
 bool run_attributes(Plan& p, const Entry& e, Grade S) {
+    if (e.pure) {
+        for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+            p.grades[p.members[k].slot] = 0;
+        }
+        write_attribute_nodes(p, e.writes_begin, e.writes_end);
+        for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
+            run_rule_loop<true>(p, p.batch[i], S, 0);
+        }
+        for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+            p.members[k].member->grade = p.grades[p.members[k].slot];
+        }
+        return true;
+    }
     for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
         const MemberPlan& mp = p.members[k];
         Grade a = 0;
@@ -501,17 +723,23 @@ bool run_attributes(Plan& p, const Entry& e, Grade S) {
             Grade g = 0;
             switch (run.kind) {
                 case RunKind::rules:
-                    a = run_rules(p, run, S, a);
+                    write_attribute_nodes(p, run.writes_begin, run.writes_end);
+                    a = run_rule_loop<false>(p, run, S, a);
                     continue;
                 case RunKind::attribute:
                     g = run.node->grade = p.grades[run.slot];
                     break;
-                case RunKind::walk:
-                    if (!evaluate_node(run.node)) {
+                case RunKind::walk: {
+                    const bool ok = evaluate_node(run.node);
+                    for (std::uint32_t r = run.retake_begin; r < run.retake_end; ++r) {
+                        p.copies[p.retakes[r]] = p.copy_nodes[p.retakes[r]]->grade;
+                    }
+                    if (!ok) {
                         return false;
                     }
                     g = run.node->grade;
                     break;
+                }
                 case RunKind::bad:
                     error_box_context_main(
                         32, ERR_CTX_SIMULATION,
@@ -604,21 +832,7 @@ bool run_input(Plan& p, const Entry& e) {
     return ok;
 }
 
-}  // namespace
-
-bool plan_evaluate(Project* project, ObjList* order) {
-    const Grade S = engine_full_scale();
-    if (!plan) {
-        plan = new Plan;
-    }
-    Plan& p = *plan;
-    if (p.project != project || p.revision != project_revision() || p.S != S ||
-        !order_matches(p, order)) {
-        build(p, project, order, S);
-    }
-    for (std::size_t s = 0; s < p.slot_members.size(); ++s) {
-        p.grades[s] = p.slot_members[s]->grade;
-    }
+bool run_entries(Plan& p, Grade S) {
     for (const Entry& e : p.entries) {
         Variable* v = e.variable;
         if (e.kind == VAR_INPUT) {
@@ -638,6 +852,31 @@ bool plan_evaluate(Project* project, ObjList* order) {
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool plan_evaluate(Project* project, ObjList* order) {
+    const Grade S = engine_full_scale();
+    if (!plan) {
+        plan = new Plan;
+    }
+    Plan& p = *plan;
+    if (p.project != project || p.revision != project_revision() || p.S != S ||
+        !order_matches(p, order)) {
+        build(p, project, order, S);
+    }
+    for (const Slot s : p.preload) {
+        p.grades[s] = p.slot_members[s]->grade;
+    }
+    if (p.walks_seen != engine_walk_count()) {
+        for (std::size_t c = 0; c < p.copies.size(); ++c) {
+            p.copies[c] = p.copy_nodes[c]->grade;
+        }
+    }
+    const bool ok = run_entries(p, S);
+    p.walks_seen = engine_walk_count();
+    return ok;
 }
 
 void plan_discard() {
