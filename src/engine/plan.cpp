@@ -312,22 +312,23 @@ class Builder {
         return true;
     }
 
+    // A run of one source that is not a flat rule.
+    void add_single(RunKind kind, FuzzyOp* s, Slot slot = 0) {
+        Run r{};
+        r.kind = kind;
+        r.node = s;
+        r.slot = slot;
+        p_.runs.push_back(r);
+        open_run_ = false;
+    }
+
     void add_source(FuzzyOp* s) {
         if (s && s->kind == NODE_ATTRIBUTE && s->member) {
-            Run r{};
-            r.kind = RunKind::attribute;
-            r.node = s;
-            r.slot = slot_of(s->member);
-            p_.runs.push_back(r);
-            open_run_ = false;
+            add_single(RunKind::attribute, s, slot_of(s->member));
             return;
         }
         if (!s || s->kind != NODE_OPERATOR) {
-            Run r{};
-            r.kind = RunKind::bad;
-            r.node = s;
-            p_.runs.push_back(r);
-            open_run_ = false;
+            add_single(RunKind::bad, s);
             return;
         }
         FuzzyOp* node = s;
@@ -340,11 +341,7 @@ class Builder {
             }
         }
         if (!flat(node)) {
-            Run r{};
-            r.kind = RunKind::walk;
-            r.node = s;
-            p_.runs.push_back(r);
-            open_run_ = false;
+            add_single(RunKind::walk, s);
             return;
         }
         const std::uint32_t arity = length(node->inputs);
