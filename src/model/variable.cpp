@@ -13,6 +13,14 @@
 
 std::uint8_t global_lock_mask = 0;
 
+void set_sim_locks(bool running) {
+    if (running) {
+        global_lock_mask |= kSimLockMask;
+    } else {
+        global_lock_mask &= static_cast<std::uint8_t>(~kSimLockMask);
+    }
+}
+
 namespace {
 
 bool contains(const ObjList* list, const void* element) {

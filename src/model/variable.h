@@ -59,9 +59,25 @@ constexpr std::uint8_t VAR_LOCK_UNIT = 0x80;
 // Lock bit of a member's `lock_flags`.
 constexpr std::uint8_t MEMBER_LOCK_NAME = 0x40;
 
-// The mask the editors OR with every record's lock_flags. Nothing sets it:
-// it stays zero.
+// The mask the editors OR with every record's lock_flags: zero, except
+// while a simulation runs (set_sim_locks).
 extern std::uint8_t global_lock_mask;
+
+// The bits a running simulation holds: no deletion, no change of the
+// connections, the resolution or the bounds. Membership points and names
+// stay editable, so a run can be tuned while it steps.
+constexpr std::uint8_t kSimLockMask =
+    VAR_LOCK_DELETE | VAR_LOCK_CONNECT | VAR_LOCK_RESOLUTION | VAR_LOCK_BOUNDS;
+
+// Adds the simulation's bits to global_lock_mask (running) or takes them out
+// again; other bits of the mask are kept.
+void set_sim_locks(bool running);
+
+// A record's own lock bits together with the global mask.
+template <typename Record>
+inline std::uint8_t effective_locks(const Record* record) {
+    return static_cast<std::uint8_t>(record->lock_flags | global_lock_mask);
+}
 
 // "DLLOpen" (channel number) -> nonzero when the channel is open.
 using DllOpenProc = std::int16_t (*)(std::int16_t channel);

@@ -291,6 +291,7 @@ MsgResult Frame::command(int cmd) {
         case CMD_SIM_STOP:
             // The flag is the frame's; a registered simulator stops its run too.
             sim_running = 0;
+            set_sim_locks(false);
             break;
         case CMD_ABOUT:
             if (about_hook) {
@@ -349,6 +350,9 @@ MsgResult Frame::relay(std::uint32_t msg, WParam wparam, LParam lparam) {
         case UM_SIM_STARTED:
         case UM_SIM_STOPPED:
             sim_running = msg == UM_SIM_STARTED ? 1 : 0;
+            // While a run steps on the project, the editors refuse what
+            // would pull the model from under it.
+            set_sim_locks(sim_running != 0);
             tools_notify(msg, wparam, lparam);
             send_to_variable_windows(project_, msg, wparam, lparam);
             send_to_rule_set_windows(project_ ? project_->rule_sets : nullptr, msg, wparam, lparam);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/project.h"
+#include "model/variable.h"
 #include "platform/message_box.h"
 #include "shell/frame.h"
 #include "shell/menus.h"
@@ -63,6 +64,7 @@ class FrameFixture : public ::testing::Test {
         frame.reset();
         project_free(project);
         sim_running = 0;
+        global_lock_mask = 0;
         clear_modified();
         platform_install(previous_);
     }

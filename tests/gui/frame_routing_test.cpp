@@ -176,15 +176,20 @@ TEST_F(RoutingTest, RelaysEachMessageInItsOrder) {
     }
 }
 
-TEST_F(RoutingTest, SimulatorFlagFollowsStartAndStop) {
+TEST_F(RoutingTest, SimulatorFlagAndLocksFollowStartAndStop) {
     build_project();
+    global_lock_mask = 0x40;  // a bit of someone else's survives the run
     send(UM_SIM_STARTED, 0, 0);
     EXPECT_EQ(sim_running, 1);
+    EXPECT_EQ(global_lock_mask, 0x40 | 0x01 | 0x04 | 0x08 | 0x10);
     send(UM_SIM_STOPPED, 0, 0);
     EXPECT_EQ(sim_running, 0);
+    EXPECT_EQ(global_lock_mask, 0x40);
     send(UM_SIM_STARTED, 0, 0);
     frame->command(CMD_SIM_STOP);
     EXPECT_EQ(sim_running, 0);
+    EXPECT_EQ(global_lock_mask, 0x40);
+    global_lock_mask = 0;
 }
 
 TEST_F(RoutingTest, VariableBroadcastEndsAtTheFirstAnswer) {

@@ -1,0 +1,406 @@
+#include "vareditor/variable_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+
+#include "foundation/errors.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "model/status.h"
+#include "model/variable.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/debug.h"
+#include "shell/commands.h"
+#include "shell/control_id.h"
+#include "shell/mdi.h"
+#include "shell/menus.h"
+#include "shell/shell_state.h"
+#include "vareditor/coordinate_bar.h"
+#include "vareditor/lingvar_layout.h"
+#include "vareditor/member_dialog.h"
+#include "vareditor/member_editor.h"
+#include "vareditor/member_palette.h"
+#include "vareditor/sunken_frame.h"
+
+namespace {
+
+constexpr int kListId = 100;
+
+}  // namespace
+
+QString variable_window_title(const Variable* variable) {
+    const QString name = QString::fromUtf8(variable->name);
+    if (variable->unit[0]) {
+        return QStringLiteral("Variable: %1 (%2)").arg(name, QString::fromUtf8(variable->unit));
+    }
+    return QStringLiteral("Variable: %1").arg(name);
+}
+
+VariableWindow::VariableWindow(Project* project, Variable* variable)
+    : project_(project), variable_(variable) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    editor_ = new MemberEditor(variable, this);
+
+    list_ = new QListWidget(this);
+    set_control_id(list_, kListId);
+    list_->setItemDelegate(new MemberItemDelegate(list_));
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    list_->setLineWidth(1);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    connect(list_, &QListWidget::itemSelectionChanged, this,
+            &VariableWindow::tell_editor_selection);
+    fill_list();
+
+    create_bar();
+    setWindowTitle(variable_window_title(variable));
+}
+
+MenuKind VariableWindow::menu_kind() const {
+    return MenuKind::LingVar;
+}
+
+bool VariableWindow::handles_command(int command) const {
+    return command == CMD_NEW_MEMBER || command == CMD_EDIT_MEMBER || command == CMD_SORT_MEMBERS;
+}
+
+QSize VariableWindow::sizeHint() const {
+    return lingvar_client_size(char_width, char_height);
+}
+
+void VariableWindow::on_destroy() {
+    if (variable_ && variable_->window == handle()) {
+        variable_->window = nullptr;
+    }
+    // The rows point into the model, which may be freed before the widgets.
+    const QSignalBlocker block(list_);
+    list_->clear();
+}
+
+MsgResult VariableWindow::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
+    switch (msg) {
+        case WM_COMMAND:
+            switch (static_cast<int>(wparam)) {
+                case CMD_NEW_MEMBER:
+                    new_member();
+                    break;
+                case CMD_EDIT_MEMBER:
+                    edit_member();
+                    break;
+                case CMD_SORT_MEMBERS:
+                    sort_members();
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case UM_VARIABLE_REDRAW:
+            // The dialogs send it after an edit, which may have renamed the
+            // variable too.
+            setWindowTitle(variable_window_title(variable_));
+            update();
+            editor_->on_message(msg, wparam, lparam);
+            if (bar_) {
+                bar_->on_message(msg, wparam, lparam);
+            }
+            return 0;
+        case UM_VALUES_CHANGED:
+            editor_->on_message(msg, 1, lparam);
+            if (bar_) {
+                bar_->on_message(msg, 1, lparam);
+            }
+            return 0;
+        case UM_VARIABLE_CHANGING:
+            if (bar_) {
+                editor_->set_bar(nullptr);
+                bar_->hide();
+                bar_->deleteLater();
+                bar_ = nullptr;
+            }
+            return 0;
+        case UM_VARIABLE_CHANGED:
+            editor_->update();
+            if (!bar_) {
+                create_bar();
+            }
+            place_children();
+            return 0;
+        case UM_SIM_STARTED:
+        case UM_SIM_STOPPED:
+            editor_->on_message(UM_SELECT_MEMBER, 0, to_lparam(selected_member()));
+            if (bar_) {
+                bar_->on_message(msg, wparam, lparam);
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void VariableWindow::fill_list() {
+    const QSignalBlocker block(list_);
+    list_->clear();
+    for (Member* m : objlist_items<Member>(variable_->members)) {
+        auto* item = new QListWidgetItem;
+        item->setData(kMemberRole, QVariant::fromValue(static_cast<void*>(m)));
+        list_->addItem(item);
+    }
+}
+
+void VariableWindow::create_bar() {
+    bar_ = new CoordinateBar(project_, variable_, editor_, this);
+    bar_->setEnabled(editor_->isEnabled());
+    editor_->set_bar(bar_);
+    bar_->show();
+}
+
+void VariableWindow::place_children() {
+    const LingVarLayout layout = lingvar_layout(size(), char_width, char_height);
+    editor_->setGeometry(layout.editor);
+    list_->setGeometry(layout.list);
+    if (bar_) {
+        bar_->setGeometry(layout.bar);
+    }
+}
+
+void VariableWindow::resizeEvent(QResizeEvent* event) {
+    OrbWindow::resizeEvent(event);
+    place_children();
+}
+
+void VariableWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect editor = editor_->geometry();
+    static const char* const kLabels[] = {"1.0", "0.5", "0.0"};
+    const auto boxes = grade_label_boxes(editor, char_width, char_height);
+    p.setPen(palette().color(QPalette::WindowText));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        p.drawText(boxes[i], Qt::AlignCenter | Qt::TextSingleLine,
+                   QString::fromLatin1(kLabels[i]));
+        draw_sunken_frame(p, boxes[i], 1);
+    }
+    draw_sunken_frame(p, editor, 2);
+    draw_sunken_frame(p, list_->geometry(), 2);
+}
+
+void VariableWindow::keyPressEvent(QKeyEvent* event) {
+    QCoreApplication::sendEvent(editor_, event);
+}
+
+void VariableWindow::keyReleaseEvent(QKeyEvent* event) {
+    QCoreApplication::sendEvent(editor_, event);
+}
+
+bool VariableWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates before, Qt::WindowStates now) {
+                        if ((before ^ now) & Qt::WindowActive) {
+                            set_active(now & Qt::WindowActive);
+                        }
+                    });
+        }
+    }
+    return OrbWindow::event(event);
+}
+
+// Inactive, the children take no input: the first click only activates the
+// window.
+void VariableWindow::set_active(bool active) {
+    editor_->setEnabled(active);
+    list_->setEnabled(active);
+    if (bar_) {
+        bar_->setEnabled(active);
+    }
+    list_->viewport()->update();
+    if (active && !isAncestorOf(QApplication::focusWidget())) {
+        list_->setFocus();
+    }
+}
+
+bool VariableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport()) {
+        return list_mouse(event);
+    }
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        delete_member();
+    }
+    return false;
+}
+
+// The list's own mouse rules; true when the event is swallowed.
+bool VariableWindow::list_mouse(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pos = mouse->position().toPoint();
+    const QModelIndex top_index = list_->indexAt(QPoint(0, 0));
+    const int top = top_index.isValid() ? top_index.row() : 0;
+    const bool below = list_below_last_row(pos.y(), char_height, top, list_->count());
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && below) {
+        send_message(handle(), WM_COMMAND, CMD_NEW_MEMBER, 0);
+        return true;
+    }
+    if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::RightButton) {
+        if (below) {
+            message_beep();
+            return false;
+        }
+        const QModelIndex index = list_->indexAt(pos);
+        if (index.isValid()) {
+            select_row(index.row());
+        }
+        send_message(handle(), WM_COMMAND, CMD_EDIT_MEMBER, 0);
+        return true;
+    }
+    return false;
+}
+
+int VariableWindow::selected_row() const {
+    const QList<QListWidgetItem*> items = list_->selectedItems();
+    return items.isEmpty() ? -1 : list_->row(items.front());
+}
+
+Member* VariableWindow::selected_member() const {
+    const int row = selected_row();
+    return row < 0 ? nullptr : member_of(list_->model()->index(row, 0));
+}
+
+void VariableWindow::select_row(int row) {
+    list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void VariableWindow::tell_editor_selection() {
+    editor_->on_message(UM_SELECT_MEMBER, 0, to_lparam(selected_member()));
+}
+
+void VariableWindow::tell_rule_sets(std::uint32_t msg, LParam lparam) {
+    send_to_rule_set_windows(variable_->input_of, msg, 0, lparam);
+    send_to_rule_set_windows(variable_->output_of, msg, 0, lparam);
+}
+
+void VariableWindow::new_member() {
+    Member* member = new_member_dialog(this, variable_);
+    if (!member) {
+        return;
+    }
+    member->variable = variable_;
+    if (member_insert(variable_, member) != MODEL_OK) {
+        // Refused: it is in no list, so nobody else would free it.
+        member_free(member);
+        return;
+    }
+    tell_rule_sets(UM_MEMBER_ADDED, to_lparam(member));
+    auto* item = new QListWidgetItem;
+    item->setData(kMemberRole, QVariant::fromValue(static_cast<void*>(member)));
+    list_->addItem(item);
+    {
+        const QSignalBlocker block(list_);
+        select_row(list_->count() - 1);
+    }
+    tell_editor_selection();
+}
+
+void VariableWindow::edit_member() {
+    const int row = selected_row();
+    if (row < 0) {
+        error_box(handle(), kErrNoAttribute);
+        return;
+    }
+    Member* member = selected_member();
+    if (!member) {
+        message_beep();
+        return;
+    }
+    if (edit_member_dialog(this, member)) {
+        list_->viewport()->update();
+        tell_rule_sets(UM_MEMBER_EDITED, to_lparam(member));
+    }
+}
+
+void VariableWindow::sort_members() {
+    variable_sort_members(variable_);
+    Member* shown = editor_->selected();
+    fill_list();
+    if (shown) {
+        for (int row = 0; row < list_->count(); ++row) {
+            if (member_of(list_->model()->index(row, 0)) == shown) {
+                const QSignalBlocker block(list_);
+                select_row(row);
+                break;
+            }
+        }
+    }
+    editor_->update();
+    tell_rule_sets(UM_MEMBERS_REORDERED, to_lparam(variable_));
+    set_modified();
+}
+
+void VariableWindow::delete_member() {
+    const int row = selected_row();
+    Member* member = selected_member();
+    if (row < 0 || !member) {
+        return;
+    }
+    if (effective_locks(member) & VAR_LOCK_DELETE) {
+        error_box(handle(), kErrMemberInUse);
+        return;
+    }
+    if (member_is_connected(member)) {
+        const QString text =
+            QStringLiteral("Das Attribut '%1' ist noch verbunden. Trotzdem das Attribut löschen?")
+                .arg(QString::fromUtf8(member->name));
+        if (message_box(frame_window(), text.toStdString(), kAppTitle,
+                        MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            return;
+        }
+    }
+    tell_rule_sets(UM_MEMBER_DELETING, to_lparam(member));
+    {
+        // No neighbour takes over the selection.
+        const QSignalBlocker block(list_);
+        delete list_->takeItem(row);
+        list_->clearSelection();
+        list_->setCurrentRow(-1);
+    }
+    member_remove(member);
+    member_free(member);
+    tell_rule_sets(UM_MEMBERS_CHANGED, to_lparam(variable_));
+    editor_->on_message(UM_SELECT_MEMBER, 0, 0);
+    editor_->update();
+    // A deletion is a change to save like any other.
+    set_modified();
+}
+
+OrbWindow* create_variable_window(QMdiArea* client, Project* project, Variable* variable) {
+    if (!client || !variable) {
+        return nullptr;
+    }
+    auto* window = new VariableWindow(project, variable);
+    mdi_create(client, window, variable_window_title(variable));
+    if (QMdiSubWindow* sub = window->mdi_frame()) {
+        sub->resize(sub->sizeHint());
+    }
+    return window;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The window of one variable ("ORB:LingVar"), an MDI child: the
+// membership-function editor at the left, the list of the variable's
+// attributes at the right, the coordinate bar under the editor, and the
+// grade labels beside the editor. It carries out the commands of its menu
+// "ORBLingVar" (new, edit and sort attributes), deletes attributes from the
+// list with the Delete key, and relays the project-wide notifications to its
+// children. A variable has at most one such window: its handle is in the
+// variable's `window` while it is open.
+
+#include <QSize>
+
+#include "shell/orb_window.h"
+
+class CoordinateBar;
+class MemberEditor;
+class QListWidget;
+class QMdiArea;
+struct Member;
+struct Project;
+struct Variable;
+
+class VariableWindow : public OrbWindow {
+    Q_OBJECT
+  public:
+    // The window of `variable`, a variable of `project` (neither owned; both
+    // must outlive the window's on_destroy).
+    VariableWindow(Project* project, Variable* variable);
+
+    // WM_COMMAND 30, 31, 32; UM_VARIABLE_REDRAW, UM_VALUES_CHANGED,
+    // UM_VARIABLE_CHANGING / CHANGED, UM_SIM_STARTED / STOPPED.
+    MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam) override;
+    MenuKind menu_kind() const override;
+    bool handles_command(int command) const override;
+    void on_destroy() override;
+
+    // 60 × 17 characters.
+    QSize sizeHint() const override;
+
+    Variable* variable() const { return variable_; }
+    MemberEditor* editor() const { return editor_; }
+    QListWidget* list() const { return list_; }
+    // Null between UM_VARIABLE_CHANGING and UM_VARIABLE_CHANGED.
+    CoordinateBar* bar() const { return bar_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void fill_list();
+    void create_bar();
+    void place_children();
+    void set_active(bool active);
+    int selected_row() const;
+    Member* selected_member() const;
+    void select_row(int row);
+    void tell_editor_selection();
+    void tell_rule_sets(std::uint32_t msg, LParam lparam);
+    bool list_mouse(QEvent* event);
+
+    void new_member();
+    void edit_member();
+    void sort_members();
+    void delete_member();
+
+    Project* project_;
+    Variable* variable_;
+    MemberEditor* editor_ = nullptr;
+    QListWidget* list_ = nullptr;
+    CoordinateBar* bar_ = nullptr;
+};
+
+// "Variable: name (unit)", or "Variable: name" without a unit.
+QString variable_window_title(const Variable* variable);
+
+// The registry's factory: a new window for `variable` in the MDI area,
+// shown, with a client area of 60 × 17 characters.
+OrbWindow* create_variable_window(QMdiArea* client, Project* project, Variable* variable);
