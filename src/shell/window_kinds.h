@@ -67,6 +67,14 @@ struct WindowKinds {
     ToolKind recorder;
     ToolKind generator;
 
+    // The variable dialog of the rule net's gestures: a new variable of the
+    // project (null on cancel; appended to the project's variables on OK),
+    // an edit of one, and the edit of a copy just made ("Variable
+    // kopieren", which needs a new name). True on OK.
+    std::function<Variable*(QWidget* owner, Project* project)> new_variable;
+    std::function<bool(QWidget* owner, Project* project, Variable* variable)> edit_variable;
+    std::function<bool(QWidget* owner, Project* project, Variable* variable)> copy_variable;
+
     // "&DLL Verwaltung" (command 80).
     std::function<void(QWidget* owner)> dll_registry_dialog;
     // The data source of one variable ("Datenquelle..."); 1 on OK.

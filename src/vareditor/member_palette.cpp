@@ -47,7 +47,8 @@ void draw_member_item(QPainter* painter, const QStyleOptionViewItem& option, con
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
-        focus.backgroundColor = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+        focus.backgroundColor =
+            selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
         const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
     }

@@ -15,9 +15,9 @@
 #include "model/ruleset.h"
 #include "model/status.h"
 #include "model/variable.h"
+#include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
-#include "platform/debug.h"
 #include "shell/commands.h"
 #include "shell/control_id.h"
 #include "shell/mdi.h"
@@ -192,20 +192,30 @@ void VariableWindow::paintEvent(QPaintEvent*) {
     const auto boxes = grade_label_boxes(editor, char_width, char_height);
     p.setPen(palette().color(QPalette::WindowText));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        p.drawText(boxes[i], Qt::AlignCenter | Qt::TextSingleLine,
-                   QString::fromLatin1(kLabels[i]));
+        p.drawText(boxes[i], Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(kLabels[i]));
         draw_sunken_frame(p, boxes[i], 1);
     }
     draw_sunken_frame(p, editor, 2);
     draw_sunken_frame(p, list_->geometry(), 2);
 }
 
+// Keys the window gets while it has the focus itself go to the editor; keys
+// a child left unused and passed up stay here (the editor's own would come
+// straight back).
 void VariableWindow::keyPressEvent(QKeyEvent* event) {
-    QCoreApplication::sendEvent(editor_, event);
+    if (hasFocus()) {
+        QCoreApplication::sendEvent(editor_, event);
+    } else {
+        OrbWindow::keyPressEvent(event);
+    }
 }
 
 void VariableWindow::keyReleaseEvent(QKeyEvent* event) {
-    QCoreApplication::sendEvent(editor_, event);
+    if (hasFocus()) {
+        QCoreApplication::sendEvent(editor_, event);
+    } else {
+        OrbWindow::keyReleaseEvent(event);
+    }
 }
 
 bool VariableWindow::event(QEvent* event) {
@@ -234,6 +244,16 @@ void VariableWindow::set_active(bool active) {
     if (active && !isAncestorOf(QApplication::focusWidget())) {
         list_->setFocus();
     }
+}
+
+// A press on a child of an inactive window (disabled, so it reaches the
+// window) activates it.
+void VariableWindow::mousePressEvent(QMouseEvent* event) {
+    QMdiSubWindow* sub = mdi_frame();
+    if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    OrbWindow::mousePressEvent(event);
 }
 
 bool VariableWindow::eventFilter(QObject* watched, QEvent* event) {
