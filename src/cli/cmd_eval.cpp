@@ -5,12 +5,13 @@
 // Exit status 2 for an unknown or non-input variable, an unparsable value or
 // CSV row; 1 for a read failure or a failing step.
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_files.h"
@@ -33,17 +34,46 @@ struct EvalOptions {
     bool trace = false;
 };
 
-// The boxes a step shows become lines on stderr; counting them tells a
-// silent failure from a reported one.
+// What eval prints on stdout, collected and written in large pieces.
+class Output {
+  public:
+    ~Output() { flush(); }
+    std::string& text() { return text_; }
+    // Writes out what has gathered once it is large.
+    void spill() {
+        if (text_.size() >= kSpill) {
+            flush();
+        }
+    }
+    void flush() {
+        std::fwrite(text_.data(), 1, text_.size(), stdout);
+        std::fflush(stdout);
+        text_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kSpill = std::size_t{1} << 20;
+    std::string text_;
+};
+
+// The boxes a step shows become lines on stderr, after what stdout has
+// gathered so far; counting them tells a silent failure from a reported one.
 class EvalPlatform : public ScopedPlatform {
   public:
+    explicit EvalPlatform(Output& out) : out_(out) {}
     int message_box(Window, const std::string& text, const std::string&,
                     std::uint32_t style) override {
+        out_.flush();
         std::fprintf(stderr, "%s\n", text.c_str());
         ++boxes;
         return message_box_default_answer(style);
     }
+    // Before a line on stderr of its own.
+    void flush_output() { out_.flush(); }
     int boxes = 0;
+
+  private:
+    Output& out_;
 };
 
 int usage_error(const std::string& text) {
@@ -51,23 +81,33 @@ int usage_error(const std::string& text) {
     return cli_exit_status() = 2;
 }
 
-std::string trim(const std::string& s) {
+std::string_view trim(std::string_view s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) {
-        return "";
+    if (begin == std::string_view::npos) {
+        return {};
     }
     const auto end = s.find_last_not_of(" \t\r\n");
     return s.substr(begin, end - begin + 1);
 }
 
-bool parse_real(const std::string& text, double* value) {
-    const std::string t = trim(text);
+// A real in the forms strtod reads. The plain decimal forms go through
+// from_chars, which gives the same correctly rounded double; the rest (a
+// sign "+", hexadecimal, out of range, other white space) through strtod.
+bool parse_real(std::string_view text, double* value) {
+    const std::string_view t = trim(text);
     if (t.empty()) {
         return false;
     }
-    char* end = nullptr;
-    *value = std::strtod(t.c_str(), &end);
-    return *end == '\0' && !std::isnan(*value);
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *value);
+    if (ec != std::errc() || end != t.data() + t.size()) {
+        const std::string copy(t);
+        char* stop = nullptr;
+        *value = std::strtod(copy.c_str(), &stop);
+        if (*stop != '\0') {
+            return false;
+        }
+    }
+    return !std::isnan(*value);
 }
 
 // The input variable of that name, or null after reporting why not (behind
@@ -85,26 +125,32 @@ Variable* find_input(Project* project, const std::string& name, const std::strin
     return v;
 }
 
-std::vector<std::string> split_csv(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
+// Calls field(f) for each comma-separated field of the line, trimmed.
+template <typename Field>
+void split_csv(std::string_view line, Field&& field) {
     while (true) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(trim(line.substr(start, comma - start)));
-        if (comma == std::string::npos) {
-            return fields;
+        const std::size_t comma = line.find(',');
+        field(trim(line.substr(0, comma)));
+        if (comma == std::string_view::npos) {
+            return;
         }
-        start = comma + 1;
+        line.remove_prefix(comma + 1);
     }
 }
 
-std::string format_value(const Variable* v, bool index) {
+// The crisp value as "%.6g" prints it, or the grid index.
+void append_value(std::string& out, const Variable* v, bool index) {
     char text[64];
-    if (index) {
-        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(v->value_index));
-    } else {
-        std::snprintf(text, sizeof text, "%.6g", variable_index_to_value(v));
-    }
+    const auto result =
+        index ? std::to_chars(text, text + sizeof text, static_cast<unsigned>(v->value_index))
+              : std::to_chars(text, text + sizeof text, variable_index_to_value(v),
+                              std::chars_format::general, 6);
+    out.append(text, result.ptr);
+}
+
+std::string format_value(const Variable* v, bool index) {
+    std::string text;
+    append_value(text, v, index);
     return text;
 }
 
@@ -119,13 +165,16 @@ std::vector<Variable*> final_outputs(Project* project) {
 }
 
 // Every attribute grade of every variable the step evaluated, project order.
-void print_trace(Project* project) {
+void print_trace(Project* project, std::string& out) {
     for (const Variable* v : objlist_items<Variable>(project->variables)) {
         if (v->kind < VAR_INPUT || v->kind > VAR_OUTPUT || v->eval_level < 0) {
             continue;
         }
         for (const Member* m : objlist_items<Member>(v->members)) {
-            std::printf("%s.%s=%u\n", v->name, m->name, static_cast<unsigned>(m->grade));
+            char grade[8];
+            const auto end = std::to_chars(grade, grade + sizeof grade, unsigned{m->grade}).ptr;
+            out.append(v->name).append(".").append(m->name).append("=").append(grade, end);
+            out += '\n';
         }
     }
 }
@@ -135,6 +184,7 @@ bool step(Project* project, EvalPlatform& platform) {
     const int boxes_before = platform.boxes;
     if (!simulation_step(project)) {
         if (platform.boxes == boxes_before) {
+            platform.flush_output();
             std::fprintf(stderr, "eval: the simulation step failed\n");
         }
         cli_exit_status() = 1;
@@ -143,93 +193,115 @@ bool step(Project* project, EvalPlatform& platform) {
     return true;
 }
 
-int run_csv(Project* project, EvalPlatform& platform, const EvalOptions& options) {
-    std::string table;
-    if (!cli_read_text(options.csv, kCsvReadLimit, &table)) {
-        return 1;
-    }
-    std::istringstream in(table);
-    auto unreadable = [&options]() {
-        std::fprintf(stderr, "%s: cannot be read\n", options.csv.c_str());
-        return cli_exit_status() = 1;
-    };
-    std::string line;
-    std::vector<Variable*> columns;
+// A CSV table read in one pass: the header's names and, row by row, the
+// trimmed fields (views into the bytes) and their values.
+struct CsvTable {
     std::vector<std::string> names;
-    while (std::getline(in, line) && trim(line).empty()) {
-    }
-    if (in.bad()) {
-        return unreadable();
-    }
-    if (trim(line).empty()) {
-        return usage_error("\"" + options.csv + "\" has no header row");
-    }
-    // Spreadsheets often start their CSV with a byte-order mark.
-    if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
-        line.erase(0, 3);
-    }
-    names = split_csv(line);
-    for (const std::string& name : names) {
-        Variable* v = find_input(project, name, options.csv + ": ");
-        if (!v) {
-            return 2;
-        }
-        columns.push_back(v);
-    }
+    std::vector<Variable*> columns;
+    std::vector<std::string_view> fields;  // rows × columns
+    std::vector<double> values;
+};
 
-    // Read and check every row before the first step.
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::vector<double>> values;
-    int line_no = 1;
-    while (std::getline(in, line)) {
-        ++line_no;
+// Reads the table from the bytes of `path`: blank lines are skipped, the
+// first other line names input variables (a byte-order mark before it is
+// dropped), every further line holds one value per column. Returns 0, or the
+// exit status after reporting the first fault.
+int parse_csv(std::string_view bytes, Project* project, const std::string& path, CsvTable* table) {
+    int line_no = 0;  // counted from the header on
+    bool header = false;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t newline = bytes.find('\n', pos);
+        std::string_view line = bytes.substr(pos, newline - pos);
+        pos = newline == std::string_view::npos ? bytes.size() : newline + 1;
+        if (header) {
+            ++line_no;
+        }
         if (trim(line).empty()) {
             continue;
         }
-        std::vector<std::string> fields = split_csv(line);
-        std::vector<double> reals(fields.size());
-        bool ok = fields.size() == columns.size();
-        for (std::size_t i = 0; ok && i < fields.size(); ++i) {
-            ok = parse_real(fields[i], &reals[i]);
+        if (!header) {
+            // Spreadsheets often start their CSV with a byte-order mark.
+            if (line.substr(0, 3) == "\xEF\xBB\xBF") {
+                line.remove_prefix(3);
+            }
+            split_csv(line, [&](std::string_view name) { table->names.emplace_back(name); });
+            for (const std::string& name : table->names) {
+                Variable* v = find_input(project, name, path + ": ");
+                if (!v) {
+                    return 2;
+                }
+                table->columns.push_back(v);
+            }
+            header = true;
+            line_no = 1;
+            continue;
         }
-        if (!ok) {
-            return usage_error(options.csv + ": unparsable CSV row " + std::to_string(line_no) +
-                               ": \"" + trim(line) + "\"");
+        const std::size_t start = table->fields.size();
+        bool ok = true;
+        split_csv(line, [&](std::string_view field) {
+            double value = 0.0;
+            ok = ok && parse_real(field, &value);
+            table->fields.push_back(field);
+            table->values.push_back(value);
+        });
+        if (!ok || table->fields.size() - start != table->columns.size()) {
+            return usage_error(path + ": unparsable CSV row " + std::to_string(line_no) + ": \"" +
+                               std::string(trim(line)) + "\"");
         }
-        rows.push_back(std::move(fields));
-        values.push_back(std::move(reals));
     }
-    if (in.bad()) {
-        return unreadable();
+    if (!header) {
+        return usage_error("\"" + path + "\" has no header row");
+    }
+    return 0;
+}
+
+int run_csv(Project* project, EvalPlatform& platform, Output& output, const EvalOptions& options) {
+    std::string bytes;
+    if (!cli_read_text(options.csv, kCsvReadLimit, &bytes)) {
+        return 1;
+    }
+    CsvTable table;
+    if (const int status = parse_csv(bytes, project, options.csv, &table); status != 0) {
+        return status;
     }
 
     const std::vector<Variable*> outputs = final_outputs(project);
-    std::string header;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        header += (i ? "," : "") + names[i];
+    std::string& out = output.text();
+    const char* separator = "";
+    for (const std::string& name : table.names) {
+        out.append(separator).append(name);
+        separator = ",";
     }
     for (const Variable* v : outputs) {
-        header += (header.empty() ? "" : ",") + std::string(v->name);
+        out.append(separator).append(v->name);
+        separator = ",";
     }
-    std::printf("%s\n", header.c_str());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            variable_value_to_index(columns[i], values[r][i]);
+    out += '\n';
+    const std::size_t width = table.columns.size();
+    const std::size_t rows = width ? table.fields.size() / width : 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t i = 0; i < width; ++i) {
+            variable_value_to_index(table.columns[i], table.values[r * width + i]);
         }
         if (!step(project, platform)) {
             return 1;
         }
-        std::string out;
-        for (std::size_t i = 0; i < rows[r].size(); ++i) {
-            out += (i ? "," : "") + rows[r][i];
+        separator = "";
+        for (std::size_t i = 0; i < width; ++i) {
+            out.append(separator).append(table.fields[r * width + i]);
+            separator = ",";
         }
         for (const Variable* v : outputs) {
-            out += (out.empty() ? "" : ",") + format_value(v, options.index);
+            out.append(separator);
+            append_value(out, v, options.index);
+            separator = ",";
         }
-        std::printf("%s\n", out.c_str());
+        out += '\n';
         if (options.trace) {
-            print_trace(project);
+            print_trace(project, out);
         }
+        output.spill();
     }
     return 0;
 }
@@ -256,21 +328,24 @@ int run_eval(const EvalOptions& options) {
         variable_value_to_index(v, value);
     }
 
-    EvalPlatform platform;
+    Output output;
+    EvalPlatform platform(output);
     simulator_init();
     int status = 0;
     if (!options.csv.empty()) {
-        status = run_csv(project.get(), platform, options);
+        status = run_csv(project.get(), platform, output, options);
     } else if (!step(project.get(), platform)) {
         status = 1;
     } else {
         for (const Variable* v : final_outputs(project.get())) {
-            std::printf("%s=%s\n", v->name, format_value(v, options.index).c_str());
+            output.text().append(v->name).append("=").append(format_value(v, options.index));
+            output.text() += '\n';
         }
         if (options.trace) {
-            print_trace(project.get());
+            print_trace(project.get(), output.text());
         }
     }
+    output.flush();
     simulator_shutdown();
     return cli_exit_status() = status;
 }

@@ -91,6 +91,16 @@ TEST_F(Eval, CsvRowsCarryStateFromStepToStep) {
     EXPECT_EQ(marked.out, "x,z,w\n25,35,50\n");
 }
 
+// Every form strtod reads is a value, echoed as written (trimmed).
+TEST_F(Eval, CsvNumbersInTheFormsOfStrtod) {
+    write_controller();
+    const CliResult r = cli_run(
+        {"eval", path, "--csv", write_csv("x\n+25\n2.5e1\n0x19\n \t25.000\r\n\v25\n1e999\n")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "x,z,w\n+25,35,1\n2.5e1,35,1\n0x19,35,1\n25.000,35,1\n\v25,35,1\n1e999,80,1\n");
+}
+
 TEST_F(Eval, Errors) {
     write_controller();
     struct Case {
@@ -104,6 +114,8 @@ TEST_F(Eval, Errors) {
         {{"--in", "x"}, 2, "NAME=VALUE"},
         {{"--csv", "CSV:x\n1\n2,3\n"}, 2, "row 3"},
         {{"--csv", "CSV:x\n1\n\nzwei\n"}, 2, "row 4: \"zwei\""},
+        {{"--csv", "CSV:x\n25abc\n"}, 2, "row 2"},
+        {{"--csv", "CSV:x\nnan\n"}, 2, "row 2"},
         {{"--csv", "CSV:\n\n"}, 2, "no header row"},
         {{"--csv", "CSV:q\n1\n"}, 2, "\"q\""},
     };
