@@ -28,3 +28,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
     add_executable(orbweaver ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
     target_link_libraries(orbweaver PRIVATE orbgui)
 endif()
+
+# The screenshots of the README (scripts/screenshots.sh).
+if(EXISTS ${PROJECT_SOURCE_DIR}/tools/screenshots/main.cpp)
+    add_executable(orb-screenshots ${PROJECT_SOURCE_DIR}/tools/screenshots/main.cpp)
+    target_link_libraries(orb-screenshots PRIVATE orbgui)
+endif()
