@@ -1,5 +1,6 @@
 #include "shell/rule_net_overview.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "model/project.h"
@@ -9,6 +10,7 @@
 #include "shell/menus.h"
 #include "shell/orb_window.h"
 #include "shell/shell_state.h"
+#include "shell/window_kinds.h"
 
 const char* const kRuleNetTitle = "Regelmengenübersicht";
 
@@ -49,6 +51,20 @@ class RuleNetOverview : public OrbWindow {
     }
 
   protected:
+    // A variable opens in its window, whichever kind is registered for it.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (!project_ || event->button() != Qt::LeftButton) {
+            return;
+        }
+        const QPoint at = event->position().toPoint();
+        for (Variable* v : objlist_items<Variable>(project_->variables)) {
+            if (box(v->name, v->net_x, v->net_y).contains(at)) {
+                open_variable_window(v);
+                return;
+            }
+        }
+    }
+
     void paintEvent(QPaintEvent*) override {
         if (!project_) {
             return;

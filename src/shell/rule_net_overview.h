@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for the rule net while no rule-net window kind is registered:
 // the project's variables and rule sets at their places in the net, with
-// their connections, read only.
+// their connections, read only. A double click on a variable opens its
+// window.
 
 class OrbWindow;
 class QMdiArea;

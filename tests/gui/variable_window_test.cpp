@@ -118,6 +118,21 @@ TEST_F(VariableWindowTest, OpensOnceWithItsTitleSizeMenuAndRows) {
     EXPECT_EQ(second->mdi_frame()->windowTitle(), QStringLiteral("Variable: Druck"));
 }
 
+TEST_F(VariableWindowTest, OpensFromTheRuleNetAndFollowsARename) {
+    variable->net_x = 100;
+    variable->net_y = 60;
+    ASSERT_TRUE(frame->open_project_windows());
+    OrbWindow* net = OrbWindow::from_handle(project->rule_net_window);
+    ASSERT_NE(net, nullptr);
+    QTest::mouseDClick(net, Qt::LeftButton, {}, QPoint(104, 64));
+    ASSERT_NE(variable->window, nullptr);
+    VariableWindow* w = open(variable);
+
+    dialogs.then(DialogScript::answer(101, QStringLiteral("Raum"), 1));
+    ASSERT_TRUE(window_kinds().edit_variable(frame.get(), project, variable));
+    EXPECT_EQ(w->mdi_frame()->windowTitle(), QStringLiteral("Variable: Raum (°C)"));
+}
+
 TEST_F(VariableWindowTest, AClickBelowTheRowsStartsANewAttribute) {
     VariableWindow* w = open(variable);
     QString title;
