@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 
 #include "foundation/errors.h"
@@ -34,6 +36,27 @@ namespace {
 
 constexpr int kListId = 100;
 
+// The window's icon: three overlapping membership functions in the first
+// attribute colours.
+QIcon lingvar_icon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPolygon curves[] = {
+        QPolygon({QPoint(1, 6), QPoint(8, 6), QPoint(16, 27)}),
+        QPolygon({QPoint(4, 27), QPoint(16, 6), QPoint(28, 27)}),
+        QPolygon({QPoint(16, 27), QPoint(24, 6), QPoint(31, 6)}),
+    };
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(QColor(member_colour(static_cast<std::int16_t>(i + 1))), 2.5));
+        p.drawPolyline(curves[i]);
+    }
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawLine(1, 28, 31, 28);
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 QString variable_window_title(const Variable* variable) {
@@ -59,7 +82,6 @@ VariableWindow::VariableWindow(Project* project, Variable* variable)
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFrameStyle(QFrame::Box | QFrame::Plain);
     list_->setLineWidth(1);
@@ -71,6 +93,7 @@ VariableWindow::VariableWindow(Project* project, Variable* variable)
 
     create_bar();
     setWindowTitle(variable_window_title(variable));
+    setWindowIcon(lingvar_icon());
 }
 
 MenuKind VariableWindow::menu_kind() const {

@@ -133,6 +133,32 @@ TEST_F(VariableWindowTest, OpensFromTheRuleNetAndFollowsARename) {
     EXPECT_EQ(w->mdi_frame()->windowTitle(), QStringLiteral("Variable: Raum (°C)"));
 }
 
+TEST_F(VariableWindowTest, RowsShowTheirColourAndTheEditorASunkenFrame) {
+    VariableWindow* w = open(variable);
+    select(w, 1);
+    const QImage list = w->list()->viewport()->grab().toImage();
+    const int swatch_x = 2 * char_width;
+    auto pixel = [&](const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+    // The swatch in the attribute's colour, the row's background beside it.
+    EXPECT_EQ(pixel(list, swatch_x, char_height / 2),
+              member_colour(right->colour_index) & 0xFFFFFF);
+    EXPECT_EQ(pixel(list, swatch_x, char_height + char_height / 2),
+              member_colour(left->colour_index) & 0xFFFFFF);
+    EXPECT_EQ(pixel(list, char_width / 2, char_height + char_height / 2),
+              w->list()->palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
+    EXPECT_EQ(pixel(list, char_width / 2, char_height / 2), 0xFFFFFFu);
+
+    // Around the editor: shadow above and left, white right and below.
+    const QImage window = w->grab().toImage();
+    const QRect e = w->editor()->geometry();
+    const QRgb shadow = QPalette().color(QPalette::Dark).rgb() & 0xFFFFFF;
+    EXPECT_EQ(pixel(window, e.left() - 1, e.center().y()), shadow);
+    EXPECT_EQ(pixel(window, e.left() - 2, e.center().y()), shadow);
+    EXPECT_EQ(pixel(window, e.center().x(), e.top() - 2), shadow);
+    EXPECT_EQ(pixel(window, e.right() + 2, e.center().y()), 0xFFFFFFu);
+    EXPECT_EQ(pixel(window, e.center().x(), e.bottom() + 2), 0xFFFFFFu);
+}
+
 TEST_F(VariableWindowTest, AClickBelowTheRowsStartsANewAttribute) {
     VariableWindow* w = open(variable);
     QString title;
