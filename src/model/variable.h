@@ -56,7 +56,8 @@ constexpr std::uint8_t VAR_LOCK_BOUNDS = 0x10;
 constexpr std::uint8_t VAR_LOCK_DEFUZZ = 0x20;
 constexpr std::uint8_t VAR_LOCK_NAME = 0x40;
 constexpr std::uint8_t VAR_LOCK_UNIT = 0x80;
-// Lock bit of a member's `lock_flags`.
+// Lock bits of a member's `lock_flags`.
+constexpr std::uint8_t MEMBER_LOCK_POINTS = 0x02;  // the editor shows no marks
 constexpr std::uint8_t MEMBER_LOCK_NAME = 0x40;
 
 // The mask the editors OR with every record's lock_flags: zero, except

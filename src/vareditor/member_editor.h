@@ -3,14 +3,22 @@
 // attributes of the variable on the grid of its resolution and the grade
 // levels, and the point marks of the selected attribute, which the user
 // inserts, drags and deletes.
+//
+// A press on a mark makes it the active one and starts dragging it at once;
+// a release elsewhere inserts a point into the selected attribute; Delete
+// removes the active point. The active point is shown in the bar.
 
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "platform/window.h"
+#include "vareditor/mbf_geometry.h"
 
 class CoordinateBar;
 struct Member;
+struct MBPoint;
 struct Variable;
 
 class MemberEditor : public QWidget {
@@ -29,8 +37,51 @@ class MemberEditor : public QWidget {
     // The attribute whose points are shown, or null.
     Member* selected() const { return selected_; }
 
+    // The point of the active mark, or null.
+    MBPoint* active_point() const { return active_; }
+    bool dragging() const { return dragging_; }
+
+    // The mapping of the current client size.
+    MbfMapping mapping() const;
+    // The pixel of a grid position and grade in this widget.
+    QPoint device_point(int x, int y) const;
+
+    // Coordinates typed into the bar for `point` (a point of the selected
+    // attribute): moved there within the move rule's bounds, the project
+    // marked modified. False when the point is not one of the selected
+    // attribute's.
+    bool place_point(MBPoint* point, double position, double grade);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    void select_member(Member* member);
+    void set_active(MBPoint* point);
+    // The mark under a pixel, or null.
+    MBPoint* mark_at(QPoint pos) const;
+    void drag_to(QPoint pos);
+    void insert_at(QPoint pos);
+    void delete_active();
+    // Marks the project modified after a change of the points.
+    void points_changed();
+    // Tells the model that a point moved (each drag step).
+    void points_moved();
+    // Repaints the segments next to the active point and its mark.
+    void update_around_active();
+    void tell_bar(MBPoint* point);
+
     Variable* variable_;
     CoordinateBar* bar_ = nullptr;
     Member* selected_ = nullptr;
+    MBPoint* active_ = nullptr;
+    bool dragging_ = false;
+    QPoint drag_ref_;
+    // Scratch of paintEvent, kept to spare an allocation per curve.
+    std::vector<DevicePoint> scratch_;
+    std::vector<QPoint> polyline_;
 };
