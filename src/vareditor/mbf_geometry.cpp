@@ -258,3 +258,64 @@ void mbf_device_polyline(const MbfMapping& m, const ObjList* points,
         flush(run, out);
     }
 }
+
+void mbf_area_columns(const MbfMapping& m, const std::vector<DevicePoint>& polyline,
+                      std::vector<ColumnSpan>& out) {
+    out.clear();
+    if (polyline.empty()) {
+        return;
+    }
+    const int bottom = mbf_to_device(m, 0, 0).y;
+    const int first = polyline.front().x;
+    out.resize(static_cast<std::size_t>(polyline.back().x - first + 1));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = {first + static_cast<int>(i), bottom, bottom};
+    }
+    auto raise = [&](int x, int y) {
+        ColumnSpan& span = out[static_cast<std::size_t>(x - first)];
+        span.top = std::min(span.top, y);
+    };
+    raise(polyline.front().x, polyline.front().y);
+    for (std::size_t i = 1; i < polyline.size(); ++i) {
+        const DevicePoint a = polyline[i - 1];
+        const DevicePoint b = polyline[i];
+        raise(b.x, b.y);
+        // The columns strictly between the ends, at the line's height there.
+        const int dx = b.x - a.x;
+        for (int x = a.x + 1; x < b.x; ++x) {
+            raise(x, a.y + scale(x - a.x, b.y - a.y, dx));
+        }
+    }
+}
+
+void mbf_area_rects(const std::vector<ColumnSpan>& spans, std::vector<PixelRect>& out) {
+    out.clear();
+    if (spans.empty()) {
+        return;
+    }
+    const int bottom = spans.front().bottom;
+    const int first = spans.front().x;
+    // Heights above the row below the bottom one; a column of a span holds
+    // at least its bottom row.
+    struct Open {
+        int start;
+        int height;
+    };
+    std::vector<Open> stack;
+    const std::size_t n = spans.size();
+    for (std::size_t i = 0; i <= n; ++i) {
+        const int h = i < n ? spans[i].bottom - spans[i].top + 1 : 0;
+        int start = first + static_cast<int>(i);
+        while (!stack.empty() && stack.back().height > h) {
+            const Open top = stack.back();
+            stack.pop_back();
+            const int below = std::max(h, stack.empty() ? 0 : stack.back().height);
+            out.push_back({top.start, bottom - top.height + 1,
+                           first + static_cast<int>(i) - top.start, top.height - below});
+            start = top.start;
+        }
+        if (h > 0 && (stack.empty() || stack.back().height < h)) {
+            stack.push_back({start, h});
+        }
+    }
+}

@@ -116,3 +116,32 @@ bool mbf_close_result_curve(ObjList* result_points);
 // the highest and the last are kept (in their order), which covers the same
 // pixels as the whole run. `out` is replaced.
 void mbf_device_polyline(const MbfMapping& m, const ObjList* points, std::vector<DevicePoint>& out);
+
+// One pixel column of a filled area: the pixel rows top .. bottom.
+struct ColumnSpan {
+    int x;
+    int top;
+    int bottom;
+};
+
+// The area between a pixel polyline whose x never decreases (a curve from
+// mbf_device_polyline) and the row of grade 0, column by column: in every
+// column from the first vertex to the last, from the highest pixel the
+// curve reaches there down to grade 0. Filling these spans and drawing the
+// polyline gives the picture of the filled polygon, in time proportional to
+// the columns instead of columns times edges. `out` is replaced.
+void mbf_area_columns(const MbfMapping& m, const std::vector<DevicePoint>& polyline,
+                      std::vector<ColumnSpan>& out);
+
+struct PixelRect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// The same area as the spans (adjacent columns, one common bottom row) as
+// few non-overlapping rectangles as a stack sweep gives: wide ones low down,
+// narrow ones only where the curve rises or falls. Rows fill much faster
+// than single columns. `out` is replaced.
+void mbf_area_rects(const std::vector<ColumnSpan>& spans, std::vector<PixelRect>& out);

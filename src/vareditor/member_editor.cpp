@@ -275,16 +275,19 @@ void MemberEditor::paintEvent(QPaintEvent* event) {
     if (variable_->kind == VAR_INTERMEDIATE || variable_->kind == VAR_OUTPUT) {
         const QColor face = palette().color(QPalette::Button);
         painter.setPen(QPen(face, 0));
-        painter.setBrush(face);
         for (Member* member : objlist_items<Member>(members)) {
             if (objlist_is_empty(member->result_points)) {
                 continue;
             }
             mbf_close_result_curve(member->result_points);
             fill_polyline(member->result_points);
-            painter.drawPolygon(polyline_.data(), static_cast<int>(polyline_.size()));
+            mbf_area_columns(m, scratch_, spans_);
+            mbf_area_rects(spans_, rects_);
+            for (const PixelRect& r : rects_) {
+                painter.fillRect(r.left, r.top, r.width, r.height, face);
+            }
+            painter.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
         }
-        painter.setBrush(Qt::NoBrush);
     }
 
     for (const Member* member : objlist_items<Member>(members)) {

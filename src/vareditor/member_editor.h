@@ -84,4 +84,6 @@ class MemberEditor : public QWidget {
     // Scratch of paintEvent, kept to spare an allocation per curve.
     std::vector<DevicePoint> scratch_;
     std::vector<QPoint> polyline_;
+    std::vector<ColumnSpan> spans_;
+    std::vector<PixelRect> rects_;
 };

@@ -279,4 +279,39 @@ TEST(MbfPolyline, KeepsAtMostFourVerticesPerColumnWithTheColumnsExtremes) {
     EXPECT_EQ(rbottom, bottom);
 }
 
+TEST(MbfArea, ColumnsReachTheCurveAndTheRectanglesCoverThemExactlyOnce) {
+    // A plateau, a steep rise, a slow fall across many columns, a drop.
+    const MbfMapping m{61, 41, 61, 41};
+    PointList list({{0, 0}, {0, 10}, {10, 10}, {12, 40}, {50, 5}, {60, 5}, {60, 0}});
+    std::vector<DevicePoint> line;
+    mbf_device_polyline(m, list.list, line);
+    std::vector<ColumnSpan> spans;
+    mbf_area_columns(m, line, spans);
+    ASSERT_EQ(spans.size(), 61u);
+    struct Case {
+        int x, top;
+    } cases[] = {{0, 30}, {5, 30}, {10, 30}, {11, 15}, {12, 0}, {31, 18}, {50, 35}, {60, 35}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(spans[c.x].x, c.x);
+        EXPECT_EQ(spans[c.x].top, c.top) << c.x;
+        EXPECT_EQ(spans[c.x].bottom, 40) << c.x;
+    }
+    std::vector<PixelRect> rects;
+    mbf_area_rects(spans, rects);
+    EXPECT_LT(rects.size(), spans.size());
+    std::vector<std::vector<int>> covered(61, std::vector<int>(41, 0));
+    for (const PixelRect& r : rects) {
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            for (int y = r.top; y < r.top + r.height; ++y) {
+                ++covered[x][y];
+            }
+        }
+    }
+    for (const ColumnSpan& c : spans) {
+        for (int y = 0; y < 41; ++y) {
+            EXPECT_EQ(covered[c.x][y], y >= c.top ? 1 : 0) << c.x << "," << y;
+        }
+    }
+}
+
 }  // namespace
