@@ -39,6 +39,11 @@ MemberEditor::MemberEditor(Variable* variable, QWidget* parent)
 
 void MemberEditor::set_bar(CoordinateBar* bar) {
     bar_ = bar;
+    // A bar made anew (after a change of the variable) shows the point that
+    // is still active.
+    if (active_ != nullptr) {
+        tell_bar(active_);
+    }
 }
 
 MsgResult MemberEditor::on_message(std::uint32_t msg, WParam, LParam lparam) {

@@ -26,8 +26,8 @@ class MemberEditor : public QWidget {
   public:
     MemberEditor(Variable* variable, QWidget* parent);
 
-    // The bar that shows the active point; null while the window re-creates
-    // it.
+    // The bar that shows the active point (it is shown there at once); null
+    // while the window re-creates it.
     void set_bar(CoordinateBar* bar);
 
     // UM_SELECT_MEMBER (lparam the Member, or 0), UM_VARIABLE_REDRAW,

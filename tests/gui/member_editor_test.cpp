@@ -20,25 +20,10 @@
 
 namespace {
 
-using Pts = std::vector<std::pair<int, int>>;
+using Pts = builder::Points;
 
-Pts points_of(const ObjList* list) {
-    Pts out;
-    for (const MBPoint* p : objlist_items<MBPoint>(list)) {
-        out.emplace_back(p->x, p->y);
-    }
-    return out;
-}
-
-MBPoint* point_at(const ObjList* list, int index) {
-    int i = 0;
-    for (MBPoint* p : objlist_items<MBPoint>(list)) {
-        if (i++ == index) {
-            return p;
-        }
-    }
-    return nullptr;
-}
+using builder::point_at;
+using builder::points_of;
 
 // An input "I" on 0 .. 100 (101 grid points) with a triangle "mid" and a
 // ramp "high", read by a rule set writing the output "O". The editor is 401
@@ -79,6 +64,17 @@ class MemberEditorTest : public FrameFixture {
     void select(Member* m) { editor->on_message(UM_SELECT_MEMBER, 0, to_lparam(m)); }
     QPoint at(int x, int y) const { return editor->device_point(x, y); }
     QLineEdit* edit(int id) const { return find_control<QLineEdit>(bar, id); }
+    // The empty editor with its three grid lines, drawn by hand.
+    QImage grid_picture(int last_x) const {
+        QImage image(editor->size(), QImage::Format_RGB32);
+        image.fill(editor->palette().color(QPalette::Base));
+        QPainter p(&image);
+        p.setPen(QPen(Qt::black, 0));
+        for (int k = 1; k <= 3; ++k) {
+            p.drawLine(at(0, 255 * k / 4), at(last_x, 255 * k / 4));
+        }
+        return image;
+    }
 
     Variable* input = nullptr;
     Variable* output = nullptr;
@@ -305,14 +301,9 @@ TEST_F(MemberEditorTest, AFineCurveLooksTheSameAsItsEveryVertexDrawn) {
     open(fine);
     const QImage shown = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    QImage full(editor->size(), QImage::Format_RGB32);
-    full.fill(editor->palette().color(QPalette::Base));
+    QImage full = grid_picture(32766);
     {
         QPainter p(&full);
-        p.setPen(QPen(Qt::black, 0));
-        for (int k = 1; k <= 3; ++k) {
-            p.drawLine(at(0, 255 * k / 4), at(32766, 255 * k / 4));
-        }
         p.setPen(QPen(QColor(0, 0, 255), 0));
         std::vector<QPoint> line;
         for (const auto& [x, y] : zigzag) {
@@ -333,14 +324,9 @@ TEST_F(MemberEditorTest, AResultAreaLooksTheSameAsTheFilledPolygon) {
     editor->resize(397, 251);
     const QImage shown = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    QImage polygon(editor->size(), QImage::Format_RGB32);
-    polygon.fill(editor->palette().color(QPalette::Base));
+    QImage polygon = grid_picture(100);
     {
         QPainter p(&polygon);
-        p.setPen(QPen(Qt::black, 0));
-        for (int k = 1; k <= 3; ++k) {
-            p.drawLine(at(0, 255 * k / 4), at(100, 255 * k / 4));
-        }
         const QColor face = editor->palette().color(QPalette::Button);
         p.setPen(QPen(face, 0));
         p.setBrush(face);

@@ -65,6 +65,26 @@ inline void set_points(Member* m, const Points& xy) {
     set_points(m->points, xy);
 }
 
+// The vertices of a point list, for comparing with Points.
+inline Points points_of(const ObjList* points) {
+    Points out;
+    for (const MBPoint* p : objlist_items<MBPoint>(points)) {
+        out.emplace_back(p->x, p->y);
+    }
+    return out;
+}
+
+// The point at `index` in the list, or null.
+inline MBPoint* point_at(const ObjList* points, int index) {
+    int i = 0;
+    for (MBPoint* p : objlist_items<MBPoint>(points)) {
+        if (i++ == index) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 // An attribute inserted into the variable (and so into every rule set it is
 // connected to), coloured by its place of insertion (1, 2, ...). Without
 // vertices it keeps the curve a new attribute has.

@@ -23,25 +23,10 @@ void PrintTo(const LogicalPoint& p, std::ostream* os) {
 
 namespace {
 
-using Pts = std::vector<std::pair<int, int>>;
+using Pts = builder::Points;
 
-Pts points_of(const ObjList* list) {
-    Pts out;
-    for (const MBPoint* p : objlist_items<MBPoint>(list)) {
-        out.emplace_back(p->x, p->y);
-    }
-    return out;
-}
-
-MBPoint* point_at(const ObjList* list, int index) {
-    int i = 0;
-    for (MBPoint* p : objlist_items<MBPoint>(list)) {
-        if (i++ == index) {
-            return p;
-        }
-    }
-    return nullptr;
-}
+using builder::point_at;
+using builder::points_of;
 
 // A point list owned by the test, freed with its points.
 struct PointList {
