@@ -278,7 +278,9 @@ void MemberEditor::paintEvent(QPaintEvent* event) {
 
     const ObjList* members = variable_->members;
     if (variable_->kind == VAR_INTERMEDIATE || variable_->kind == VAR_OUTPUT) {
-        const QColor face = palette().color(QPalette::Button);
+        // A mid grey, as the button face of the first platform was: Qt's
+        // own button colour is nearly white and would hide the areas.
+        const QColor face = palette().color(QPalette::Midlight);
         painter.setPen(QPen(face, 0));
         for (Member* member : objlist_items<Member>(members)) {
             if (objlist_is_empty(member->result_points)) {

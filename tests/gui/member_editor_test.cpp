@@ -327,7 +327,7 @@ TEST_F(MemberEditorTest, AResultAreaLooksTheSameAsTheFilledPolygon) {
     QImage polygon = grid_picture(100);
     {
         QPainter p(&polygon);
-        const QColor face = editor->palette().color(QPalette::Button);
+        const QColor face = editor->palette().color(QPalette::Midlight);
         p.setPen(QPen(face, 0));
         p.setBrush(face);
         std::vector<QPoint> outline;
