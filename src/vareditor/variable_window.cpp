@@ -112,7 +112,9 @@ void VariableWindow::on_destroy() {
     if (variable_ && variable_->window == handle()) {
         variable_->window = nullptr;
     }
-    // The rows point into the model, which may be freed before the widgets.
+    // The rows and the editor's marks point into the model, which may be
+    // freed before the widgets are.
+    editor_->on_message(UM_SELECT_MEMBER, 0, 0);
     const QSignalBlocker block(list_);
     list_->clear();
 }
