@@ -265,7 +265,7 @@ TEST_F(MemberEditorTest, ATypedValueIsClampedToTheIntervalAndShownSo) {
     }
 }
 
-TEST_F(MemberEditorTest, WhileASimulationRunsTheButtonsDoNotEvaluate) {
+TEST_F(MemberEditorTest, WhileASimulationRunsTheButtonsDoNotEvaluateAndEachStepShowsTheValue) {
     open(input);
     sim_running = 1;
     bar->on_message(UM_SIM_STARTED, 0, 0);
@@ -274,9 +274,22 @@ TEST_F(MemberEditorTest, WhileASimulationRunsTheButtonsDoNotEvaluate) {
     QTest::mouseClick(find_control<QPushButton>(bar, 13), Qt::LeftButton);
     EXPECT_EQ(input->value_index, 1);
     EXPECT_EQ(high->grade, 77);
+
+    // A step: the point shown goes, the value edit follows the new value.
+    select(mid);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, at(50, 255));
+    ASSERT_NE(bar->shown_point(), nullptr);
+    input->value_index = 40;
+    bar->on_message(UM_VALUES_CHANGED, 1, 0);
+    EXPECT_EQ(bar->shown_point(), nullptr);
+    EXPECT_EQ(edit(14)->text(), "40.00");
+
     sim_running = 0;
     bar->on_message(UM_SIM_STOPPED, 0, 0);
     EXPECT_TRUE(edit(14)->isEnabled());
+    input->value_index = 41;
+    bar->on_message(UM_VALUES_CHANGED, 1, 0);
+    EXPECT_EQ(edit(14)->text(), "40.00");
 }
 
 TEST_F(MemberEditorTest, AnOutputsResultCurveIsClosedToGradeZeroWhenPainted) {
