@@ -585,10 +585,6 @@ inline void put(Plan& p, std::uint32_t copy, Grade v) {
     }
 }
 
-// The common shape: AND or OR over K attributes, with or without a
-// weighting. Returns the largest result. AND over grades ≤ S is their
-// minimum, but a grade above S (a curve above the scale) loses to the start
-// value S of op_and, so the minimum is capped by S.
 // Takes the rules' results: the largest so far of one attribute, or in a
 // batch that of each rule's own attribute, whose rules lie together.
 template <bool Batch>
@@ -622,6 +618,10 @@ struct Largest {
     Slot current = 0;
 };
 
+// The common shape: AND or OR over K attributes, with or without a
+// weighting. Returns the largest result. AND over grades ≤ S is their
+// minimum, but a grade above S (a curve above the scale) loses to the start
+// value S of op_and, so the minimum is capped by S.
 template <int K, bool And, bool Weighted, bool Batch>
 Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
     Largest<Batch> largest(p, run, a);
