@@ -105,7 +105,7 @@ struct Entry {
 };
 
 // Larger tables stop paying for themselves.
-constexpr std::size_t kMaxTable = std::size_t{1} << 20;
+constexpr std::size_t kMaxTable = std::size_t{1} << 18;
 
 struct Plan {
     const Project* project = nullptr;
@@ -118,7 +118,6 @@ struct Plan {
     std::vector<Slot> preload;          // slots read before the step writes them
     std::vector<Slot> inputs;           // rule inputs
     std::vector<Rule> rules;
-    std::vector<FuzzyOp*> rule_nodes;        // each rule's operator node, for the tight loops
     std::vector<Slot> rule_targets;          // each rule's attribute slot (batches)
     std::vector<std::uint32_t> rule_copies;  // each rule's operator node copy
     // The grade of every operator node a rule writes, as the node holds it:
@@ -372,7 +371,6 @@ class Builder {
             }
         }
         p_.rules.push_back(rule);
-        p_.rule_nodes.push_back(node);
         p_.rule_targets.push_back(target_);
         p_.rule_copies.push_back(rule.node_copy);
         run.rules_end = static_cast<std::uint32_t>(p_.rules.size());
