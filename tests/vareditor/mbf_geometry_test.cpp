@@ -118,6 +118,17 @@ TEST(MbfMoveRule, EndPointsMoveOnlyVerticallyInteriorPointsStopBeforeTheirNeighb
     }
 }
 
+TEST(MbfMoveRule, OnALargeGridAPixelMovesByTheGridStepsBetweenThePixelsPositions) {
+    // 1600 pixels for 32767 grid points: 800 -> 16393.2, 801 -> 16413.7.
+    const MbfMapping m{1600, 1000, 32767, 256};
+    const MBPoint prev{0, 0};
+    const MBPoint next{32766, 0};
+    const MoveBounds b = mbf_move_bounds(&prev, &next, 32767, 256);
+    const MBPoint moved = mbf_move(m, b, {16000, 100}, {800, 500}, {801, 496});
+    EXPECT_EQ(moved.x, 16021);
+    EXPECT_EQ(moved.y, 101);
+}
+
 TEST(MbfMoveRule, APointPushedPastTheEndOfALargeGridStopsAtItsBound) {
     // 32000 + 2000 no longer fits a signed 16-bit value.
     const MBPoint prev{31000, 0};
