@@ -101,8 +101,11 @@ MBPoint mbf_move(const MbfMapping& m, const MoveBounds& b, MBPoint point, Device
 
 namespace {
 
-// floor(v) clamped into low .. high; NaN gives low.
+// floor(v) clamped into low .. high; NaN gives low. A value a hair below
+// a whole number counts as that number: "0.70" / 0.1 is 6.99999... in
+// binary, and the point shown at 0.70 must stay at index 7.
 long long clamp_floor(double v, int low, int high) {
+    v += 1e-6;
     if (!(v >= low)) {
         return low;
     }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -165,6 +167,22 @@ TEST(MbfTyped, CoordinatesAreFlooredAndClampedIntoTheBounds) {
     for (const Case& c : cases) {
         const MBPoint p = mbf_typed(v, c.b, 256, c.position, c.grade);
         EXPECT_EQ(std::make_pair(int{p.x}, int{p.y}), c.point) << c.position << " " << c.grade;
+    }
+}
+
+TEST(MbfTyped, ThePositionAPointShowsTypedBackIsThatPoint) {
+    // Step 0.1: "0.70" / 0.1 is 6.9999... in binary, and must still be 7.
+    Variable v{};
+    v.upper_bound = 100.0;
+    v.resolution = 1001;
+    v.step = 0.1;
+    const MBPoint prev{0, 0};
+    const MBPoint next{1000, 0};
+    const MoveBounds b = mbf_move_bounds(&prev, &next, 1001, 256);
+    for (int x = 1; x < 1000; ++x) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%2.2f", x * v.step + v.lower_bound);
+        EXPECT_EQ(mbf_typed(v, b, 256, std::atof(shown), 0.5).x, x) << shown;
     }
 }
 
