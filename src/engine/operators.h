@@ -33,9 +33,11 @@ Grade op_gamma(const ObjList* inputs, double gamma, Grade S);
 // an unknown operator (error code 31) or an unknown node kind, an attribute
 // node without member, or a graph that loops or is deeper than a rule set
 // can hold nodes (error code 32), each naming the node's rule set; a
-// weighting node with several inputs fails silently. Allocates nothing and
-// does not recurse, so neither a cycle nor a deep chain can exhaust the
-// stack.
+// weighting node with several inputs fails silently. A node that several
+// paths reach is evaluated once per walk (marked in `eval_stamp`), so a
+// graph that shares nodes costs its size, not its number of paths; the
+// value is the one every path would compute. Allocates nothing and does not
+// recurse, so neither a cycle nor a deep chain can exhaust the stack.
 bool evaluate_node(FuzzyOp* node);
 
 // How many walks evaluate_node has started so far: the compiled plan keeps
