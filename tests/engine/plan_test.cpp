@@ -348,41 +348,28 @@ void random_inputs(Gen& g, Project* p) {
     }
 }
 
-// Everything of `a` that a step writes, side by side with `b`.
-void expect_same_state(const Project* a, const Project* b, const std::string& where) {
-    const std::vector<Variable*> va = items<Variable>(a->variables);
-    const std::vector<Variable*> vb = items<Variable>(b->variables);
-    ASSERT_EQ(va.size(), vb.size()) << where;
-    for (std::size_t i = 0; i < va.size(); ++i) {
-        const std::string at = where + " variable " + va[i]->name;
-        EXPECT_EQ(va[i]->value_index, vb[i]->value_index) << at;
-        EXPECT_EQ(va[i]->eval_level, vb[i]->eval_level) << at;
-        const std::vector<Member*> ma = items<Member>(va[i]->members);
-        const std::vector<Member*> mb = items<Member>(vb[i]->members);
-        ASSERT_EQ(ma.size(), mb.size()) << at;
-        for (std::size_t k = 0; k < ma.size(); ++k) {
-            EXPECT_EQ(ma[k]->grade, mb[k]->grade) << at << "." << ma[k]->name;
-            const std::vector<MBPoint*> ca = items<MBPoint>(ma[k]->result_points);
-            const std::vector<MBPoint*> cb = items<MBPoint>(mb[k]->result_points);
-            ASSERT_EQ(ca.size(), cb.size()) << at << "." << ma[k]->name;
-            for (std::size_t j = 0; j < ca.size(); ++j) {
-                EXPECT_TRUE(ca[j]->x == cb[j]->x && ca[j]->y == cb[j]->y) << at;
+// Everything a step writes, in a fixed order of the project's records.
+std::vector<long> state_of(const Project* p) {
+    std::vector<long> s;
+    for (const Variable* v : objlist_items<Variable>(p->variables)) {
+        s.push_back(v->value_index);
+        s.push_back(v->eval_level);
+        for (const Member* m : objlist_items<Member>(v->members)) {
+            s.push_back(m->grade);
+            s.push_back(m->result_points ? objlist_count(m->result_points) : -1);
+            for (const MBPoint* q : objlist_items<MBPoint>(m->result_points)) {
+                s.push_back(q->x);
+                s.push_back(q->y);
             }
         }
     }
-    const std::vector<RuleSet*> ra = items<RuleSet>(a->rule_sets);
-    const std::vector<RuleSet*> rb = items<RuleSet>(b->rule_sets);
-    ASSERT_EQ(ra.size(), rb.size()) << where;
-    for (std::size_t i = 0; i < ra.size(); ++i) {
-        EXPECT_EQ(ra[i]->eval_level, rb[i]->eval_level) << where;
-        const std::vector<FuzzyOp*> na = items<FuzzyOp>(ra[i]->nodes);
-        const std::vector<FuzzyOp*> nb = items<FuzzyOp>(rb[i]->nodes);
-        ASSERT_EQ(na.size(), nb.size()) << where;
-        for (std::size_t k = 0; k < na.size(); ++k) {
-            EXPECT_EQ(na[k]->grade, nb[k]->grade)
-                << where << " rule set " << ra[i]->name << " node " << k;
+    for (const RuleSet* r : objlist_items<RuleSet>(p->rule_sets)) {
+        s.push_back(r->eval_level);
+        for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+            s.push_back(n->grade);
         }
     }
+    return s;
 }
 
 struct StepRecord {
@@ -418,51 +405,52 @@ class PlanTest : public ::testing::Test {
     RecordingPlatform platform;
 };
 
+struct StepResult {
+    StepRecord record;
+    std::vector<long> state;
+};
+
+// Twelve steps on the project made from `seed`, with the same inputs and
+// edits whichever step function runs them.
+std::vector<StepResult> run_steps(RecordingPlatform& platform, std::uint32_t seed,
+                                  bool (*step)(Project*)) {
+    grade_levels = seed % 7 == 0 ? 1024 : (seed % 11 == 0 ? 16 : kDefaultGradeLevels);
+    Project* p = project_create();
+    Gen build(seed);
+    random_project(build, p);
+    Gen g(seed * 7919u);
+    std::vector<StepResult> results;
+    for (int k = 0; k < 12; ++k) {
+        if (k > 0 && g.chance(40)) {
+            random_edit(g, p);
+        }
+        random_inputs(g, p);
+        const bool ok = step(p);
+        results.push_back({record(platform, ok), state_of(p)});
+    }
+    project_free(p);
+    return results;
+}
+
 TEST_F(PlanTest, GivesWhatTheNodeWalkGivesOnGeneratedProjects) {
     int failed_steps = 0;
     int boxes = 0;
     for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
-        grade_levels = seed % 7 == 0 ? 1024 : (seed % 11 == 0 ? 16 : kDefaultGradeLevels);
-        Project* planned = project_create();
-        Project* walked = project_create();
-        {
-            Gen g(seed);
-            random_project(g, planned);
-        }
-        {
-            Gen g(seed);
-            random_project(g, walked);
-        }
-        Gen g(seed * 7919u);
-        for (int step = 0; step < 12; ++step) {
-            const std::string where =
-                "seed " + std::to_string(seed) + " step " + std::to_string(step);
-            if (step > 0 && g.chance(40)) {
-                Gen twin = g;
-                random_edit(twin, planned);
-                random_edit(g, walked);
-            }
-            {
-                Gen twin = g;
-                random_inputs(twin, planned);
-                random_inputs(g, walked);
-            }
-            const StepRecord a = record(platform, simulation_step(planned));
-            const StepRecord b = record(platform, simulation_step_walk(walked));
+        // All steps of one project in a row: the plan's copies of node
+        // grades are trusted from step to step, as in a run.
+        const std::vector<StepResult> planned = run_steps(platform, seed, simulation_step);
+        const std::vector<StepResult> walked = run_steps(platform, seed, simulation_step_walk);
+        for (std::size_t k = 0; k < planned.size(); ++k) {
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(k);
+            const StepRecord& a = planned[k].record;
+            const StepRecord& b = walked[k].record;
             ASSERT_EQ(a.ok, b.ok) << where;
             ASSERT_EQ(a.boxes, b.boxes) << where;
             ASSERT_EQ(a.messages, b.messages) << where;
-            expect_same_state(planned, walked, where);
-            if (HasFailure()) {
-                project_free(planned);
-                project_free(walked);
-                return;
-            }
+            ASSERT_EQ(planned[k].state, walked[k].state) << where;
             failed_steps += a.ok ? 0 : 1;
             boxes += static_cast<int>(a.boxes.size());
         }
-        project_free(planned);
-        project_free(walked);
     }
     // The generator must reach the failure paths, not only the plain case.
     EXPECT_GT(failed_steps, 0);
@@ -516,16 +504,23 @@ TEST_F(PlanTest, AChangeBetweenStepsIsSeenByTheNextStep) {
              project_touch();
          },
          35},
+        {[&] {
+             // A walk elsewhere leaves the node with another grade.
+             const Grade kept = lo->grade;
+             lo->grade = 7;
+             evaluate_node(low);
+             lo->grade = kept;
+         },
+         35},
         {[&] { grade_levels = 31; }, 15},  // grades above the new scale stay as read
     };
     for (const auto& [change, grade] : changes) {
         change();
         const bool planned = simulation_step(p);
         const Grade planned_a = a->grade;
-        const std::uint16_t planned_z = z->value_index;
+        const std::vector<long> planned_state = state_of(p);
         EXPECT_EQ(simulation_step_walk(p), planned);
-        EXPECT_EQ(a->grade, planned_a);
-        EXPECT_EQ(z->value_index, planned_z);
+        EXPECT_EQ(state_of(p), planned_state);
         if (planned) {
             EXPECT_EQ(planned_a, grade);
         }
