@@ -29,12 +29,9 @@ inline const ObjNode* first(const ObjList* list) {
     return list ? list->head : nullptr;
 }
 
-const char* rule_set_name(const FuzzyOp* node) {
-    return node && node->rule_set ? node->rule_set->name : "";
-}
-
 void report(std::int16_t code, const FuzzyOp* node) {
-    error_box_context_main(code, ERR_CTX_SIMULATION, rule_set_name(node));
+    error_box_context_main(code, ERR_CTX_SIMULATION,
+                           node && node->rule_set ? node->rule_set->name : "");
 }
 
 // Applies the node's operator to its evaluated inputs.
@@ -118,6 +115,10 @@ int stack_top = 0;
 std::uint64_t walk_stamp = 0;
 
 }  // namespace
+
+void report_unknown_element(const FuzzyOp* node) {
+    report(kErrRuleSetElement, node);
+}
 
 std::uint64_t engine_walk_count() {
     return walk_stamp;

@@ -40,6 +40,10 @@ Grade op_gamma(const ObjList* inputs, double gamma, Grade S);
 // recurse, so neither a cycle nor a deep chain can exhaust the stack.
 bool evaluate_node(FuzzyOp* node);
 
+// Shows error code 32 in the simulation context, naming the node's rule set
+// (an empty name without node or rule set).
+void report_unknown_element(const FuzzyOp* node);
+
 // How many walks evaluate_node has started so far: the compiled plan keeps
 // copies of node grades and takes them again after walks it did not make.
 std::uint64_t engine_walk_count();

@@ -11,7 +11,6 @@
 #include "engine/membership.h"
 #include "engine/operator_math.h"
 #include "engine/operators.h"
-#include "foundation/errors.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -736,9 +735,7 @@ bool run_attributes(Plan& p, const Entry& e, Grade S) {
                     break;
                 }
                 case RunKind::bad:
-                    error_box_context_main(
-                        32, ERR_CTX_SIMULATION,
-                        run.node && run.node->rule_set ? run.node->rule_set->name : "");
+                    report_unknown_element(run.node);
                     return false;
             }
             a = g > a ? g : a;

@@ -198,8 +198,7 @@ bool evaluate_attributes(Variable* variable) {
                 }
                 g = node->grade;
             } else {
-                error_box_context_main(kErrRuleSetElement, ERR_CTX_SIMULATION,
-                                       node->rule_set ? node->rule_set->name : "");
+                report_unknown_element(node);
                 return false;
             }
             if (g > a) {
