@@ -43,15 +43,18 @@ std::uint16_t grid_index_round(double v, std::uint16_t resolution) {
     if (resolution == 0) {
         return 0;
     }
+    // ⌊t⌋ > 0 exactly when t ≥ 1, ⌊t⌋ ≥ last (a whole number) exactly when
+    // t ≥ last, and in between truncation is the floor: the same result
+    // without a call to floor() in every defuzzification.
     const double last = static_cast<double>(resolution - 1);
-    const double r = std::floor(v + 0.5);
-    if (!(r > 0.0)) {
+    const double t = v + 0.5;
+    if (!(t >= 1.0)) {  // also not a number
         return 0;
     }
-    if (r >= last) {
+    if (t >= last) {
         return static_cast<std::uint16_t>(resolution - 1);
     }
-    return static_cast<std::uint16_t>(r);
+    return static_cast<std::uint16_t>(t);
 }
 
 std::uint16_t u16_round(double v) {

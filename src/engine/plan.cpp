@@ -120,8 +120,9 @@ struct Plan {
     std::vector<Slot> rule_targets;          // each rule's attribute slot (batches)
     std::vector<std::uint32_t> rule_copies;  // each rule's operator node copy
     // The grade of every operator node a rule writes, as the node holds it:
-    // a rule compares with the copy and stores into the node only what
-    // changed, so the nodes of rules that do not fire stay untouched.
+    // a rule of a long run compares with the copy and stores into the node
+    // only what changed, so the nodes of rules that do not fire stay
+    // untouched (a short run stores every result).
     // Walks elsewhere write nodes behind the copies' back: after a walk of
     // the plan its nodes are taken again, and after any other walk
     // (walks_seen behind engine_walk_count) all of them.
@@ -582,6 +583,14 @@ inline void put(Plan& p, std::uint32_t copy, Grade v) {
     }
 }
 
+// The same without the comparison, for short runs: their nodes stay in the
+// cache, and which rules fire changes from step to step, so a branch on it
+// would often guess wrong.
+inline void put_always(Plan& p, std::uint32_t copy, Grade v) {
+    p.copies[copy] = v;
+    p.copy_nodes[copy]->grade = v;
+}
+
 // Takes the rules' results: the largest so far of one attribute, or in a
 // batch that of each rule's own attribute, whose rules lie together.
 template <bool Batch>
@@ -619,7 +628,7 @@ struct Largest {
 // weighting. Returns the largest result. AND over grades ≤ S is their
 // minimum, but a grade above S (a curve above the scale) loses to the start
 // value S of op_and, so the minimum is capped by S.
-template <int K, bool And, bool Weighted, bool Batch>
+template <int K, bool And, bool Weighted, bool Batch, bool Short>
 Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
     Largest<Batch> largest(p, run, a);
     const Grade* g = p.grades.data();
@@ -633,7 +642,11 @@ Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
         } else {
             v = max_of<K>(in, g);
         }
-        put(p, copy[i], v);
+        if constexpr (Short) {
+            put_always(p, copy[i], v);
+        } else {
+            put(p, copy[i], v);
+        }
         if constexpr (Weighted) {
             const Rule& r = p.rules[i];
             v = opmath::weighted(v, r.factor, S);
@@ -644,15 +657,22 @@ Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
     return largest.finish();
 }
 
+// Runs of up to this many rules store every result.
+constexpr std::uint32_t kShortRun = 256;
+
 template <int K, bool Batch>
 Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
     const bool weighted = p.rules[run.rules_begin].weight != nullptr;
+    const bool is_short = run.rules_end - run.rules_begin <= kShortRun;
     if (run.op == OP_AND) {
-        return weighted ? run_minmax<K, true, true, Batch>(p, run, S, a)
-                        : run_minmax<K, true, false, Batch>(p, run, S, a);
+        if (weighted) {
+            return run_minmax<K, true, true, Batch, false>(p, run, S, a);
+        }
+        return is_short ? run_minmax<K, true, false, Batch, true>(p, run, S, a)
+                        : run_minmax<K, true, false, Batch, false>(p, run, S, a);
     }
-    return weighted ? run_minmax<K, false, true, Batch>(p, run, S, a)
-                    : run_minmax<K, false, false, Batch>(p, run, S, a);
+    return weighted ? run_minmax<K, false, true, Batch, false>(p, run, S, a)
+                    : run_minmax<K, false, false, Batch, false>(p, run, S, a);
 }
 
 // The rules of a run; the attribute nodes they read have their grades.

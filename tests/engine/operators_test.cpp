@@ -62,6 +62,33 @@ TEST(GradeArithmetic, PowerTruncatesAndReportsFailure) {
     EXPECT_EQ(platform.boxes.size(), 2u);
 }
 
+// ⌊v + 0.5⌋ kept on a grid of 101 points (and of one), at the edges of
+// each rounding step.
+TEST(GradeArithmetic, GridIndexRoundsHalfUpAndClamps) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double v;
+        std::uint16_t resolution, expected;
+    } cases[] = {
+        {std::nan(""), 101, 0},
+        {-inf, 101, 0},
+        {-3.0, 101, 0},
+        {0.49999, 101, 0},
+        {0.5, 101, 1},
+        {1.49999, 101, 1},
+        {99.49, 101, 99},
+        {99.5, 101, 100},
+        {100.0, 101, 100},
+        {1e300, 101, 100},
+        {inf, 101, 100},
+        {7.0, 1, 0},
+        {7.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(grid_index_round(c.v, c.resolution), c.expected) << c.v << " on " << c.resolution;
+    }
+}
+
 TEST(Operators, EmptyInputs) {
     const Inputs none{};
     Grade w = 99;
