@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "foundation/errors.h"
 #include "model/project.h"
@@ -74,7 +75,11 @@ VariableWindow::VariableWindow(Project* project, Variable* variable)
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // The window itself takes the focus of a click on its disabled children,
+    // and has it after an activation, so keys reach the editor.
+    setFocusPolicy(Qt::ClickFocus);
     editor_ = new MemberEditor(variable, this);
+    editor_->installEventFilter(this);
 
     list_ = new QListWidget(this);
     set_control_id(list_, kListId);
@@ -193,6 +198,11 @@ void VariableWindow::create_bar() {
     bar_ = new CoordinateBar(project_, variable_, editor_, this);
     bar_->setEnabled(editor_->isEnabled());
     editor_->set_bar(bar_);
+    // Its buttons and edits take no click that activates the window either.
+    bar_->installEventFilter(this);
+    for (QWidget* child : bar_->findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
     bar_->show();
 }
 
@@ -225,19 +235,23 @@ void VariableWindow::paintEvent(QPaintEvent*) {
 }
 
 // Keys the window gets while it has the focus itself go to the editor; keys
-// a child left unused and passed up stay here (the editor's own would come
-// straight back).
+// a child left unused and passed up stay here, and so do those the editor
+// passes back up.
 void VariableWindow::keyPressEvent(QKeyEvent* event) {
-    if (hasFocus()) {
+    if (hasFocus() && !forwarding_key_) {
+        forwarding_key_ = true;
         QCoreApplication::sendEvent(editor_, event);
+        forwarding_key_ = false;
     } else {
         OrbWindow::keyPressEvent(event);
     }
 }
 
 void VariableWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (hasFocus()) {
+    if (hasFocus() && !forwarding_key_) {
+        forwarding_key_ = true;
         QCoreApplication::sendEvent(editor_, event);
+        forwarding_key_ = false;
     } else {
         OrbWindow::keyReleaseEvent(event);
     }
@@ -266,22 +280,85 @@ void VariableWindow::set_active(bool active) {
         bar_->setEnabled(active);
     }
     list_->viewport()->update();
-    if (active && !isAncestorOf(QApplication::focusWidget())) {
-        list_->setFocus();
+    // Activated, the window itself has the focus, so keys reach the editor;
+    // the list has it only once clicked.
+    QWidget* focus = QApplication::focusWidget();
+    if (active && focus != this && !isAncestorOf(focus)) {
+        setFocus();
+    }
+    if (active) {
+        just_activated_ = true;
+        note_activating_click();
     }
 }
 
+// A click that activates the window is no click into it: the editor or the
+// list it meets gets neither the press nor its release. Such a click gives
+// the window the focus (its children are disabled while it is inactive) in
+// the same round of the event loop as the activation, before the press is
+// delivered.
+void VariableWindow::focusInEvent(QFocusEvent* event) {
+    if (event->reason() == Qt::MouseFocusReason) {
+        mouse_focus_ = true;
+        note_activating_click();
+    }
+    OrbWindow::focusInEvent(event);
+}
+
+void VariableWindow::note_activating_click() {
+    if (just_activated_ && mouse_focus_) {
+        activating_press_ = true;
+    }
+    QTimer::singleShot(0, this, [this] {
+        just_activated_ = false;
+        mouse_focus_ = false;
+        activating_press_ = false;
+    });
+}
+
 // A press on a child of an inactive window (disabled, so it reaches the
-// window) activates it.
+// window) activates it; the child gets the release, which is swallowed.
 void VariableWindow::mousePressEvent(QMouseEvent* event) {
     QMdiSubWindow* sub = mdi_frame();
     if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) {
         sub->mdiArea()->setActiveSubWindow(sub);
+        swallow_release_ = true;
     }
     OrbWindow::mousePressEvent(event);
 }
 
+void VariableWindow::mouseReleaseEvent(QMouseEvent* event) {
+    swallow_release_ = false;
+    OrbWindow::mouseReleaseEvent(event);
+}
+
+// The press that activated the window and its release, on the editor, the
+// list or the bar; true when swallowed.
+bool VariableWindow::activating_click(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (activating_press_) {
+                activating_press_ = false;
+                swallow_release_ = true;
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (swallow_release_) {
+                swallow_release_ = false;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
 bool VariableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list_ && activating_click(event)) {
+        return true;
+    }
     if (watched == list_->viewport()) {
         return list_mouse(event);
     }

@@ -49,6 +49,8 @@ class VariableWindow : public OrbWindow {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -63,6 +65,8 @@ class VariableWindow : public OrbWindow {
     void tell_editor_selection();
     void tell_rule_sets(std::uint32_t msg, LParam lparam);
     bool list_mouse(QEvent* event);
+    bool activating_click(QEvent* event);
+    void note_activating_click();
 
     void new_member();
     void edit_member();
@@ -74,6 +78,12 @@ class VariableWindow : public OrbWindow {
     MemberEditor* editor_ = nullptr;
     QListWidget* list_ = nullptr;
     CoordinateBar* bar_ = nullptr;
+    bool forwarding_key_ = false;
+    // The click that activates the window (see focusInEvent).
+    bool just_activated_ = false;
+    bool mouse_focus_ = false;
+    bool activating_press_ = false;
+    bool swallow_release_ = false;
 };
 
 // "Variable: name (unit)", or "Variable: name" without a unit.

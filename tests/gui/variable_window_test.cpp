@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include "dialog_script.h"
@@ -39,6 +40,8 @@ class VariableWindowTest : public FrameFixture {
         vareditor_register(kinds.kinds());
         frame->resize(1000, 700);
         frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
         variable = builder::variable(project, "Temp", VAR_INPUT);
         text_set(variable->unit, "°C", kNameChars);
         // Listed right of centre first, so sorting swaps them.
@@ -357,8 +360,24 @@ TEST_F(VariableWindowTest, ARunStartOrStopSelectsTheListedAttributeAgain) {
     EXPECT_EQ(w->editor()->selected(), left);
 }
 
+TEST_F(VariableWindowTest, KeysOfTheWindowGoToTheEditor) {
+    VariableWindow* w = open(variable);
+    select(w, 0);
+    // Activated again, the focus is the window's: Delete is the editor's
+    // (no point active: a beep), not the list's.
+    Variable* other = builder::variable(project, "Druck", {"hoch"});
+    open(other);
+    frame->mdi_client()->setActiveSubWindow(w->mdi_frame());
+    EXPECT_EQ(QApplication::focusWidget(), w);
+    const int beeps = platform.beeps;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(platform.beeps, beeps + 1);
+    EXPECT_EQ(objlist_count(variable->members), 2);
+}
+
 TEST_F(VariableWindowTest, OnlyTheActiveWindowTakesInput) {
     VariableWindow* first = open(variable);
+    select(first, 1);
     Variable* other = builder::variable(project, "Druck", {"hoch"});
     VariableWindow* second = open(other);
     EXPECT_EQ(frame->mdi_client()->currentSubWindow(), second->mdi_frame());
@@ -369,8 +388,28 @@ TEST_F(VariableWindowTest, OnlyTheActiveWindowTakesInput) {
     // A click into the inactive window's list only activates the window.
     QTest::mouseClick(first->list()->viewport(), Qt::LeftButton, {}, row_point(0));
     EXPECT_EQ(frame->mdi_client()->currentSubWindow(), first->mdi_frame());
-    EXPECT_TRUE(first->list()->selectedItems().isEmpty());
+    EXPECT_EQ(first->list()->selectedItems(), QList<QListWidgetItem*>{first->list()->item(1)});
     EXPECT_TRUE(first->list()->isEnabled());
+
+    // So does one into its editor: no point is inserted, until the next.
+    ASSERT_EQ(first->editor()->selected(), left);
+    const QPoint inside = first->editor()->rect().center();
+    frame->mdi_client()->setActiveSubWindow(second->mdi_frame());
+    QTest::mouseClick(first->editor(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(frame->mdi_client()->currentSubWindow(), first->mdi_frame());
+    EXPECT_EQ(objlist_count(left->points) + objlist_count(right->points), 8);
+    QTest::mouseClick(first->editor(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(objlist_count(left->points), 5);
+
+    // And one on the bar's ">" of an input steps nothing.
+    first->editor()->on_message(UM_SELECT_MEMBER, 0, 0);
+    frame->mdi_client()->setActiveSubWindow(second->mdi_frame());
+    auto* inc = find_control<QPushButton>(first->bar(), 13);
+    ASSERT_NE(inc, nullptr);
+    const std::uint16_t value = variable->value_index;
+    QTest::mouseClick(inc, Qt::LeftButton);
+    EXPECT_EQ(variable->value_index, value);
+    EXPECT_EQ(frame->mdi_client()->currentSubWindow(), first->mdi_frame());
     EXPECT_TRUE(first->editor()->isEnabled());
     EXPECT_TRUE(first->bar()->isEnabled());
     EXPECT_FALSE(second->list()->isEnabled());
