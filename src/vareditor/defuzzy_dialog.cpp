@@ -9,6 +9,7 @@
 #include "model/project.h"
 #include "model/variable.h"
 #include "shell/control_id.h"
+#include "shell/dialog_size.h"
 
 DefuzzyDialog::DefuzzyDialog(QWidget* owner, Variable* variable)
     : QDialog(owner), variable_(variable) {
@@ -54,6 +55,7 @@ DefuzzyDialog::DefuzzyDialog(QWidget* owner, Variable* variable)
         default:
             break;
     }
+    fit_dialog(this, QSize(187, 64));
 }
 
 void DefuzzyDialog::accept() {

@@ -11,6 +11,7 @@
 #include "model/variable.h"
 #include "platform/debug.h"
 #include "shell/control_id.h"
+#include "shell/dialog_size.h"
 #include "vareditor/text_fields.h"
 
 MemberDialog::MemberDialog(QWidget* owner, Variable* variable, Member* member)
@@ -42,6 +43,7 @@ MemberDialog::MemberDialog(QWidget* owner, Variable* variable, Member* member)
     }
     filling_ = false;
     ok_->setEnabled(!name_->text().isEmpty());
+    fit_dialog(this, QSize(122, 42));
 }
 
 std::string MemberDialog::name() const {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "model/variable.h"
 #include "platform/messages.h"
 #include "shell/control_id.h"
+#include "shell/dialog_size.h"
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
 #include "vareditor/defuzzy_dialog.h"
@@ -96,13 +98,16 @@ VariableDialog::VariableDialog(QWidget* owner, Project* project, Variable* varia
     auto* source = make_button(this, 106, "Datenquelle...");
     auto* defuzzy = make_button(this, 107, "Defuzzifizierung...");
 
-    grid->addWidget(description, 0, 0, 2, 1);
-    grid->addWidget(bounds, 2, 0);
-    grid->addLayout(resolution_form, 3, 0);
-    grid->addWidget(ok_, 0, 1);
-    grid->addWidget(cancel, 1, 1);
-    grid->addWidget(source, 2, 1, Qt::AlignTop);
-    grid->addWidget(defuzzy, 3, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(source);
+    buttons->addWidget(defuzzy);
+    grid->addWidget(description, 0, 0);
+    grid->addWidget(bounds, 1, 0);
+    grid->addLayout(resolution_form, 2, 0);
+    grid->addLayout(buttons, 0, 1, 3, 1);
 
     connect(ok_, &QPushButton::clicked, this, &VariableDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &VariableDialog::reject);
@@ -137,6 +142,7 @@ VariableDialog::VariableDialog(QWidget* owner, Project* project, Variable* varia
         variable->name[0] = '\0';
     }
     update_ok();
+    fit_dialog(this, QSize(201, 132));
 }
 
 // The unit may stay empty; the other four fields may not.

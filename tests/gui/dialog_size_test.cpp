@@ -1,4 +1,4 @@
-// Every dialog of the shell is as large as its content and its caption
+// Every dialog is as large as its content and its caption
 // need, and at least its size in dialog units where it has one, but no
 // larger than the screen.
 
@@ -19,7 +19,11 @@
 #include "shell/font_dialog.h"
 #include "shell/font_service.h"
 #include "shell/project_dialog.h"
+#include "support/project_builder.h"
 #include "support/recording_platform.h"
+#include "vareditor/defuzzy_dialog.h"
+#include "vareditor/member_dialog.h"
+#include "vareditor/variable_dialog.h"
 
 namespace {
 
@@ -31,6 +35,7 @@ TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
     ASSERT_TRUE(QDir().mkpath(deep));
     const QList<FontFace> faces = {{"Courier", FONT_TYPE_RASTER, {8, 10}},
                                    {"Sans", FONT_TYPE_TRUETYPE, {}}};
+    Variable* variable = builder::variable(nullptr, "Temperatur", {"kalt"});
     struct Case {
         const char* name;
         std::function<std::unique_ptr<QDialog>()> make;
@@ -53,6 +58,20 @@ TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
          [&] { return std::make_unique<FileDialog>(nullptr, FILEDLG_OPEN, "", deep); }, QSize()},
         {"font", [&] { return std::make_unique<FontDialog>(nullptr, "Courier", 10, 0, faces); },
          QSize(212, 100)},
+        {"variable",
+         [&] {
+             return std::make_unique<VariableDialog>(nullptr, nullptr, variable,
+                                                     VariableDialogMode::Edit);
+         },
+         QSize(201, 132)},
+        {"attribute",
+         [&] {
+             return std::make_unique<MemberDialog>(nullptr, nullptr,
+                                                   builder::member_at(variable, 0));
+         },
+         QSize(122, 42)},
+        {"defuzzification", [&] { return std::make_unique<DefuzzyDialog>(nullptr, variable); },
+         QSize(187, 64)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +93,7 @@ TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
             EXPECT_GE(d->height(), least.height());
         }
     }
+    variable_free(variable);
 }
 
 }  // namespace
