@@ -2,6 +2,7 @@
 // key rules, the attribute commands with their notifications to the
 // rule-set windows, the layout, the relays and the activation.
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -349,15 +350,19 @@ TEST_F(VariableWindowTest, TheBarIsMadeAgainAndPlacedAfterAChange) {
     EXPECT_TRUE(w->bar()->isVisible());
 }
 
-TEST_F(VariableWindowTest, ARunStartOrStopSelectsTheListedAttributeAgain) {
+TEST_F(VariableWindowTest, ARunStartOrStopSelectsTheListedAttributeAgainAndReachesTheBar) {
     VariableWindow* w = open(variable);
+    auto* value_edit = find_control<QLineEdit>(w->bar(), 14);
+    ASSERT_NE(value_edit, nullptr);
     select(w, 1);
     w->editor()->on_message(UM_SELECT_MEMBER, 0, 0);
     send_message(frame->handle(), UM_SIM_STARTED, 0, 0);
     EXPECT_EQ(w->editor()->selected(), left);
+    EXPECT_FALSE(value_edit->isEnabled());
     w->editor()->on_message(UM_SELECT_MEMBER, 0, 0);
     send_message(frame->handle(), UM_SIM_STOPPED, 0, 0);
     EXPECT_EQ(w->editor()->selected(), left);
+    EXPECT_TRUE(value_edit->isEnabled());
 }
 
 TEST_F(VariableWindowTest, KeysOfTheWindowGoToTheEditor) {
