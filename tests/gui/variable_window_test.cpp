@@ -10,11 +10,13 @@
 #include <QTest>
 
 #include "dialog_script.h"
+#include "foundation/memory.h"
 #include "frame_fixture.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
 #include "shell/mdi.h"
 #include "shell/window_kinds.h"
+#include "support/memory_fill.h"
 #include "support/project_builder.h"
 #include "vareditor/coordinate_bar.h"
 #include "vareditor/lingvar_layout.h"
@@ -197,6 +199,31 @@ TEST_F(VariableWindowTest, AClickBelowTheRowsStartsANewAttribute) {
     EXPECT_EQ(title, QStringLiteral("Neues Attribut!"));
     EXPECT_TRUE(objlist_is_empty(empty->members));
     EXPECT_EQ(e->list()->count(), 0);
+}
+
+TEST_F(VariableWindowTest, AnAttributeTheModelCannotTakeChangesNothing) {
+    VariableWindow* w = open(variable);
+    int failures = 0;
+    for (int step = 0; objlist_count(variable->members) == 2; ++step) {
+        ASSERT_LT(step, 200);
+        MemoryFill fill(step + 1);
+        for (int i = 0; i < step; ++i) {
+            fill.grow();
+        }
+        const std::int32_t blocks = mem_stats().used_blocks;
+        dialogs.then(DialogScript::answer(10, QStringLiteral("neu"), 1));
+        frame->command(CMD_NEW_MEMBER);
+        if (objlist_count(variable->members) == 2) {
+            ++failures;
+            EXPECT_EQ(mem_stats().used_blocks, blocks) << "step " << step;
+            EXPECT_EQ(w->list()->count(), 2);
+            EXPECT_TRUE(log.empty());
+            EXPECT_EQ(builder::node(rule_set, variable, "neu"), nullptr);
+        }
+    }
+    EXPECT_GT(failures, 1);
+    EXPECT_EQ(w->list()->count(), 3);
+    EXPECT_EQ(rule_messages(), std::vector<std::string>{kAdded});
 }
 
 TEST_F(VariableWindowTest, TheSeventhAttributeIsBlueAgain) {
