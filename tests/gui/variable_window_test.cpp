@@ -115,6 +115,11 @@ TEST_F(VariableWindowTest, OpensOnceWithItsTitleSizeMenuAndRows) {
     EXPECT_TRUE(open_variable_window(variable));
     EXPECT_EQ(variable->window, first);
     EXPECT_EQ(frame->mdi_client()->subWindowList().size(), 1);
+    // Closed by the user, it lets go of the variable and opens anew.
+    w->mdi_frame()->close();
+    EXPECT_EQ(variable->window, nullptr);
+    ASSERT_NE(open(variable), nullptr);
+    EXPECT_NE(variable->window, first);
     frame->close_project_windows();
     EXPECT_EQ(variable->window, nullptr);
 
