@@ -28,4 +28,6 @@ void debug_break() {
     }
 }
 
-std::uint32_t debug_break_count() { return break_count; }
+std::uint32_t debug_break_count() {
+    return break_count;
+}

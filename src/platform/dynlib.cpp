@@ -39,4 +39,6 @@ void dynlib_close(LibHandle lib) {
     }
 }
 
-std::string dynlib_error() { return last_error; }
+std::string dynlib_error() {
+    return last_error;
+}

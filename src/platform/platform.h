@@ -10,11 +10,10 @@
 #include "platform/window.h"
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
-    virtual MsgResult send_message(Window window, std::uint32_t msg, WParam wparam,
-                                   LParam lparam);
+    virtual MsgResult send_message(Window window, std::uint32_t msg, WParam wparam, LParam lparam);
     virtual bool post_message(Window window, std::uint32_t msg, WParam wparam, LParam lparam);
     // Headless: the text on stderr, the default button as the answer.
     virtual int message_box(Window owner, const std::string& text, const std::string& caption,

@@ -68,9 +68,8 @@ TEST(Platform, DateFormatFromLocaleFormats) {
         int order;
         char sep;
     } cases[] = {
-        {"%m/%d/%y", 0, '/'}, {"%d.%m.%Y", 1, '.'}, {"%Y-%m-%d", 2, '-'},
-        {"%F", 2, '-'},       {"%D", 0, '/'},       {"", 0, '/'},
-        {"%d/%m/%Y", 1, '/'},
+        {"%m/%d/%y", 0, '/'}, {"%d.%m.%Y", 1, '.'}, {"%Y-%m-%d", 2, '-'}, {"%F", 2, '-'},
+        {"%D", 0, '/'},       {"", 0, '/'},         {"%d/%m/%Y", 1, '/'},
     };
     for (const auto& c : cases) {
         const IntlDateFormat f = intl_date_format_from(c.fmt);

@@ -42,4 +42,6 @@ std::vector<RecordedMessage> RecordingPlatform::messages_of(std::uint32_t msg) c
     return result;
 }
 
-Window fake_window(std::uintptr_t n) { return reinterpret_cast<Window>(n * 16); }
+Window fake_window(std::uintptr_t n) {
+    return reinterpret_cast<Window>(n * 16);
+}

@@ -28,10 +28,8 @@ struct RecordedBox {
 };
 
 class RecordingPlatform : public ScopedPlatform {
-public:
-
-    MsgResult send_message(Window window, std::uint32_t msg, WParam wparam,
-                           LParam lparam) override;
+  public:
+    MsgResult send_message(Window window, std::uint32_t msg, WParam wparam, LParam lparam) override;
     bool post_message(Window window, std::uint32_t msg, WParam wparam, LParam lparam) override;
     int message_box(Window owner, const std::string& text, const std::string& caption,
                     std::uint32_t style) override;
