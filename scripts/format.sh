@@ -8,5 +8,5 @@ mode=(-i)
 if [ "${1:-}" = "--check" ]; then
     mode=(--dry-run --Werror)
 fi
-find src tests bench fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+find src tests bench fuzz tools \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
     xargs -0 clang-format-14 "${mode[@]}"

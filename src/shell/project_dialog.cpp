@@ -1,7 +1,6 @@
 #include "shell/project_dialog.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "model/project.h"
 #include "shell/control_id.h"
 #include "shell/cp1252_validator.h"
+#include "shell/dialog_buttons.h"
 #include "shell/dialog_size.h"
 
 namespace {
@@ -73,19 +73,8 @@ ProjectDialog::ProjectDialog(QWidget* owner, Project* project, bool new_project)
     add_row(grid, 4, QStringLiteral("Bearbeitungsanfang:"), start_date_);
     add_row(grid, 5, QStringLiteral("Letzte Bearbeitung:"), last_edit_date_);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    set_control_id(ok_, 1);
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    set_control_id(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(ok_cancel_row(this, &ok_), 6, 0, 1, 2);
 
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(description_, &QPlainTextEdit::textChanged, this,
             &ProjectDialog::on_description_changed);
     connect(author_, &QLineEdit::textChanged, this, &ProjectDialog::on_edited);

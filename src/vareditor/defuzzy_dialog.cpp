@@ -1,14 +1,13 @@
 #include "vareditor/defuzzy_dialog.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "model/project.h"
 #include "model/variable.h"
 #include "shell/control_id.h"
+#include "shell/dialog_buttons.h"
 #include "shell/dialog_size.h"
 
 DefuzzyDialog::DefuzzyDialog(QWidget* owner, Variable* variable)
@@ -29,18 +28,7 @@ DefuzzyDialog::DefuzzyDialog(QWidget* owner, Variable* variable)
     right_ = radio(303, "Maximum height (&right priority)");
     layout->addWidget(group);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    set_control_id(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    set_control_id(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &DefuzzyDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &DefuzzyDialog::reject);
+    layout->addLayout(ok_cancel_row(this));
 
     switch (variable->defuzzify_method) {
         case DEFUZZ_COG:

@@ -1,7 +1,6 @@
 #include "vareditor/member_dialog.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -10,7 +9,7 @@
 #include "model/text.h"
 #include "model/variable.h"
 #include "platform/debug.h"
-#include "shell/control_id.h"
+#include "shell/dialog_buttons.h"
 #include "shell/dialog_size.h"
 #include "vareditor/text_fields.h"
 
@@ -22,18 +21,7 @@ MemberDialog::MemberDialog(QWidget* owner, Variable* variable, Member* member)
     auto* form = new QFormLayout(this);
     name_ = make_text_field(this, 10);
     form->addRow(QStringLiteral("&Name:"), name_);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    set_control_id(ok_, 1);
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    set_control_id(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    form->addRow(buttons);
-    connect(ok_, &QPushButton::clicked, this, &MemberDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &MemberDialog::reject);
+    form->addRow(ok_cancel_row(this, &ok_));
     connect(name_, &QLineEdit::textChanged, this, &MemberDialog::on_edited);
 
     filling_ = true;
