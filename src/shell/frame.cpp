@@ -51,6 +51,13 @@ class FrameBody : public OrbWindow {
 // Items of the window list are marked so they can be taken out again.
 constexpr int kWindowListSeparator = -1;
 
+// The run flag and the locks go together: while a run steps on the
+// project, the editors refuse what would pull the model from under it.
+void set_running(bool running) {
+    sim_running = running ? 1 : 0;
+    set_sim_locks(running);
+}
+
 // The commands the frame carries out itself, whatever is registered.
 bool frame_command(int command) {
     switch (command) {
@@ -290,8 +297,7 @@ MsgResult Frame::command(int cmd) {
         }
         case CMD_SIM_STOP:
             // The flag is the frame's; a registered simulator stops its run too.
-            sim_running = 0;
-            set_sim_locks(false);
+            set_running(false);
             break;
         case CMD_ABOUT:
             if (about_hook) {
@@ -349,10 +355,7 @@ MsgResult Frame::relay(std::uint32_t msg, WParam wparam, LParam lparam) {
             return tools_notify(msg, wparam, lparam);
         case UM_SIM_STARTED:
         case UM_SIM_STOPPED:
-            sim_running = msg == UM_SIM_STARTED ? 1 : 0;
-            // While a run steps on the project, the editors refuse what
-            // would pull the model from under it.
-            set_sim_locks(sim_running != 0);
+            set_running(msg == UM_SIM_STARTED);
             tools_notify(msg, wparam, lparam);
             send_to_variable_windows(project_, msg, wparam, lparam);
             send_to_rule_set_windows(project_ ? project_->rule_sets : nullptr, msg, wparam, lparam);
