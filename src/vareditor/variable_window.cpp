@@ -237,22 +237,24 @@ void VariableWindow::paintEvent(QPaintEvent*) {
 // Keys the window gets while it has the focus itself go to the editor; keys
 // a child left unused and passed up stay here, and so do those the editor
 // passes back up.
+bool VariableWindow::forward_key(QKeyEvent* event) {
+    if (!hasFocus() || forwarding_key_) {
+        return false;
+    }
+    forwarding_key_ = true;
+    QCoreApplication::sendEvent(editor_, event);
+    forwarding_key_ = false;
+    return true;
+}
+
 void VariableWindow::keyPressEvent(QKeyEvent* event) {
-    if (hasFocus() && !forwarding_key_) {
-        forwarding_key_ = true;
-        QCoreApplication::sendEvent(editor_, event);
-        forwarding_key_ = false;
-    } else {
+    if (!forward_key(event)) {
         OrbWindow::keyPressEvent(event);
     }
 }
 
 void VariableWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (hasFocus() && !forwarding_key_) {
-        forwarding_key_ = true;
-        QCoreApplication::sendEvent(editor_, event);
-        forwarding_key_ = false;
-    } else {
+    if (!forward_key(event)) {
         OrbWindow::keyReleaseEvent(event);
     }
 }

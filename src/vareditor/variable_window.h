@@ -59,6 +59,9 @@ class VariableWindow : public OrbWindow {
     void create_bar();
     void place_children();
     void set_active(bool active);
+    // Sends a key the window has while it has the focus itself on to the
+    // editor; false for one it keeps.
+    bool forward_key(QKeyEvent* event);
     int selected_row() const;
     Member* selected_member() const;
     void select_row(int row);
