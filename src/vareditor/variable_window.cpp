@@ -188,10 +188,14 @@ void VariableWindow::fill_list() {
     const QSignalBlocker block(list_);
     list_->clear();
     for (Member* m : objlist_items<Member>(variable_->members)) {
-        auto* item = new QListWidgetItem;
-        item->setData(kMemberRole, QVariant::fromValue(static_cast<void*>(m)));
-        list_->addItem(item);
+        add_row(m);
     }
+}
+
+void VariableWindow::add_row(Member* member) {
+    auto* item = new QListWidgetItem;
+    item->setData(kMemberRole, QVariant::fromValue(static_cast<void*>(member)));
+    list_->addItem(item);
 }
 
 void VariableWindow::create_bar() {
@@ -436,9 +440,7 @@ void VariableWindow::new_member() {
         return;
     }
     tell_rule_sets(UM_MEMBER_ADDED, to_lparam(member));
-    auto* item = new QListWidgetItem;
-    item->setData(kMemberRole, QVariant::fromValue(static_cast<void*>(member)));
-    list_->addItem(item);
+    add_row(member);
     {
         const QSignalBlocker block(list_);
         select_row(list_->count() - 1);

@@ -56,6 +56,8 @@ class VariableWindow : public OrbWindow {
 
   private:
     void fill_list();
+    // A row for `member` at the end of the list.
+    void add_row(Member* member);
     void create_bar();
     void place_children();
     void set_active(bool active);
