@@ -134,22 +134,12 @@ void CoordinateBar::show_point(MBPoint* point) {
         pos_edit_->hide();
         grade_edit_->hide();
         shown_point_ = nullptr;
-        for (QWidget* w : {static_cast<QWidget*>(dec_button_), static_cast<QWidget*>(inc_button_),
-                           static_cast<QWidget*>(value_edit_)}) {
-            if (w != nullptr) {
-                w->show();
-            }
-        }
+        set_value_row_visible(true);
         update(value_rect_);
         return;
     }
     if (shown_point_ == nullptr) {
-        for (QWidget* w : {static_cast<QWidget*>(dec_button_), static_cast<QWidget*>(inc_button_),
-                           static_cast<QWidget*>(value_edit_)}) {
-            if (w != nullptr) {
-                w->hide();
-            }
-        }
+        set_value_row_visible(false);
         pos_edit_->show();
         grade_edit_->show();
         pos_edit_->raise();
@@ -157,6 +147,15 @@ void CoordinateBar::show_point(MBPoint* point) {
     }
     shown_point_ = point;
     write_point();
+}
+
+void CoordinateBar::set_value_row_visible(bool visible) {
+    for (QWidget* w : {static_cast<QWidget*>(dec_button_), static_cast<QWidget*>(inc_button_),
+                       static_cast<QWidget*>(value_edit_)}) {
+        if (w != nullptr) {
+            w->setVisible(visible);
+        }
+    }
 }
 
 void CoordinateBar::write_point() {

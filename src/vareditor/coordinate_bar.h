@@ -41,6 +41,8 @@ class CoordinateBar : public QWidget {
 
   private:
     void show_point(MBPoint* point);
+    // Shows or hides the value row of an input (its buttons and edit).
+    void set_value_row_visible(bool visible);
     void write_point();
     void write_value();
     // The command of a control: 10/11 Return in a point edit, 12/13 the
