@@ -139,10 +139,14 @@ void MemberEditor::update_around_active() {
     update(dirty.adjusted(-mx, -my, mx, my));
 }
 
+MoveBounds MemberEditor::move_bounds(const MBPoint* point) const {
+    const auto* prev = static_cast<const MBPoint*>(objlist_prev(selected_->points, point));
+    const auto* next = static_cast<const MBPoint*>(objlist_next(selected_->points, point));
+    return mbf_move_bounds(prev, next, variable_->resolution, grade_levels);
+}
+
 void MemberEditor::drag_to(QPoint pos) {
-    const auto* prev = static_cast<const MBPoint*>(objlist_prev(selected_->points, active_));
-    const auto* next = static_cast<const MBPoint*>(objlist_next(selected_->points, active_));
-    const MoveBounds b = mbf_move_bounds(prev, next, variable_->resolution, grade_levels);
+    const MoveBounds b = move_bounds(active_);
     update_around_active();
     *active_ = mbf_move(mapping(), b, *active_, to_device(drag_ref_), to_device(pos));
     points_moved();
@@ -239,10 +243,7 @@ bool MemberEditor::place_point(MBPoint* point, double position, double grade) {
     if (!found) {
         return false;
     }
-    const auto* prev = static_cast<const MBPoint*>(objlist_prev(selected_->points, point));
-    const auto* next = static_cast<const MBPoint*>(objlist_next(selected_->points, point));
-    const MoveBounds b = mbf_move_bounds(prev, next, variable_->resolution, grade_levels);
-    *point = mbf_typed(*variable_, b, grade_levels, position, grade);
+    *point = mbf_typed(*variable_, move_bounds(point), grade_levels, position, grade);
     update();
     points_changed();
     return true;

@@ -64,6 +64,9 @@ class MemberEditor : public QWidget {
     void set_active(MBPoint* point);
     // The mark under a pixel, or null.
     MBPoint* mark_at(QPoint pos) const;
+    // Where `point`, one of the selected attribute's, may move between its
+    // neighbours.
+    MoveBounds move_bounds(const MBPoint* point) const;
     void drag_to(QPoint pos);
     void insert_at(QPoint pos);
     void delete_active();
