@@ -48,26 +48,21 @@ inline void cog_add(const CogSegment& s, double g, double* area, double* moment)
     double at = s.B;
     if (d == 0.0) {
         a = w * (py < g ? py : g);
-    } else if (d > 0.0) {
-        if (py >= g) {
-            a = w * g;
-        } else if (qy <= g) {
-            a = w * (py + qy) / 2.0;
-        } else {
-            const double h = g - py;
-            a = h * (d - h / 2.0) / (d / w) + w * py;
-            at = s.m + (s.B - s.m) * (g - py) / d;
-        }
     } else {
-        const double ad = -d;
-        if (qy >= g) {
+        // A falling segment is a rising one mirrored: the same terms with its
+        // low and high end swapped.
+        const bool rising = d > 0.0;
+        const double lo = rising ? py : qy;
+        const double hi = rising ? qy : py;
+        const double ad = rising ? d : -d;
+        if (lo >= g) {
             a = w * g;
-        } else if (py <= g) {
+        } else if (hi <= g) {
             a = w * (py + qy) / 2.0;
         } else {
-            const double h = g - qy;
-            a = h * (ad - h / 2.0) / (ad / w) + w * qy;
-            at = s.m - (s.m - s.B) * (g - qy) / ad;
+            const double h = g - lo;
+            a = h * (ad - h / 2.0) / (ad / w) + w * lo;
+            at = s.m + (s.B - s.m) * (g - lo) / ad;
         }
     }
     *area += a;
