@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "foundation/bounded_read.h"
+#include "foundation/file_status.h"
 #include "foundation/safe_file.h"
 
 namespace {
@@ -13,19 +14,21 @@ void fail(const std::string& path, const char* what, const std::string& reason) 
     cli_exit_status() = 1;
 }
 
-}  // namespace
-
-std::string cli_file_reason(FileStatus status, std::size_t limit) {
+// The reason part of a message: the status's phrase, or the limit for a
+// file too large.
+std::string reason(FileStatus status, std::size_t limit = 0) {
     if (status == FileStatus::too_large && limit > 0) {
         return "larger than " + std::to_string(limit >> 20) + " MiB";
     }
     return file_status_text(status);
 }
 
+}  // namespace
+
 bool cli_read_text(const std::string& path, std::size_t limit, std::string* text) {
     const FileStatus status = read_bounded_file(path.c_str(), limit, text);
     if (status != FileStatus::ok) {
-        fail(path, "cannot be read", cli_file_reason(status, limit));
+        fail(path, "cannot be read", reason(status, limit));
         return false;
     }
     return true;
@@ -34,7 +37,7 @@ bool cli_read_text(const std::string& path, std::size_t limit, std::string* text
 bool cli_write_text(const std::string& path, const std::string& text) {
     const FileStatus status = safe_file_write(path.c_str(), text.data(), text.size());
     if (status != FileStatus::ok) {
-        fail(path, "cannot be written", cli_file_reason(status));
+        fail(path, "cannot be written", reason(status));
         return false;
     }
     return true;

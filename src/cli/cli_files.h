@@ -7,14 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "foundation/file_status.h"
-
 // Reads the regular file at `path`, at most `limit` bytes, into `*text`.
 bool cli_read_text(const std::string& path, std::size_t limit, std::string* text);
 
 // Replaces the file at `path` by `text` (the old file stays on failure).
 bool cli_write_text(const std::string& path, const std::string& text);
-
-// The reason part of a message: the status's phrase, or the limit for a
-// file too large.
-std::string cli_file_reason(FileStatus status, std::size_t limit = 0);
