@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <map>
 #include <set>
 
@@ -177,11 +176,8 @@ class Exporter {
                 !(v->lower_bound < v->upper_bound)) {
                 return fail("variable " + quoted(v->name) + " has no valid interval or resolution");
             }
-            // What the importer refuses is not written: a range without a
-            // finite width, step or bound would come out as "inf" or "nan".
-            const double step = fcl_grid_step(grid_of(v));
-            if (!std::isfinite(v->upper_bound - v->lower_bound) || !std::isfinite(step) ||
-                !(step > 0.0)) {
+            // What the importer refuses is not written.
+            if (!fcl_grid_usable(grid_of(v))) {
                 return fail("the range " + fcl_number_text(v->lower_bound) + " .. " +
                             fcl_number_text(v->upper_bound) + " of variable " + quoted(v->name) +
                             " has no finite width and step on its grid of " +

@@ -8,6 +8,11 @@ double fcl_grid_step(const FclGrid& grid) {
     return (grid.upper - grid.lower) / (grid.resolution - 1);
 }
 
+bool fcl_grid_usable(const FclGrid& grid) {
+    const double step = fcl_grid_step(grid);
+    return std::isfinite(grid.upper - grid.lower) && std::isfinite(step) && step > 0.0;
+}
+
 std::uint16_t fcl_snap_index(const FclGrid& grid, double x) {
     const double i = std::floor((x - grid.lower) / fcl_grid_step(grid) + 0.5);
     if (!(i > 0.0)) {

@@ -24,6 +24,9 @@ struct FclGrid {
 
 // (upper - lower) / (resolution - 1), as the model computes a variable's step.
 double fcl_grid_step(const FclGrid& grid);
+// True when the grid's width and step are finite and the step positive: a
+// grid that fails would put inf or nan into positions, which FCL cannot hold.
+bool fcl_grid_usable(const FclGrid& grid);
 
 // The nearest grid index of x (clamped to the grid).
 std::uint16_t fcl_snap_index(const FclGrid& grid, double x);

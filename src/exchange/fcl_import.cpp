@@ -1,7 +1,6 @@
 #include "exchange/fcl_import.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -158,10 +157,7 @@ class Importer {
             }
             const int resolution = v.resolution != 0 ? v.resolution : resolution_;
             plan.grid = {lower, upper, static_cast<std::uint16_t>(resolution), max_grade_};
-            // A width or step beyond the doubles (or a step of 0) would put
-            // inf or nan into the grid, which no later export can write.
-            const double step = fcl_grid_step(plan.grid);
-            if (!std::isfinite(upper - lower) || !std::isfinite(step) || !(step > 0.0)) {
+            if (!fcl_grid_usable(plan.grid)) {
                 return fail(v.has_range ? v.range_pos : v.pos,
                             "the range " + fcl_number_text(lower) + " .. " +
                                 fcl_number_text(upper) + " of " + quoted(v.name) +
