@@ -69,6 +69,21 @@ void for_lines_of(const ProfileFile& file, const std::string& section, Each each
     }
 }
 
+// The line of the first `key` in the sections named `section`.
+std::optional<std::size_t> key_line(const ProfileFile& file, const std::string& section,
+                                    const std::string& key) {
+    std::optional<std::size_t> at;
+    for_lines_of(file, section, [&](std::size_t i) {
+        const auto k = key_of(file.lines[i]);
+        if (k && same_name(*k, key)) {
+            at = i;
+            return false;
+        }
+        return true;
+    });
+    return at;
+}
+
 }  // namespace
 
 ProfileFile profile_parse(const std::string& text) {
@@ -100,16 +115,8 @@ std::string profile_text(const ProfileFile& file) {
 
 std::optional<std::string> profile_get(const ProfileFile& file, const std::string& section,
                                        const std::string& key) {
-    std::optional<std::string> found;
-    for_lines_of(file, section, [&](std::size_t i) {
-        const auto k = key_of(file.lines[i]);
-        if (k && same_name(*k, key)) {
-            found = value_of(file.lines[i]);
-            return false;
-        }
-        return true;
-    });
-    return found;
+    const auto at = key_line(file, section, key);
+    return at ? std::optional<std::string>(value_of(file.lines[*at])) : std::nullopt;
 }
 
 void profile_set(ProfileFile* file, const std::string& section, const std::string& key,
@@ -119,16 +126,7 @@ void profile_set(ProfileFile* file, const std::string& section, const std::strin
         v = '"' + v + '"';
     }
     const std::string line = key + "=" + v;
-    std::optional<std::size_t> at;
-    for_lines_of(*file, section, [&](std::size_t i) {
-        const auto k = key_of(file->lines[i]);
-        if (k && same_name(*k, key)) {
-            at = i;
-            return false;
-        }
-        return true;
-    });
-    if (at) {
+    if (const auto at = key_line(*file, section, key)) {
         file->lines[*at] = line;
         return;
     }
