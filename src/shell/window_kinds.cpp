@@ -83,3 +83,8 @@ bool open_ruleset_window(RuleSet* rule_set) {
     }
     return open_window(rule_set->window, window_kinds().rule_set_views[mode - 1], rule_set);
 }
+
+QString ruleset_window_title(const RuleSet* rule_set) {
+    return QStringLiteral("Regelmenge: %1")
+        .arg(rule_set ? QString::fromUtf8(rule_set->name) : QString());
+}

@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 
+#include <QString>
+
 #include "platform/window.h"
 
 class OrbWindow;
@@ -75,6 +77,13 @@ struct WindowKinds {
     std::function<bool(QWidget* owner, Project* project, Variable* variable)> edit_variable;
     std::function<bool(QWidget* owner, Project* project, Variable* variable)> copy_variable;
 
+    // The rule-set dialog "RULESET" of the rule net's gestures: a new rule
+    // set ("Neue Regelmenge"; appended to the project's rule sets on OK,
+    // null on cancel) and the edit of one ("Regelmenge bearbeiten"; true on
+    // OK, the name and edit_mode may have changed).
+    std::function<RuleSet*(QWidget* owner, Project* project)> new_ruleset_dialog;
+    std::function<bool(QWidget* owner, Project* project, RuleSet* rule_set)> edit_ruleset_dialog;
+
     // "&DLL Verwaltung" (command 80).
     std::function<void(QWidget* owner)> dll_registry_dialog;
     // The data source of one variable ("Datenquelle..."); 1 on OK.
@@ -115,3 +124,7 @@ bool open_variable_window(Variable* variable);
 
 // The same for a rule set: the view of its edit_mode.
 bool open_ruleset_window(RuleSet* rule_set);
+
+// "Regelmenge: <name>", the MDI title of every rule-set view; the rule net
+// sets it again after a rename.
+QString ruleset_window_title(const RuleSet* rule_set);
