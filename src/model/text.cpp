@@ -1,5 +1,10 @@
 #include "model/text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace {
 
 // Length of the UTF-8 sequence a lead byte starts; a stray continuation
@@ -15,6 +20,35 @@ std::size_t sequence_length(unsigned char lead) {
         return 3;
     }
     return 4;
+}
+
+// The power of ten of the first significant digit of a decimal number
+// ("120" 2, "0.05" -2, "3e-7" -7); only asked of numbers beyond a double.
+long decimal_magnitude(std::string_view number) {
+    const std::size_t e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool minus = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+            digits.remove_prefix(1);
+        }
+        // An exponent beyond a long is beyond any mantissa too.
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec !=
+            std::errc()) {
+            exponent = 1000000;
+        }
+        exponent = minus ? -exponent : exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos) {
+        return 0;
+    }
+    const long lead =
+        first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+    return lead + exponent;
 }
 
 }  // namespace
@@ -59,4 +93,40 @@ std::size_t text_chars(const char* text) {
         }
     }
     return chars;
+}
+
+double text_to_real(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // from_chars takes no sign of its own here and no leading ".": read
+    // a "0" in front of the digits instead.
+    std::string digits = "0";
+    digits.append(text.substr(i));
+    const bool digit_first =
+        digits.size() > 1 &&
+        ((digits[1] >= '0' && digits[1] <= '9') ||
+         (digits[1] == '.' && digits.size() > 2 && digits[2] >= '0' && digits[2] <= '9'));
+    if (!digit_first) {
+        return 0.0;
+    }
+    double value = 0.0;
+    const char* begin = digits.data();
+    const auto [end, ec] =
+        std::from_chars(begin, begin + digits.size(), value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        value =
+            decimal_magnitude(std::string_view(begin, static_cast<std::size_t>(end - begin))) < 0
+                ? 0.0
+                : HUGE_VAL;
+    } else if (ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
 }

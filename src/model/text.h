@@ -3,6 +3,7 @@
 // characters holds 4 * N + 1 bytes so that any N characters of UTF-8 fit.
 
 #include <cstddef>
+#include <string_view>
 
 constexpr std::size_t text_field_bytes(std::size_t chars) {
     return 4 * chars + 1;
@@ -21,3 +22,10 @@ template <std::size_t N>
 inline void text_set(char (&field)[N], const char* src, std::size_t max_chars) {
     text_copy(field, N, src, max_chars);
 }
+
+// A number typed into a text field, read as atof reads it in the "C"
+// locale, whatever locale the program runs in: leading blanks, a sign, the
+// longest decimal number that follows (".5" and "5." included), the rest
+// ignored; 0.0 when no number starts the text. A value too large for a
+// double gives +-HUGE_VAL, one too small 0.0. "inf" and "nan" are no numbers.
+double text_to_real(std::string_view text);

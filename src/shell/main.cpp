@@ -8,6 +8,7 @@
 #include "engine/simulator.h"
 #include "model/project.h"
 #include "platform/platform.h"
+#include "ruleeditors/ruleeditors_register.h"
 #include "shell/frame.h"
 #include "shell/qt_platform.h"
 #include "shell/settings.h"
@@ -25,6 +26,7 @@ namespace {
 // rule net.
 void register_window_kinds(WindowKinds& kinds) {
     vareditor_register(kinds);
+    ruleeditors_register(kinds);
 }
 
 void bring_to_front(Frame* frame) {

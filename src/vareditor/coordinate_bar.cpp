@@ -5,11 +5,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <charconv>
 #include <string>
 
 #include "engine/simulator.h"
 #include "model/project.h"
+#include "model/text.h"
 #include "model/variable.h"
 #include "platform/messages.h"
 #include "shell/control_id.h"
@@ -29,20 +29,9 @@ constexpr int kValueEdit = 14;
 // for all bars, so a bar made during a run knows it too.
 bool live = false;
 
-// A number as atof reads it in the "C" locale (blanks, a sign, the longest
-// number that follows, 0 without one), whatever locale Qt chose.
+// A number as atof reads it in the "C" locale, whatever locale Qt chose.
 double parse_number(const QString& text) {
-    const std::string s = text.trimmed().toStdString();
-    const char* begin = s.c_str();
-    const char* end = begin + s.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-    }
-    double value = 0.0;
-    if (std::from_chars(begin, end, value).ec != std::errc()) {
-        return 0.0;
-    }
-    return value;
+    return text_to_real(text.toStdString());
 }
 
 QString format_2f(double v) {
