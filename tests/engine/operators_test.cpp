@@ -38,10 +38,19 @@ TEST(GradeArithmetic, ScaledProductRounds) {
     struct Case {
         Grade a, b, S, expected;
     } cases[] = {
-        {255, 255, 255, 255}, {128, 128, 255, 64},          {1, 127, 255, 0}, {2, 64, 255, 1},
-        {0, 255, 255, 0},     {65535, 65535, 65535, 65535}, {7, 9, 0, 0},  // a scale that holds
-                                                                           // only 0 (a file with
-                                                                           // grade_levels 1)
+        {255, 255, 255, 255},
+        {128, 128, 255, 64},
+        {1, 127, 255, 0},
+        {2, 64, 255, 1},
+        {0, 255, 255, 0},
+        {65535, 65535, 65535, 65535},
+        {7, 9, 0, 0},  // a scale that holds
+                       // only 0 (a file with
+                       // grade_levels 1)
+        // Only an even scale meets exact halves: they round up.
+        {1, 128, 256, 1},
+        {3, 6, 4, 5},
+        {1, 1, 2, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(grade_mul(c.a, c.b, c.S), c.expected) << c.a << " * " << c.b << " / " << c.S;

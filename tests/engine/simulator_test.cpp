@@ -305,6 +305,77 @@ TEST_F(Step, FailingNodeEndsTheStepWithoutNotice) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
+// A defuzzification that fails ends the step on the plan and on the walk
+// alike: what comes after the output in the order keeps its old values and
+// no window hears of the step.
+TEST_F(Step, FailingDefuzzificationEndsTheStep) {
+    struct Case {
+        const char* what;
+        void (*spoil)(Variable* z, Member* small);
+    };
+    const Case cases[] = {
+        {"method 3", [](Variable* v, Member*) { v->defuzzify_method = 3; }},
+        {"curve type 2", [](Variable* v, Member*) { v->curve_type = 2; }},
+        {"an active curve without points", [](Variable*, Member* m) { set_points(m, {}); }},
+        {"a singleton without points",
+         [](Variable* v, Member* m) {
+             v->curve_type = CURVE_SINGLETON;
+             set_points(m, {});
+         }},
+    };
+    for (auto* step : {simulation_step, simulation_step_walk}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            controller();
+            Variable* w = variable(project, "w", VAR_OUTPUT, 101);
+            Member* w_a = member(w, "a", {{0, 0}, {50, 255}, {100, 0}});
+            connect_output(rules, w);
+            rule(rules, OP_AND, {member_find(x, "lo")}, w_a);
+            z->window = fake_window(7);
+            c.spoil(z, small);
+            project_touch();
+            x->value_index = 20;
+            y->value_index = 40;
+            z->value_index = 42;
+            w->value_index = 17;
+            w_a->grade = 5;
+            EXPECT_FALSE(step(project));
+            EXPECT_EQ(order(), (std::vector<Variable*>{x, y, z, w}));
+            EXPECT_EQ(small->grade, 153);  // z itself was evaluated
+            EXPECT_EQ(z->value_index, 42);
+            EXPECT_EQ(w_a->grade, 5);
+            EXPECT_EQ(w->value_index, 17);
+            EXPECT_TRUE(platform.messages.empty());
+            EXPECT_TRUE(platform.boxes.empty());
+            project_free(project);
+            project = project_create();
+        }
+    }
+}
+
+// An output attribute that no rule concludes gets 0 in every step, beside
+// rules of one batch and beside a rule the plan hands to the node walk.
+TEST_F(Step, AnAttributeNoRuleConcludesGetsZero) {
+    for (auto* step : {simulation_step, simulation_step_walk}) {
+        for (bool batch : {true, false}) {
+            SCOPED_TRACE(batch);
+            controller();
+            if (!batch) {
+                rule(rules, OP_GAMMA, {member_find(x, "hi"), member_find(y, "hi")}, large, 0.5);
+            }
+            Member* idle = member(z, "idle", {{0, 0}, {90, 0}, {95, 255}, {100, 0}});
+            idle->grade = 99;
+            x->value_index = 20;
+            y->value_index = 40;
+            ASSERT_TRUE(step(project));
+            EXPECT_EQ(idle->grade, 0);
+            EXPECT_EQ(small->grade, 153);
+            project_free(project);
+            project = project_create();
+        }
+    }
+}
+
 // A node cycle is refused by the editors but may come from a file.
 TEST_F(Step, NodeCycleFailsTheStep) {
     controller();

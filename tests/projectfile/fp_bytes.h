@@ -68,15 +68,18 @@ struct Bytes {
     Bytes& project(bool info, bool vars, bool rule_sets) {
         return u16(0x0002).u16(info).u16(vars).u16(rule_sets);
     }
-    Bytes& description(const std::string& name, const std::string& description) {
+    Bytes& description(const std::string& name, const std::string& description,
+                       const std::string& author = "", const std::string& department = "",
+                       const std::string& start_date = " 5.03.1992",
+                       const std::string& last_edit_date = "") {
         return u16(0x0004)
             .text(name, 80)
             .text("C:\\FUZZY\\", 97)
             .text(description, 240)
-            .text("", 80)
-            .text("", 80)
-            .text(" 5.03.1992", 11)
-            .text("", 11);
+            .text(author, 80)
+            .text(department, 80)
+            .text(start_date, 11)
+            .text(last_edit_date, 11);
     }
 };
 

@@ -54,13 +54,16 @@ Bytes rule_file(std::uint32_t flags = 0x0F, std::int16_t edit_mode = 3) {
     const bool new_vars = flags & 0x02, lists = flags & 0x04, new_rs = flags & 0x08;
     Bytes f;
     f.magic_new().header_new(flags, 2, 2, 1, 5).project(true, true, true);
-    f.description("Regler", "Beschreibung \xE4\xF6\xFC\xDF");
+    f.description("Regler", "Beschreibung \xE4\xF6\xFC\xDF", "J\xFCrgen Ma\xDF", "Entwicklung",
+                  " 5.03.1992", "24.12.2026");
     Var x;
     x.name = "x";
     x.members = x.input_of = true;
     variable(f, x, new_vars);
     Attr x1;
     x1.name = "x1";
+    x1.grade = 0x1234;
+    x1.colour = 0;
     x1.points = true;
     attribute(f, x1);
     point(f, 0, 0);
@@ -75,6 +78,8 @@ Bytes rule_file(std::uint32_t flags = 0x0F, std::int16_t edit_mode = 3) {
     Attr z1;
     z1.name = "z1";
     z1.id = 2;
+    z1.grade = 77;
+    z1.colour = 9;
     z1.sources = true;
     attribute(f, z1);
     f.refs({5}).end();  // sources, attributes
@@ -87,7 +92,7 @@ Bytes rule_file(std::uint32_t flags = 0x0F, std::int16_t edit_mode = 3) {
     f.refs({1}).refs({2});
     node(f, Node{1, 0, 1, 10, 20, 1, 0, 0});
     if (lists) {
-        f.end();
+        f.refs({5});  // an attribute node's stored inputs are dropped
     }
     node(f, Node{5, 1, 2, 100, 20, 0, lists ? std::uint16_t(0) : std::uint16_t(1), 0});
     if (lists) {
@@ -95,7 +100,7 @@ Bytes rule_file(std::uint32_t flags = 0x0F, std::int16_t edit_mode = 3) {
     }
     node(f, Node{3, 0, 3, 200, 20, 2, 0, 0});
     if (lists) {
-        f.end();
+        f.refs({1});
     }
     f.end().end();  // nodes, rule sets
     return f;
@@ -144,6 +149,10 @@ TEST_F(ReaderTest, RuleFileInEveryLayout) {
         EXPECT_STREQ(project->info->name, "Regler");
         EXPECT_STREQ(project->info->directory, "C:\\FUZZY\\");
         EXPECT_STREQ(project->info->description, "Beschreibung äöüß");
+        EXPECT_STREQ(project->info->author, "Jürgen Maß");
+        EXPECT_STREQ(project->info->department, "Entwicklung");
+        EXPECT_STREQ(project->info->start_date, " 5.03.1992");
+        EXPECT_STREQ(project->info->last_edit_date, "24.12.2026");
         auto* x = static_cast<Variable*>(objlist_first(project->variables));
         auto* z = static_cast<Variable*>(objlist_last(project->variables));
         auto* r = static_cast<RuleSet*>(objlist_first(project->rule_sets));
@@ -161,14 +170,26 @@ TEST_F(ReaderTest, RuleFileInEveryLayout) {
         EXPECT_EQ(n3->member, z1);
         EXPECT_EQ(x1->variable, x);
         EXPECT_EQ(x1->colour_index, 1);
+        EXPECT_EQ(x1->grade, 0x1234);
+        EXPECT_EQ(z1->grade, 77);
+        EXPECT_EQ(z1->colour_index, 9);
+        EXPECT_STREQ(z1->name, "z1");
         EXPECT_EQ(n5->rule_set, r);
         EXPECT_EQ(n5->param, 1.0);
+        EXPECT_EQ(n5->kind, NODE_OPERATOR);
+        EXPECT_EQ(n5->op_type, OP_AND);
+        EXPECT_EQ((std::vector<std::int16_t>{n1->role, n5->role, n3->role}),
+                  (std::vector<std::int16_t>{1, 2, 3}));
+        EXPECT_EQ((std::vector<std::int16_t>{n1->col, n5->col, n3->col}),
+                  (std::vector<std::int16_t>{10, 100, 200}));
+        EXPECT_EQ(n5->row, 20);
         // The derived links.
         EXPECT_EQ(objlist_first(n5->inputs), n1);
         EXPECT_EQ(objlist_first(n1->outputs), n5);
         EXPECT_EQ(objlist_first(n3->inputs), n5);
         EXPECT_EQ(objlist_first(n5->outputs), n3);
         EXPECT_EQ(objlist_count(n3->inputs), 1);
+        EXPECT_EQ(objlist_count(n1->inputs), 0);
         // An old rule-set layout has no edit mode: a rule set with operator
         // nodes gets the network plan.
         EXPECT_EQ(r->edit_mode, (flags & 0x08) ? 3 : 1);
@@ -280,7 +301,9 @@ TEST_F(ReaderTest, OldRuleSetWithInputIdsAndParameters) {
     auto* n1 = static_cast<FuzzyOp*>(objlist_first(rs->nodes));
     auto* n2 = static_cast<FuzzyOp*>(objlist_next(rs->nodes, n1));
     auto* n3 = static_cast<FuzzyOp*>(objlist_last(rs->nodes));
-    EXPECT_EQ(n1->op_type, OP_WEIGHT);
+    EXPECT_EQ(rs->net_y, 6);
+    EXPECT_EQ((std::vector<std::int16_t>{n1->op_type, n2->op_type, n3->op_type}),
+              (std::vector<std::int16_t>{OP_WEIGHT, OP_GAMMA, OP_PRODUCT}));
     EXPECT_EQ(n1->param, 0.5);
     EXPECT_EQ(n2->param, 0.25);
     EXPECT_EQ(n3->param, 1.0);

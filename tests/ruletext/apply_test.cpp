@@ -106,6 +106,7 @@ TEST_F(Apply, RefusedTextLeavesTheRulesAsTheyWere) {
         "WENN -nan * (A IST a) DANN (Z IST z)",
         "WENN + * (A IST a) DANN (Z IST z)",
         "WENN (A IST a) UND (Z IST y) DANN (Z IST z)",
+        "WENN (Z IST y) UND (A IST a) DANN (Z IST z)",
         "WENN (A IST a) UND (A IST a) DANN (Z IST z)",
         "WENN (A IST a) PLUS (A IST a) DANN (Z IST z)",
         "WENN 0.5 * (Z IST y) UND (A IST a) DANN (Z IST z)",
