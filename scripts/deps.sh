@@ -10,6 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libfuzzylite-dev fuzzylite
           clang-format-14
           qt6-translations-l10n
+          locales
           "$@")
 
 missing=()

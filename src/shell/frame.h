@@ -79,6 +79,8 @@ class Frame : public QMainWindow {
     // get what that dialog stores), and is dropped when the frame has been
     // closed by then.
     void open_project_file_when_idle(const QString& path);
+    // The file such a call still waits to open, empty when none.
+    QString pending_open() const { return pending_open_; }
 
     // The file the project was read from or last saved to, empty when none.
     QString project_path() const { return project_path_; }
@@ -130,6 +132,7 @@ class Frame : public QMainWindow {
     MenuKind installed_ = MenuKind::Init;
     bool menu_installed_ = false;
     QString project_path_;
+    QString pending_open_;
 };
 
 // The live frame, or null.

@@ -72,12 +72,15 @@ bool Frame::open_project_file(const QString& path) {
 
 void Frame::open_project_file_when_idle(const QString& path) {
     if (!isVisible()) {
+        pending_open_.clear();
         return;
     }
     if (QApplication::activeModalWidget()) {
+        pending_open_ = path;
         QTimer::singleShot(kIdlePollMs, this, [this, path] { open_project_file_when_idle(path); });
         return;
     }
+    pending_open_.clear();
     open_project_file(path);
 }
 

@@ -125,11 +125,25 @@ inline CliResult cli_run(const std::vector<std::string>& args, const std::string
     return cli_run_program(ORB_CLI_PATH, args, input);
 }
 
-// A fresh empty folder for one test's files, below the system's temporary
-// folder; `name` should be unique per test.
+// This process's folder below the system's temporary folder; it goes when
+// the process ends normally.
+inline const std::filesystem::path& cli_temp_root() {
+    struct Root {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("orb-cli-" + std::to_string(getpid()));
+        ~Root() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Root root;
+    return root.path;
+}
+
+// A fresh empty folder for one test's files, in cli_temp_root(); `name`
+// should be unique per test.
 inline std::filesystem::path cli_temp_dir(const std::string& name) {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("orb-cli-" + std::to_string(getpid())) / name;
+    std::filesystem::path dir = cli_temp_root() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

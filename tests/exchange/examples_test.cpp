@@ -10,16 +10,11 @@
 
 #include "exchange/fcl_fixture.h"
 #include "projectfile/project_file.h"
+#include "support/project_bytes.h"
 
 namespace {
 
 const char* const kExamples[] = {"01-pendulum", "02-tank", "03-heating"};
-
-std::vector<std::uint8_t> bytes_of(const Project* p) {
-    std::vector<std::uint8_t> bytes;
-    EXPECT_EQ(project_write_bytes(p, &bytes), 1);
-    return bytes;
-}
 
 TEST(Examples, CommittedProjectsAreWhatTheImportMakes) {
     RecordingPlatform platform;

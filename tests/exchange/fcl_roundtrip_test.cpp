@@ -8,14 +8,9 @@
 #include "exchange/fcl_export.h"
 #include "exchange/fcl_fixture.h"
 #include "projectfile/project_file.h"
+#include "support/project_bytes.h"
 
 namespace {
-
-std::vector<std::uint8_t> bytes_of(const Project* p) {
-    std::vector<std::uint8_t> bytes;
-    EXPECT_EQ(project_write_bytes(p, &bytes), 1);
-    return bytes;
-}
 
 std::string exported(const Project* p) {
     std::string text;

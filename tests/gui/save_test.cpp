@@ -11,17 +11,26 @@
 #include "projectfile/project_file.h"
 #include "projectfile/sample_projects.h"
 #include "shell/menus.h"
+#include "support/project_bytes.h"
 
 namespace {
 
 // The description of the sample controller as written.
 const std::string sample_description = "Temperaturregler für den Kühlwasserkreislauf, Größe 2";
 
-std::vector<std::uint8_t> bytes_of(const Project* p) {
-    std::vector<std::uint8_t> out;
-    EXPECT_TRUE(project_write_bytes(p, &out));
-    return out;
-}
+// "Today" is a fixed date in a fixed format while one lives.
+struct FixedToday {
+    FixedToday(CalendarDate date, IntlDateFormat format) : date_(date), format_(format) {
+        today_set_date(&date_);
+        today_set_format(&format_);
+    }
+    ~FixedToday() {
+        today_set_date(nullptr);
+        today_set_format(nullptr);
+    }
+    CalendarDate date_;
+    IntlDateFormat format_;
+};
 
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
@@ -74,6 +83,7 @@ TEST_F(SaveTest, AChangedProjectSavedReadsBackEqual) {
         ASSERT_TRUE(QFile::copy(examples.filePath(name), copy));
         paths.push_back(copy);
     }
+    const FixedToday today({2026, 12, 24}, {1, '.'});
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(frame->open_project_file(path));
@@ -91,7 +101,7 @@ TEST_F(SaveTest, AChangedProjectSavedReadsBackEqual) {
         EXPECT_TRUE(file_calls.empty());
         EXPECT_FALSE(get_modified());
         EXPECT_FALSE(frame->isWindowModified());
-        EXPECT_EQ(std::string(project->info->last_edit_date), today_string());
+        EXPECT_STREQ(project->info->last_edit_date, "24.12.2026");
 
         Project* back = project_create();
         ASSERT_TRUE(project_read(back, path.toUtf8().constData()));
@@ -268,10 +278,12 @@ TEST_F(SaveTest, AHandedOverProjectWaitsUntilNoDialogIsUp) {
     dialog.setModal(true);
     dialog.show();
     frame->open_project_file_when_idle(path);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->pending_open(), path);
     EXPECT_EQ(project->info, nullptr);
     dialog.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return project->info != nullptr; }, 2000));
+    EXPECT_EQ(frame->pending_open(), QString());
     EXPECT_EQ(frame->project_path(), path);
     EXPECT_EQ(project_dialogs.size(), 1u);
 

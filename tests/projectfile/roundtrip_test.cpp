@@ -3,7 +3,10 @@
 // complete. And no damaged file crashes or leaks the reader.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,17 +19,13 @@
 #include "projectfile/fp_bytes.h"
 #include "projectfile/project_file.h"
 #include "projectfile/sample_projects.h"
+#include "support/project_bytes.h"
 #include "support/recording_platform.h"
+#include "support/unprivileged.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes write_bytes(const Project* p) {
-    Bytes out;
-    EXPECT_EQ(project_write_bytes(p, &out), 1);
-    return out;
-}
 
 class RoundTripTest : public ::testing::Test {
   protected:
@@ -43,7 +42,7 @@ Bytes reread(const Bytes& bytes) {
     Project* p = project_create();
     Bytes out;
     if (project_read_bytes(p, bytes.data(), bytes.size())) {
-        out = write_bytes(p);
+        out = bytes_of(p);
     }
     project_free(p);
     return out;
@@ -64,7 +63,7 @@ TEST_F(RoundTripTest, GeneratedProjectsComeBackByteForByte) {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
         Project* p = s.make();
-        const Bytes first = write_bytes(p);
+        const Bytes first = bytes_of(p);
         project_free(p);
         const Bytes second = reread(first);
         EXPECT_EQ(second, first);
@@ -76,7 +75,7 @@ TEST_F(RoundTripTest, GeneratedProjectsComeBackByteForByte) {
 TEST_F(RoundTripTest, TheFullProjectReadsBackItsContents) {
     grade_levels = 1000;
     Project* p = sample::full_project();
-    const Bytes bytes = write_bytes(p);
+    const Bytes bytes = bytes_of(p);
     project_free(p);
     grade_levels = 256;
     p = project_create();
@@ -167,7 +166,7 @@ TEST_F(RoundTripTest, AnOldFileIsWrittenInTheNewGeneration) {
 TEST_F(RoundTripTest, CharactersOutsideWindows1252BecomeQuestionMarks) {
     Project* p = sample::empty_project();
     text_set(p->info->description, "π ≈ 3 €", kDescriptionChars);
-    const Bytes bytes = write_bytes(p);
+    const Bytes bytes = bytes_of(p);
     project_free(p);
     p = project_create();
     ASSERT_EQ(project_read_bytes(p, bytes.data(), bytes.size()), 1);
@@ -210,7 +209,7 @@ TEST_F(RoundTripTest, AGridTheReaderRefusesIsNotWritten) {
 // reads without a crash or a leak (run it under the sanitizers).
 TEST_F(RoundTripTest, DamagedFilesNeverCrashOrLeak) {
     Project* p = sample::full_project();
-    Bytes good = write_bytes(p);
+    Bytes good = bytes_of(p);
     project_free(p);
     auto try_read = [](const Bytes& bytes) {
         Project* q = project_create();
@@ -261,7 +260,7 @@ TEST_F(SaveTest, SavesAndReplaces) {
     { std::ofstream(path) << "old contents"; }
     Project* p = sample::full_project();
     ASSERT_EQ(project_write(p, path.c_str()), 1);
-    EXPECT_EQ(file_bytes(path), write_bytes(p));
+    EXPECT_EQ(file_bytes(path), bytes_of(p));
     project_free(p);
     // Nothing but the file is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
@@ -277,7 +276,7 @@ TEST_F(SaveTest, SavesAndReplaces) {
 TEST_F(SaveTest, LinksAreWrittenThrough) {
     namespace fs = std::filesystem;
     Project* p = sample::full_project();
-    const Bytes bytes = write_bytes(p);
+    const Bytes bytes = bytes_of(p);
     fs::create_directories(dir / "sub");
     { std::ofstream(dir / "real.fp") << "old contents"; }
     fs::create_symlink("real.fp", dir / "link.fp");
@@ -328,13 +327,14 @@ TEST_F(SaveTest, FailuresLeaveTheOldFileAlone) {
     EXPECT_EQ(project_write_error(), 72);
     EXPECT_EQ(platform.boxes.back().text,
               "Fehler beim Speichern:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden.");
-    // A write-protected file.
-    if (geteuid() != 0) {
-        chmod(path.c_str(), 0444);
-        EXPECT_EQ(project_write(p, path.c_str()), 0);
-        EXPECT_EQ(project_write_error(), 72);
-        chmod(path.c_str(), 0644);
-    }
+    // A write-protected file; it refuses users other than root only.
+    chmod(path.c_str(), 0444);
+    open_folder_to_unprivileged(dir);
+    EXPECT_EQ(run_unprivileged([&] {
+                  return project_write(p, path.c_str()) == 0 && project_write_error() == 72;
+              }),
+              0);
+    chmod(path.c_str(), 0644);
     // Something that is no regular file is not replaced.
     const auto fifo = dir / "fifo.fp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -348,22 +348,50 @@ TEST_F(SaveTest, FailuresLeaveTheOldFileAlone) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+// A save the file system cuts short (here by the file size limit, in a
+// child) fails with 36 and leaves the old file and no temporary file.
+TEST_F(SaveTest, AWriteThatFailsLeavesTheOldFile) {
+    const auto path = dir / "regler.fp";
+    { std::ofstream(path) << "old contents"; }
+    Project* p = sample::full_project();
+    EXPECT_EQ(run_in_child([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{100, 100};
+                  platform.boxes.clear();
+                  return setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                         project_write(p, path.c_str()) == 0 && project_write_error() == 36 &&
+                         platform.boxes.size() == 1 &&
+                         platform.boxes[0].text.rfind("Fehler beim Speichern:\n\nBeim Beschreiben",
+                                                      0) == 0;
+              }),
+              0);
+    project_free(p);
+    const Bytes old = file_bytes(path);
+    EXPECT_EQ(std::string(old.begin(), old.end()), "old contents");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
 }  // namespace
 
 namespace {
 
-// Writes the seed corpus of the fuzz target (fuzz/corpus/project_read) into
-// the folder named by ORB_WRITE_FUZZ_CORPUS; skipped otherwise.
-TEST(SeedCorpus, Write) {
-    const char* dir = std::getenv("ORB_WRITE_FUZZ_CORPUS");
-    if (!dir) {
-        GTEST_SKIP() << "set ORB_WRITE_FUZZ_CORPUS to a folder to write the seeds";
-    }
+// The seed corpus of the project reader's fuzz target is what these
+// projects write now; a change of the writer shows here. With
+// ORB_WRITE_FUZZ_CORPUS naming a folder the seeds are also written there,
+// to replace the committed ones.
+TEST(SeedCorpus, IsWhatTheWriterMakes) {
     RecordingPlatform platform;
-    auto put = [&](const std::string& name, const Bytes& bytes) {
-        std::ofstream(std::filesystem::path(dir) / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+    const std::filesystem::path corpus = ORB_SOURCE_DIR "/fuzz/corpus/project_read";
+    const char* out = std::getenv("ORB_WRITE_FUZZ_CORPUS");
+    auto check = [&](const std::string& name, const Bytes& bytes) {
+        SCOPED_TRACE(name);
+        std::ifstream in(corpus / name, std::ios::binary);
+        EXPECT_TRUE(Bytes(std::istreambuf_iterator<char>(in), {}) == bytes);
+        if (out) {
+            std::ofstream(std::filesystem::path(out) / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
     };
     struct Shape {
         const char* name;
@@ -374,10 +402,11 @@ TEST(SeedCorpus, Write) {
           Shape{"empty.fp", sample::empty_project}, Shape{"loose.fp", sample::loose_project},
           Shape{"matrix.fp", [] { return sample::matrix_project(2); }}}) {
         Project* p = s.make();
-        put(s.name, write_bytes(p));
+        check(s.name, bytes_of(p));
         project_free(p);
     }
-    put("old.fp", old_file(OP_WEIGHT));
+    check("old.fp", old_file(OP_WEIGHT));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(corpus), {}), 5);
     EXPECT_TRUE(mem_clean());
 }
 

@@ -32,16 +32,22 @@ inline void open_folder_to_unprivileged(const std::filesystem::path& folder) {
     }
 }
 
-// Runs `body` in a child without root; its result is the child's exit
-// status (0 for true). -1 when the child did not end normally.
-inline int run_unprivileged(const std::function<bool()>& body) {
+// Runs `body` in a child process, so that what it changes of the process
+// (limits, user) dies with it; the result is the child's exit status (0 for
+// true), -1 when the child did not end normally.
+inline int run_in_child(const std::function<bool()>& body) {
     const pid_t pid = fork();
     if (pid == 0) {
-        _exit(drop_root() && body() ? 0 : 1);
+        _exit(body() ? 0 : 1);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+// Runs `body` in a child without root, as run_in_child.
+inline int run_unprivileged(const std::function<bool()>& body) {
+    return run_in_child([&] { return drop_root() && body(); });
 }
