@@ -183,16 +183,27 @@ namespace {
 // (S = 65535) included; nothing divides by zero or overflows then.
 TEST(Operators, DegenerateScales) {
     RecordingPlatform platform;
-    for (Grade scale : {Grade{0}, Grade{1}, Grade{65535}}) {
+    // The sum wraps in 16 bits; a grade above a tiny scale saturates the
+    // truncated power.
+    struct Case {
+        Grade scale, sum, average, gamma, gamma_without_zero;
+    } cases[] = {
+        {0, 0, 21845, 0, 0},
+        {1, 1, 21845, 0, 1},
+        {65535, 65535, 21845, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
         const Inputs in{0, 1, 65535};
-        EXPECT_LE(op_product(in.list(), scale), scale);
-        EXPECT_LE(op_and(in.list(), scale), scale);
-        op_sum(in.list(), scale);
-        op_average(in.list(), scale);
-        op_gamma(in.list(), 0.5, scale);
+        EXPECT_LE(op_product(in.list(), c.scale), c.scale);
+        EXPECT_LE(op_and(in.list(), c.scale), c.scale);
+        EXPECT_EQ(op_sum(in.list(), c.scale), c.sum);
+        EXPECT_EQ(op_average(in.list(), c.scale), c.average);
+        EXPECT_EQ(op_gamma(in.list(), 0.5, c.scale), c.gamma);
+        EXPECT_EQ(op_gamma(Inputs{1, 65535}.list(), 0.5, c.scale), c.gamma_without_zero);
         Grade g = 0;
-        EXPECT_TRUE(op_weighting(Inputs{65535}.list(), 0.9, scale, &g));
-        EXPECT_LE(g, scale);
+        EXPECT_TRUE(op_weighting(Inputs{65535}.list(), 0.9, c.scale, &g));
+        EXPECT_LE(g, c.scale);
     }
 }
 
