@@ -5,7 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Network)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
-set(ORB_GUI_DIRS shell vareditor ruleeditors rulenet simwindows channels printing)
+set(ORB_GUI_DIRS shell vareditor ruleeditors rulenet simwindows printing)
 set(ORB_GUI_SOURCES "")
 foreach(dir IN LISTS ORB_GUI_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp

@@ -80,8 +80,12 @@ inline std::uint8_t effective_locks(const Record* record) {
     return static_cast<std::uint8_t>(record->lock_flags | global_lock_mask);
 }
 
-// "DLLOpen" (channel number) -> nonzero when the channel is open.
+// The entry points of a channel library, as channels/orbweaver_channel.h
+// defines them for plug-in authors.
 using DllOpenProc = std::int16_t (*)(std::int16_t channel);
+using DllCloseProc = void (*)(std::int16_t channel);
+using DllReadProc = std::int16_t (*)(std::int16_t channel, double* value);
+using DllWriteProc = std::int16_t (*)(std::int16_t channel, double value);
 
 struct Variable {
     char name[kNameBytes];
@@ -109,10 +113,10 @@ struct Variable {
     void* dll_handle;
     char channel_name[kChannelNameBytes];
     std::int16_t channel_id;
-    DllOpenProc dll_open;
-    void* dll_close;  // entry points whose signatures the channel interface leaves open
-    void* dll_read;
-    void* dll_write;
+    DllOpenProc dll_open;  // the loaded library's entry points, null while none is
+    DllCloseProc dll_close;
+    DllReadProc dll_read;
+    DllWriteProc dll_write;
 };
 
 struct Member {

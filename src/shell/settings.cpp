@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "channels/channel_registry.h"
 #include "foundation/bounded_read.h"
 #include "foundation/memory.h"
 #include "foundation/objlist.h"
+#include "foundation/profile_file.h"
 #include "foundation/safe_file.h"
 #include "model/text.h"
-#include "shell/profile_file.h"
 
 Placement window_placement = placement_default();
 ObjList* dll_registry = nullptr;
@@ -92,13 +93,6 @@ Placement placement_keep_visible(const Placement& p, const QList<QRect>& screens
 
 namespace {
 
-// GetPrivateProfileInt: the leading decimal number, else the default.
-int leading_int(const std::string& text, int fallback) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? fallback : static_cast<int>(value);
-}
-
 QString text_value(const ProfileFile& file, const char* section, const std::string& key) {
     return QString::fromStdString(profile_get(file, section, key).value_or(""));
 }
@@ -131,13 +125,8 @@ SettingsData settings_load(const QString& path, QSize screen, QSize min_size) {
         return data;
     }
     data.placement = placement_parse(text_value(file, "ORB", "Window"), screen, min_size);
-    const int count = leading_int(profile_get(file, "DLLs", "NumDLLs").value_or(""), 0);
-    for (int i = 0; i < count; ++i) {
-        const QString dll = text_value(file, "DLLs", "DLL" + std::to_string(i));
-        if (dll.isEmpty()) {
-            break;
-        }
-        data.dlls.push_back(dll);
+    for (const std::string& dll : channel_registry_load(file)) {
+        data.dlls.push_back(QString::fromStdString(dll));
     }
     return data;
 }
@@ -148,11 +137,11 @@ bool settings_store(const QString& path, const SettingsData& data) {
         return false;
     }
     profile_set(&file, "ORB", "Window", placement_format(data.placement).toStdString());
-    profile_remove_section(&file, "DLLs");
-    profile_set(&file, "DLLs", "NumDLLs", std::to_string(data.dlls.size()));
-    for (int i = 0; i < data.dlls.size(); ++i) {
-        profile_set(&file, "DLLs", "DLL" + std::to_string(i), data.dlls[i].toStdString());
+    std::vector<std::string> dlls;
+    for (const QString& dll : data.dlls) {
+        dlls.push_back(dll.toStdString());
     }
+    channel_registry_store(&file, dlls);
     QDir().mkpath(QFileInfo(path).absolutePath());
     const std::string text = profile_text(file);
     const FileStatus status = safe_file_write(path.toUtf8().constData(), text.data(), text.size());
@@ -164,32 +153,24 @@ bool settings_store(const QString& path, const SettingsData& data) {
 }
 
 QString settings_file_path() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
-        base = QDir::homePath() + QStringLiteral("/.config");
-    }
-    return base + QStringLiteral("/orbweaver/orbweaver.ini");
+    return QString::fromStdString(profile_user_settings_path());
 }
 
 void settings_read(QSize screen, QSize min_size) {
     const SettingsData data = settings_load(settings_file_path(), screen, min_size);
     window_placement = data.placement;
-    objlist_destroy_all(dll_registry);
-    dll_registry = objlist_create();
+    std::vector<std::string> dlls;
     for (const QString& dll : data.dlls) {
-        auto* block = static_cast<char*>(mem_alloc(kDllPathBytes));
-        if (!block) {
-            break;
-        }
-        text_copy(block, kDllPathBytes, dll.toUtf8().constData(), kDllPathChars);
-        objlist_append(dll_registry, block);
+        dlls.push_back(dll.toStdString());
     }
+    objlist_destroy_all(dll_registry);
+    dll_registry = channel_registry_create(dlls);
 }
 
 bool settings_write() {
     SettingsData data{window_placement, {}};
-    for (char* dll : objlist_items<char>(dll_registry)) {
-        data.dlls.push_back(QString::fromUtf8(dll));
+    for (const std::string& dll : channel_registry_paths(dll_registry)) {
+        data.dlls.push_back(QString::fromStdString(dll));
     }
     const bool ok = settings_store(settings_file_path(), data);
     objlist_destroy_all(dll_registry);

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "channels/channel_registry.h"
+
 struct ObjList;
 
 // A placement value the window system chooses (CW_USEDEFAULT as the 16-bit
@@ -83,8 +85,6 @@ extern Placement window_placement;
 // memory manager, owned by this list; null before settings_read and after
 // settings_write.
 extern ObjList* dll_registry;
-constexpr int kDllPathBytes = 97;
-constexpr int kDllPathChars = 95;
 
 // Start: fills window_placement and dll_registry from the settings file.
 void settings_read(QSize screen, QSize min_size = QSize(kFrameMinWidth, kFrameMinHeight));

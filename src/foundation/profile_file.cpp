@@ -1,6 +1,7 @@
-#include "shell/profile_file.h"
+#include "foundation/profile_file.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -164,4 +165,16 @@ void profile_remove_section(ProfileFile* file, const std::string& section) {
         }
     }
     file->lines = std::move(kept);
+}
+
+std::string profile_user_settings_path() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config && *config) {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.config";
+    }
+    return base + "/orbweaver/orbweaver.ini";
 }

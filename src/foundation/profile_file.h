@@ -37,3 +37,8 @@ void profile_set(ProfileFile* file, const std::string& section, const std::strin
 
 // Removes every section of that name with all its lines.
 void profile_remove_section(ProfileFile* file, const std::string& section);
+
+// The program's settings file: $XDG_CONFIG_HOME/orbweaver/orbweaver.ini,
+// with $HOME/.config when XDG_CONFIG_HOME is unset or empty (and the
+// current folder when HOME is too).
+std::string profile_user_settings_path();

@@ -1,6 +1,6 @@
 // The settings file's lines: values verbatim, unknown lines kept.
 
-#include "shell/profile_file.h"
+#include "foundation/profile_file.h"
 
 #include <gtest/gtest.h>
 

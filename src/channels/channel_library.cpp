@@ -1,0 +1,120 @@
+#include "channels/channel_library.h"
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#include "channels/channel_registry.h"
+#include "channels/orbweaver_channel.h"
+#include "foundation/errors.h"
+#include "model/variable.h"
+#include "platform/dynlib.h"
+
+// The record layout and the entry points are what libraries are built
+// against: they must not drift from the header plug-in authors include.
+static_assert(sizeof(OrbChannelInfo) == 48);
+static_assert(offsetof(OrbChannelInfo, number) == 40);
+static_assert(std::is_same_v<DllOpenProc, OrbDllOpenProc>);
+static_assert(std::is_same_v<DllCloseProc, OrbDllCloseProc>);
+static_assert(std::is_same_v<DllReadProc, OrbDllReadProc>);
+static_assert(std::is_same_v<DllWriteProc, OrbDllWriteProc>);
+
+namespace {
+
+template <typename Proc>
+Proc entry_point(LibHandle lib, const char* name) {
+    return reinterpret_cast<Proc>(dynlib_symbol(lib, name));
+}
+
+void unload(Variable* variable) {
+    dynlib_close(variable->dll_handle);
+    variable->dll_handle = nullptr;
+    variable->dll_open = nullptr;
+    variable->dll_close = nullptr;
+    variable->dll_read = nullptr;
+    variable->dll_write = nullptr;
+}
+
+}  // namespace
+
+bool open_channel(Variable* variable, const ObjList* registry) {
+    if (!variable) {
+        return false;
+    }
+    close_channel(variable);
+    if (variable->dll_name[0] == '\0') {
+        error_box_main(kErrNoDll, variable->name);
+        return false;
+    }
+    if (channel_registered(registry, variable->dll_name)) {
+        variable->dll_handle = dynlib_open(variable->dll_name);
+    }
+    if (!variable->dll_handle) {
+        error_box_main(kErrDllOpen, variable->dll_name);
+        return false;
+    }
+    LibHandle lib = variable->dll_handle;
+    variable->dll_open = entry_point<DllOpenProc>(lib, "DLLOpen");
+    variable->dll_close = entry_point<DllCloseProc>(lib, "DLLClose");
+    variable->dll_read = entry_point<DllReadProc>(lib, "DLLRead");
+    variable->dll_write = entry_point<DllWriteProc>(lib, "DLLWrite");
+    if (!variable->dll_open || !variable->dll_close ||
+        (!variable->dll_read && !variable->dll_write)) {
+        error_box_main(kErrNotChannelDll, variable->dll_name);
+        unload(variable);
+        return false;
+    }
+    if (variable->channel_id == -1) {
+        error_box_main(kErrNoChannel, variable->name);
+        unload(variable);
+        return false;
+    }
+    if (variable->dll_open(variable->channel_id) == 0) {
+        error_box_main(kErrChannelOpen, variable->channel_name, variable->dll_name);
+        unload(variable);
+        return false;
+    }
+    return true;
+}
+
+void close_channel(Variable* variable) {
+    if (!variable || !variable->dll_handle) {
+        return;
+    }
+    if (variable->dll_close) {
+        variable->dll_close(variable->channel_id);
+    }
+    unload(variable);
+}
+
+std::vector<ChannelEntry> list_channels(const char* dll_name) {
+    std::vector<ChannelEntry> channels;
+    if (!dll_name || dll_name[0] == '\0') {
+        return channels;
+    }
+    LibHandle lib = dynlib_open(dll_name);
+    if (!lib) {
+        return channels;
+    }
+    if (const auto info = entry_point<OrbDllInfoProc>(lib, "DLLInfo")) {
+        std::int16_t count = 0;
+        const OrbChannelInfo* table = info(&count);
+        for (std::int16_t i = 0; table && i < count; ++i) {
+            // A name that fills its field without a terminator ends there.
+            const char* name = table[i].name;
+            channels.push_back(
+                {std::string(name, strnlen(name, ORB_CHANNEL_NAME_BYTES)), table[i].number});
+        }
+    }
+    dynlib_close(lib);
+    return channels;
+}
+
+std::int16_t channel_number(const char* dll_name, const char* channel_name) {
+    for (const ChannelEntry& entry : list_channels(dll_name)) {
+        if (channel_name && entry.name == channel_name) {
+            return entry.number;
+        }
+    }
+    return -1;
+}

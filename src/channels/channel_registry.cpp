@@ -1,0 +1,92 @@
+#include "channels/channel_registry.h"
+
+#include <cstdlib>
+
+#include "foundation/memory.h"
+#include "foundation/objlist.h"
+#include "foundation/profile_file.h"
+#include "model/text.h"
+
+namespace {
+
+constexpr const char* kSection = "DLLs";
+
+// The leading decimal number of a text, else 0, as the profile functions
+// read numbers.
+int leading_int(const std::string& text) {
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+std::string channel_path_lower(const std::string& path) {
+    std::string lower = path;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+bool channel_registered(const ObjList* registry, const char* path) {
+    if (!path) {
+        return false;
+    }
+    const std::string wanted = channel_path_lower(path);
+    for (const char* entry : objlist_items<const char>(registry)) {
+        if (wanted == entry) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> channel_registry_load(const ProfileFile& file) {
+    std::vector<std::string> paths;
+    const int count = leading_int(profile_get(file, kSection, "NumDLLs").value_or(""));
+    for (int i = 0; i < count; ++i) {
+        const std::string path =
+            profile_get(file, kSection, "DLL" + std::to_string(i)).value_or("");
+        if (path.empty()) {
+            break;
+        }
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+void channel_registry_store(ProfileFile* file, const std::vector<std::string>& paths) {
+    profile_remove_section(file, kSection);
+    profile_set(file, kSection, "NumDLLs", std::to_string(paths.size()));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        profile_set(file, kSection, "DLL" + std::to_string(i), paths[i]);
+    }
+}
+
+ObjList* channel_registry_create(const std::vector<std::string>& paths) {
+    ObjList* registry = objlist_create();
+    if (!registry) {
+        return nullptr;
+    }
+    for (const std::string& path : paths) {
+        auto* text = static_cast<char*>(mem_alloc(kDllPathBytes));
+        if (!text) {
+            break;
+        }
+        text_copy(text, kDllPathBytes, path.c_str(), kDllPathChars);
+        if (!objlist_append(registry, text)) {
+            mem_free(text);
+            break;
+        }
+    }
+    return registry;
+}
+
+std::vector<std::string> channel_registry_paths(const ObjList* registry) {
+    std::vector<std::string> paths;
+    for (const char* entry : objlist_items<const char>(registry)) {
+        paths.emplace_back(entry);
+    }
+    return paths;
+}
