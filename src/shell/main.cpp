@@ -16,6 +16,7 @@
 #include "shell/tool_registry.h"
 #include "shell/translations.h"
 #include "shell/window_kinds.h"
+#include "simwindows/simwindows_register.h"
 #include "vareditor/vareditor_register.h"
 
 namespace {
@@ -27,6 +28,7 @@ namespace {
 void register_window_kinds(WindowKinds& kinds) {
     vareditor_register(kinds);
     ruleeditors_register(kinds);
+    simwindows_register(kinds);
 }
 
 void bring_to_front(Frame* frame) {

@@ -22,7 +22,11 @@ Member* member_of(const QModelIndex& index) {
     return static_cast<Member*>(index.data(kMemberRole).value<void*>());
 }
 
-void draw_member_item(QPainter* painter, const QStyleOptionViewItem& option, const Member* member) {
+namespace {
+
+// The row of draw_swatch_item; `name` null paints the background only.
+void draw_row(QPainter* painter, const QStyleOptionViewItem& option, const QString* name,
+              std::int16_t colour_index) {
     const QPalette& pal = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     QColor text = selected ? pal.color(QPalette::HighlightedText) : QColor(Qt::black);
@@ -32,14 +36,13 @@ void draw_member_item(QPainter* painter, const QStyleOptionViewItem& option, con
     const QRect r = option.rect;
     painter->save();
     painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
-    if (member) {
+    if (name) {
         const int cw = char_width;
         painter->setPen(text);
-        painter->drawText(r.adjusted(4 * cw, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          QString::fromUtf8(member->name));
+        painter->drawText(r.adjusted(4 * cw, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, *name);
         const int h = r.height();
         const QRect swatch(r.left() + cw, r.top() + h / 4, 2 * cw, 3 * h / 4 - h / 4);
-        painter->fillRect(swatch, QColor(member_colour(member->colour_index)));
+        painter->fillRect(swatch, QColor(member_colour(colour_index)));
         painter->setPen(QPen(text, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(swatch.adjusted(0, 0, -1, -1));
@@ -53,6 +56,21 @@ void draw_member_item(QPainter* painter, const QStyleOptionViewItem& option, con
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
     }
     painter->restore();
+}
+
+}  // namespace
+
+void draw_swatch_item(QPainter* painter, const QStyleOptionViewItem& option, const QString& name,
+                      std::int16_t colour_index) {
+    draw_row(painter, option, &name, colour_index);
+}
+
+void draw_member_item(QPainter* painter, const QStyleOptionViewItem& option, const Member* member) {
+    if (!member) {
+        draw_row(painter, option, nullptr, 0);
+        return;
+    }
+    draw_swatch_item(painter, option, QString::fromUtf8(member->name), member->colour_index);
 }
 
 void MemberItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

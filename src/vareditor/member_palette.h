@@ -6,6 +6,7 @@
 // seventh blue again.
 
 #include <QRgb>
+#include <QString>
 #include <QStyledItemDelegate>
 #include <array>
 #include <cstdint>
@@ -34,6 +35,11 @@ Member* member_of(const QModelIndex& index);
 // a swatch in the attribute's colour from cw to 3 cw over the middle half of
 // the row; the focus rectangle when the row has the focus.
 void draw_member_item(QPainter* painter, const QStyleOptionViewItem& option, const Member* member);
+
+// The same row for any name and colour number (the data recorder's
+// variables).
+void draw_swatch_item(QPainter* painter, const QStyleOptionViewItem& option, const QString& name,
+                      std::int16_t colour_index);
 
 // The delegate that paints rows with draw_member_item; rows are one
 // character height high.

@@ -1,0 +1,93 @@
+#include "simwindows/recorder_model.h"
+
+#include <algorithm>
+
+#include "model/project.h"
+#include "model/variable.h"
+
+namespace {
+
+int index_of(const TraceHistory& history, const Variable* variable) {
+    for (std::size_t i = 0; i < history.traces.size(); ++i) {
+        if (history.traces[i].variable == variable) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool recorder_records(const Variable* variable) {
+    return variable && (variable->kind == VAR_INPUT || variable->kind == VAR_OUTPUT);
+}
+
+void RecorderModel::add(Variable* variable) {
+    trace_add(history_, variable);
+    rows_.push_back({false, next_colour_});
+    ++next_colour_;
+}
+
+void RecorderModel::open(const Project* project) {
+    close();
+    if (!project) {
+        return;
+    }
+    for (Variable* v : objlist_items<Variable>(project->variables)) {
+        if (recorder_records(v)) {
+            add(v);
+        }
+    }
+}
+
+void RecorderModel::close() {
+    history_ = TraceHistory{};
+    rows_.clear();
+    selected_count_ = 0;
+    next_colour_ = 1;
+}
+
+int RecorderModel::variable_changed(Variable* variable, bool* added) {
+    const int at = index_of(history_, variable);
+    *added = false;
+    if (at >= 0 && !recorder_records(variable)) {
+        return variable_deleting(variable);
+    }
+    if (at < 0 && recorder_records(variable)) {
+        add(variable);
+        *added = true;
+        return static_cast<int>(rows_.size()) - 1;
+    }
+    return -1;
+}
+
+int RecorderModel::variable_deleting(const Variable* variable) {
+    const int at = index_of(history_, variable);
+    if (at < 0) {
+        return -1;
+    }
+    history_.traces.erase(history_.traces.begin() + at);
+    if (rows_[static_cast<std::size_t>(at)].shown) {
+        --selected_count_;
+    }
+    rows_.erase(rows_.begin() + at);
+    return at;
+}
+
+void RecorderModel::set_shown(const std::vector<bool>& shown) {
+    selected_count_ = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].shown = i < shown.size() && shown[i];
+        selected_count_ += rows_[i].shown ? 1 : 0;
+    }
+}
+
+PlotAdvance RecorderModel::record(int plot_width, int plot_height) {
+    trace_history_record(history_);
+    return plot_advance(cursor_x_, plot_width, plot_height, selected_count_ > 0);
+}
+
+void RecorderModel::resized(int plot_width) {
+    const std::size_t first = history_.traces.empty() ? 0 : trace_size(history_.traces.front());
+    cursor_x_ = plot_resized_cursor(cursor_x_, plot_width, first);
+}

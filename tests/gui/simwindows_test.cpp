@@ -1,0 +1,338 @@
+// The data generator and the data recorder in the frame: showing and
+// hiding them, a run on the timer with Start and Stop, the frame's "&Start"
+// and "S&top", the keyboard, the model changes, recording and plotting,
+// and the CSV export.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/simulator.h"
+#include "frame_fixture.h"
+#include "model/ruleset.h"
+#include "platform/messages.h"
+#include "shell/commands.h"
+#include "shell/tool_registry.h"
+#include "shell/window_kinds.h"
+#include "simwindows/generator_window.h"
+#include "simwindows/recorder_window.h"
+#include "simwindows/simwindows_register.h"
+#include "support/project_builder.h"
+#include "vareditor/member_palette.h"
+
+namespace {
+
+using namespace builder;
+
+// Lets the event loop run until `done` holds or two seconds have passed.
+bool wait_for(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+class SimWindowsTest : public FrameFixture {
+  protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        simulator_init();
+        ASSERT_TRUE(project_new(project, "", "", ""));
+        simwindows_register(kinds.kinds());
+        frame->resize(1000, 700);
+        frame->show();
+        // x and y on [0, 10], 101 grid points (index = 10 * value); z out.
+        x = variable(project, "x", VAR_INPUT, 101, 0.0, 10.0);
+        y = variable(project, "y", VAR_INPUT, 101, 0.0, 10.0);
+        z = variable(project, "z", VAR_OUTPUT, 101, 0.0, 10.0);
+        for (Variable* v : {x, y}) {
+            member(v, "lo", {{0, 255}, {100, 0}});
+        }
+        Member* out = member(z, "out", {{0, 0}, {50, 255}, {100, 0}});
+        rules = rule_set(project, "R", {x, y}, {z});
+        rule(rules, OP_AND, {member_find(x, "lo"), member_find(y, "lo")}, out);
+        tools_init();
+        ASSERT_TRUE(frame->open_project_windows());
+        clear_modified();
+    }
+    void TearDown() override {
+        frame->close_project_windows();
+        tools_exit();
+        simulator_shutdown();
+        FrameFixture::TearDown();
+    }
+
+    GeneratorWindow* generator() const {
+        return qobject_cast<GeneratorWindow*>(
+            OrbWindow::from_handle(tool_entry(CMD_GENERATOR)->instance));
+    }
+    RecorderWindow* recorder() const {
+        return qobject_cast<RecorderWindow*>(
+            OrbWindow::from_handle(tool_entry(CMD_RECORDER)->instance));
+    }
+    GeneratorWindow* show_generator() {
+        frame->command(CMD_GENERATOR);
+        return generator();
+    }
+    // Types the texts and clicks "Start"; waits for the run to end.
+    void run(const QString& count, const QString& from, const QString& to) {
+        GeneratorWindow* g = generator();
+        g->count_edit()->setText(count);
+        g->from_edit(0)->setText(from);
+        g->to_edit(0)->setText(to);
+        g->start_button()->setEnabled(true);
+        QTest::mouseClick(g->start_button(), Qt::LeftButton);
+        // The posted start, and the stop a refused start posts.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(wait_for([&] { return sim_running == 0 && !g->own_run(); }));
+    }
+    // The samples of a trace, newest first.
+    std::vector<int> samples(int trace) const {
+        std::vector<int> out;
+        const Trace& t = recorder()->model().history().traces[static_cast<std::size_t>(trace)];
+        for (std::size_t k = 0; k < trace_size(t); ++k) {
+            out.push_back(trace_sample(t, k));
+        }
+        return out;
+    }
+
+    ScopedWindowKinds kinds;
+    Variable *x, *y, *z;
+    RuleSet* rules;
+};
+
+TEST_F(SimWindowsTest, TheToolItemsShowAndHideTheWindowsWithTheirCheckMarks) {
+    ASSERT_NE(generator(), nullptr);
+    ASSERT_NE(recorder(), nullptr);
+    EXPECT_FALSE(generator()->mdi_frame()->isVisible());
+    QMenu* sim = frame->menu(MenuKind::RuleNet)->simulator_popup;
+    for (int cmd : {CMD_GENERATOR, CMD_RECORDER}) {
+        SCOPED_TRACE(cmd);
+        frame->command(cmd);
+        OrbWindow* w = cmd == CMD_GENERATOR ? static_cast<OrbWindow*>(generator()) : recorder();
+        EXPECT_TRUE(w->mdi_frame()->isVisible());
+        emit sim->aboutToShow();
+        EXPECT_TRUE(menu_find_command(sim, cmd)->isChecked());
+        frame->command(cmd);
+        EXPECT_FALSE(w->mdi_frame()->isVisible());
+        emit sim->aboutToShow();
+        EXPECT_FALSE(menu_find_command(sim, cmd)->isChecked());
+    }
+    // Closing hides: the tool stays and comes back.
+    frame->command(CMD_GENERATOR);
+    generator()->mdi_frame()->close();
+    ASSERT_NE(generator(), nullptr);
+    EXPECT_FALSE(generator()->shown());
+    frame->command(CMD_GENERATOR);
+    EXPECT_EQ(generator()->row_count(), 2);
+    EXPECT_EQ(generator()->mdi_frame()->windowTitle(), "Datengenerator");
+    frame->command(CMD_RECORDER);
+    EXPECT_EQ(recorder()->mdi_frame()->windowTitle(), "Datenschreiber");
+    EXPECT_EQ(recorder()->size(), QSize(25 * char_width, 13 * char_height));
+}
+
+TEST_F(SimWindowsTest, AProjectWithoutInputsOpensNoGenerator) {
+    x->kind = y->kind = VAR_UNCONNECTED;
+    frame->command(CMD_GENERATOR);
+    EXPECT_FALSE(generator()->shown());
+    EXPECT_FALSE(generator()->mdi_frame()->isVisible());
+}
+
+TEST_F(SimWindowsTest, ARunStepsOnTheTimerAndTheRecorderTakesEverySample) {
+    frame->command(CMD_RECORDER);
+    GeneratorWindow* g = show_generator();
+    EXPECT_TRUE(g->start_button()->isDefault());
+    // The edits are limited to 15 characters.
+    EXPECT_EQ(g->count_edit()->maxLength(), 15);
+    run("4", "0", "10");
+    EXPECT_EQ(samples(0), (std::vector<int>{100, 75, 50, 25, 0}));  // x
+    EXPECT_EQ(recorder()->model().history().steps, 5u);
+    // After the run: the count entered, "Start" the default again.
+    EXPECT_EQ(g->count_edit()->text(), "4");
+    EXPECT_TRUE(g->start_button()->isDefault());
+    EXPECT_FALSE(g->stop_button()->isDefault());
+    EXPECT_FALSE(g->timer()->isActive());
+    EXPECT_EQ(global_lock_mask, 0);
+}
+
+TEST_F(SimWindowsTest, DuringARunTheButtonsSwapAndTheLocksHold) {
+    GeneratorWindow* g = show_generator();
+    g->count_edit()->setText("1000000");
+    g->click_start();
+    ASSERT_TRUE(wait_for([&] { return g->run().step_index() > 3; }));
+    EXPECT_EQ(sim_running, 1);
+    EXPECT_EQ(global_lock_mask, kSimLockMask);
+    EXPECT_TRUE(g->stop_button()->isDefault());
+    EXPECT_FALSE(g->start_button()->isDefault());
+    EXPECT_LT(g->count_edit()->text().toLongLong(), 1000000);  // counting down
+    // Neither closing nor the tool item takes the window away now.
+    g->mdi_frame()->close();
+    frame->command(CMD_GENERATOR);
+    EXPECT_TRUE(g->shown());
+    // "S&top" ends the run: the timer stops with it.
+    frame->command(CMD_SIM_STOP);
+    EXPECT_EQ(sim_running, 0);
+    EXPECT_FALSE(g->own_run());
+    EXPECT_FALSE(g->timer()->isActive());
+    const auto index = g->run().step_index();
+    QTest::qWait(20);
+    EXPECT_EQ(g->run().step_index(), index);
+    EXPECT_EQ(g->count_edit()->text(), "1000000");
+}
+
+TEST_F(SimWindowsTest, BadStepCountsRunNothingAndShowTheLastCount) {
+    GeneratorWindow* g = show_generator();
+    for (const char* count : {"0", "-3", "zehn"}) {
+        SCOPED_TRACE(count);
+        run(count, "0", "10");
+        EXPECT_EQ(g->count_edit()->text(), "0");  // no run yet
+        EXPECT_FALSE(g->timer()->isActive());
+        EXPECT_TRUE(boxes.empty());
+    }
+    run("2", "0", "10");
+    run("x", "0", "10");
+    EXPECT_EQ(g->count_edit()->text(), "2");
+}
+
+TEST_F(SimWindowsTest, AValueOutOfRangeShowsError58AndRunsNothing) {
+    GeneratorWindow* g = show_generator();
+    run("3", "0", "11");
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_EQ(box_texts()[0],
+              "Die Werte für die Variable \"x\"\nliegen außerhalb des gültigen Bereichs.");
+    EXPECT_EQ(g->run().step_index(), 0);
+    EXPECT_FALSE(g->own_run());
+}
+
+TEST_F(SimWindowsTest, TheFramesStartOpensTheGeneratorAndRuns) {
+    frame->command(CMD_SIM_START);
+    GeneratorWindow* g = generator();
+    EXPECT_TRUE(g->shown());
+    // The count is 0 before any run: nothing runs.
+    ASSERT_TRUE(wait_for([&] { return sim_running == 0; }));
+    g->count_edit()->setText("2");
+    frame->command(CMD_SIM_START);
+    ASSERT_TRUE(wait_for([&] { return g->run().step_index() == 3 && sim_running == 0; }));
+}
+
+TEST_F(SimWindowsTest, TabAndEnterFollowTheGeneratorsRules) {
+    GeneratorWindow* g = show_generator();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    g->from_edit(0)->setFocus();
+    const std::vector<QWidget*> order = {g->to_edit(0),   g->from_edit(1),   g->to_edit(1),
+                                         g->count_edit(), g->start_button(), g->from_edit(0)};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    // Enter in an edit clicks "Start".
+    g->count_edit()->setText("1");
+    QTest::keyClick(g->to_edit(1), Qt::Key_Return);
+    ASSERT_TRUE(wait_for([&] { return g->run().step_index() == 2 && sim_running == 0; }));
+    // During another window's run Enter does nothing.
+    send_message(frame->handle(), UM_SIM_STARTED, 0, 0);
+    QTest::keyClick(g->to_edit(1), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(g->own_run());
+    EXPECT_FALSE(g->start_button()->isEnabled());
+    EXPECT_FALSE(g->stop_button()->isEnabled());
+    send_message(frame->handle(), UM_SIM_STOPPED, 0, 0);
+}
+
+TEST_F(SimWindowsTest, ModelChangesAddAndRemoveRowsAndTraces) {
+    GeneratorWindow* g = show_generator();
+    frame->command(CMD_RECORDER);
+    RecorderWindow* r = recorder();
+    const QSize size = g->mdi_frame()->size();
+    // y stops being an input: its row and its trace go.
+    y->kind = VAR_UNCONNECTED;
+    send_message(frame->handle(), UM_VARIABLE_CHANGED, 0, to_lparam(y));
+    EXPECT_EQ(g->row_count(), 1);
+    EXPECT_EQ(r->list()->count(), 2);
+    // An intermediate becoming an input comes at the end of both.
+    Variable* w = variable(project, "w", VAR_INTERMEDIATE);
+    send_message(frame->handle(), UM_VARIABLE_CHANGED, 0, to_lparam(w));
+    EXPECT_EQ(g->row_count(), 1);
+    w->kind = VAR_INPUT;
+    send_message(frame->handle(), UM_VARIABLE_CHANGED, 0, to_lparam(w));
+    ASSERT_EQ(g->row_count(), 2);
+    EXPECT_EQ(g->row_variable(1), w);
+    ASSERT_EQ(r->list()->count(), 3);
+    EXPECT_EQ(r->list()->item(2)->text(), "w");
+    // Colour 4: numbers 1 to 3 were given before.
+    EXPECT_EQ(r->model().rows()[2].colour_index, 4);
+    send_message(frame->handle(), UM_VARIABLE_DELETING, 0, to_lparam(x));
+    EXPECT_EQ(g->row_count(), 1);
+    EXPECT_EQ(r->list()->count(), 2);
+    EXPECT_EQ(g->mdi_frame()->size(), size);
+}
+
+// The plot of a trace at index 0 and at the top index: a bottom and a top
+// row in the curve's colour, newest sample at the cursor.
+TEST_F(SimWindowsTest, ThePlotDrawsTheSelectedCurvesOnly) {
+    frame->command(CMD_RECORDER);
+    RecorderWindow* r = recorder();
+    r->mdi_frame()->resize(600, 400);
+    QApplication::processEvents();
+    x->value_index = 0;
+    y->value_index = 100;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(simulation_step(project));
+    }
+    // Nothing selected: recorded all the same.
+    EXPECT_EQ(trace_size(r->model().history().traces[0]), 5u);
+    QTest::mouseClick(r->list()->viewport(), Qt::LeftButton, {},
+                      r->list()->visualItemRect(r->list()->item(1)).center());
+    EXPECT_EQ(r->model().selected_count(), 1);
+    const QImage image = r->plot()->grab().toImage();
+    const int cursor = r->model().cursor_x();
+    EXPECT_EQ(cursor, 5);
+    const QColor y_colour(member_colour(2));
+    EXPECT_EQ(image.pixelColor(cursor, 0), y_colour);
+    EXPECT_EQ(image.pixelColor(2, 0), y_colour);
+    EXPECT_NE(image.pixelColor(cursor + 2, 0), y_colour);
+    // x is not shown: the bottom row stays empty.
+    EXPECT_NE(image.pixelColor(cursor, image.height() - 1), QColor(member_colour(1)));
+}
+
+TEST_F(SimWindowsTest, TheRecorderExportsItsHistoryAsCsv) {
+    frame->command(CMD_RECORDER);
+    x->value_index = 20;
+    y->value_index = 30;
+    ASSERT_TRUE(simulation_step(project));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    const auto ask = RecorderWindow::csv_path_hook();
+    RecorderWindow::csv_path_hook() = [&path](QWidget*) { return path; };
+    EXPECT_TRUE(recorder()->export_csv());
+    std::ifstream in(path.toStdString());
+    std::string header, row;
+    std::getline(in, header);
+    std::getline(in, row);
+    EXPECT_EQ(header, "step,x,y,z");
+    EXPECT_EQ(row.substr(0, 6), "0,2,3,");
+    // A folder cannot be written over.
+    RecorderWindow::csv_path_hook() = [&dir](QWidget*) { return dir.path(); };
+    EXPECT_FALSE(recorder()->export_csv());
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_EQ(box_texts()[0].rfind("Die Ausgabedatei kann nicht", 0), 0u);
+    RecorderWindow::csv_path_hook() = ask;
+}
+
+}  // namespace
