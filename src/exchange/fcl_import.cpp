@@ -316,10 +316,7 @@ class Importer {
             }
         }
         for (Variable* v : objlist_items<Variable>(project_->variables)) {
-            const bool reads = !objlist_is_empty(v->input_of);
-            const bool writes = !objlist_is_empty(v->output_of);
-            v->kind = writes ? (reads ? VAR_INTERMEDIATE : VAR_OUTPUT)
-                             : (reads ? VAR_INPUT : VAR_UNCONNECTED);
+            v->kind = variable_link_kind(v);
         }
         for (RuleSet* r : objlist_items<RuleSet>(project_->rule_sets)) {
             place_nodes(r, kLayoutCharWidth, kLayoutCharHeight);

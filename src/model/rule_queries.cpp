@@ -227,6 +227,18 @@ bool member_is_connected(const Member* member) {
     return false;
 }
 
+std::int16_t variable_link_kind(const Variable* variable) {
+    if (!variable) {
+        return VAR_UNCONNECTED;
+    }
+    const bool reads = !objlist_is_empty(variable->input_of);
+    const bool writes = !objlist_is_empty(variable->output_of);
+    if (writes) {
+        return reads ? VAR_INTERMEDIATE : VAR_OUTPUT;
+    }
+    return reads ? VAR_INPUT : VAR_UNCONNECTED;
+}
+
 bool variable_is_connected(const Variable* variable) {
     if (!variable) {
         return false;

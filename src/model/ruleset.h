@@ -181,6 +181,11 @@ bool variable_connected_in(const Variable* variable, const RuleSet* rule_set);
 bool node_is_connected(const RuleSet* rule_set, const FuzzyOp* node);
 bool ruleset_has_rules(const RuleSet* rule_set);
 
+// The role a variable's links give it (its `kind`): VAR_INPUT when only read
+// by rule sets, VAR_OUTPUT when only written, VAR_INTERMEDIATE when both,
+// VAR_UNCONNECTED when neither (and for null).
+std::int16_t variable_link_kind(const Variable* variable);
+
 // Lookups by handle: the first element whose handle matches, else null.
 Variable* variable_by_symbol(const ObjList* variables, Window net_symbol);
 RuleSet* ruleset_by_symbol(const ObjList* rule_sets, Window net_symbol);

@@ -23,7 +23,6 @@
 #include "shell/mdi.h"
 #include "shell/orb_window.h"
 #include "shell/project_dialog.h"
-#include "shell/rule_net_overview.h"
 #include "shell/shell_state.h"
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
@@ -378,12 +377,14 @@ bool Frame::open_project_windows() {
     if (!project_ || !project_->info) {
         return false;
     }
-    const auto& factory = window_kinds().rule_net;
-    OrbWindow* net = factory ? factory(mdi_, project_) : open_rule_net_overview(mdi_, project_);
-    if (!net) {
-        return false;
+    // Without a registered rule net the project has only its tool windows.
+    if (const auto& factory = window_kinds().rule_net) {
+        OrbWindow* net = factory(mdi_, project_);
+        if (!net) {
+            return false;
+        }
+        project_->rule_net_window = net->handle();
     }
-    project_->rule_net_window = net->handle();
     return tools_open(mdi_, project_);
 }
 

@@ -9,6 +9,7 @@
 #include "model/project.h"
 #include "platform/platform.h"
 #include "ruleeditors/ruleeditors_register.h"
+#include "rulenet/rulenet_register.h"
 #include "shell/frame.h"
 #include "shell/qt_platform.h"
 #include "shell/settings.h"
@@ -23,12 +24,12 @@ namespace {
 
 // Every window kind plugs in here, one call per folder, before the tools
 // are initialised (window_kinds.h). What is not registered is absent: its
-// menu items stay greyed, and the shell's own overview stands in for the
-// rule net.
+// menu items stay greyed.
 void register_window_kinds(WindowKinds& kinds) {
     vareditor_register(kinds);
     ruleeditors_register(kinds);
     simwindows_register(kinds);
+    rulenet_register(kinds);
 }
 
 void bring_to_front(Frame* frame) {

@@ -50,8 +50,7 @@ constexpr int kRuleSetViewCount = 4;
 
 struct WindowKinds {
     // The rule-net window of a project ("Regelmengenübersicht"), an MDI
-    // child of `client`; null on failure. Unset: the shell's read-only
-    // overview stands in.
+    // child of `client`; null on failure. Unset: a project has no rule net.
     std::function<OrbWindow*(QMdiArea* client, Project* project)> rule_net;
 
     // The window of one variable, an MDI child of `client`; null on failure.

@@ -11,6 +11,7 @@
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "platform/messages.h"
+#include "rulenet/rulenet_register.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/tool_registry.h"
@@ -85,6 +86,7 @@ class RoutingTest : public FrameFixture {
         tool_init_result[0] = tool_init_result[1] = 1;
         tool_open_fails[0] = tool_open_fails[1] = false;
         kinds = std::make_unique<ScopedWindowKinds>();
+        rulenet_register(kinds->kinds());
         kinds->kinds().recorder = test_tool(62);
         kinds->kinds().generator = test_tool(64);
     }

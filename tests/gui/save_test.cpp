@@ -10,7 +10,9 @@
 #include "frame_fixture.h"
 #include "projectfile/project_file.h"
 #include "projectfile/sample_projects.h"
+#include "rulenet/rulenet_register.h"
 #include "shell/menus.h"
+#include "shell/window_kinds.h"
 #include "support/project_bytes.h"
 
 namespace {
@@ -39,6 +41,11 @@ QByteArray file_bytes(const QString& path) {
 
 class SaveTest : public FrameFixture {
   protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        rulenet_register(kinds.kinds());
+    }
+
     // Writes the sample controller as <dir>/<name>.fp and returns the path.
     QString write_sample(const QString& folder, const char* name) {
         QDir().mkpath(folder);
@@ -72,6 +79,7 @@ class SaveTest : public FrameFixture {
     }
 
     QTemporaryDir tmp;
+    ScopedWindowKinds kinds;
 };
 
 TEST_F(SaveTest, AChangedProjectSavedReadsBackEqual) {

@@ -14,6 +14,9 @@
 #include "frame_fixture.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
+#include "rulenet/rule_net_canvas.h"
+#include "rulenet/rule_net_window.h"
+#include "rulenet/rulenet_register.h"
 #include "shell/mdi.h"
 #include "shell/window_kinds.h"
 #include "support/memory_fill.h"
@@ -41,6 +44,7 @@ class VariableWindowTest : public FrameFixture {
         FrameFixture::SetUp();
         ASSERT_TRUE(project_new(project, "", "", ""));
         vareditor_register(kinds.kinds());
+        rulenet_register(kinds.kinds());
         frame->resize(1000, 700);
         frame->show();
         frame->activateWindow();
@@ -133,9 +137,9 @@ TEST_F(VariableWindowTest, OpensFromTheRuleNetAndFollowsARename) {
     variable->net_x = 100;
     variable->net_y = 60;
     ASSERT_TRUE(frame->open_project_windows());
-    OrbWindow* net = OrbWindow::from_handle(project->rule_net_window);
+    auto* net = static_cast<RuleNetWindow*>(OrbWindow::from_handle(project->rule_net_window));
     ASSERT_NE(net, nullptr);
-    QTest::mouseDClick(net, Qt::LeftButton, {}, QPoint(104, 64));
+    QTest::mouseDClick(net->canvas()->viewport(), Qt::LeftButton, {}, QPoint(104, 64));
     ASSERT_NE(variable->window, nullptr);
     VariableWindow* w = open(variable);
 

@@ -199,10 +199,7 @@ inline FuzzyOp* rule(RuleSet* r, std::int16_t op_type, std::initializer_list<Mem
 // Sets every variable's kind from its links, as the rule net does.
 inline void set_kinds(Project* p) {
     for (Variable* v : objlist_items<Variable>(p->variables)) {
-        const bool reads = !objlist_is_empty(v->input_of);
-        const bool writes = !objlist_is_empty(v->output_of);
-        v->kind = writes ? (reads ? VAR_INTERMEDIATE : VAR_OUTPUT)
-                         : (reads ? VAR_INPUT : VAR_UNCONNECTED);
+        v->kind = variable_link_kind(v);
     }
     project_touch();
 }

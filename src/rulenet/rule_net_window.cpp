@@ -1,0 +1,152 @@
+#include "rulenet/rule_net_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+#include "model/project.h"
+#include "platform/debug.h"
+#include "platform/messages.h"
+#include "rulenet/rule_net_canvas.h"
+#include "rulenet/rule_net_picture.h"
+#include "shell/commands.h"
+#include "shell/mdi.h"
+#include "shell/menus.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+const char* const kTitle = "Regelmengenübersicht";
+
+// The window's icon: two variables feeding a rule set.
+QIcon rule_net_icon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 4, 10, 6);
+    p.drawRect(1, 22, 10, 6);
+    p.drawLine(11, 7, 17, 12);
+    p.drawLine(11, 25, 17, 20);
+    p.drawPolygon(QPolygon({QPoint(17, 6), QPoint(17, 26), QPoint(30, 16)}));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+RuleNetWindow::RuleNetWindow(Project* project) : project_(project) {
+    setObjectName(QStringLiteral("ORB:RuleNet"));
+    canvas_ = new RuleNetCanvas(project, this);
+    setFocusProxy(canvas_);
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowIcon(rule_net_icon());
+}
+
+MenuKind RuleNetWindow::menu_kind() const {
+    return MenuKind::RuleNet;
+}
+
+bool RuleNetWindow::handles_command(int command) const {
+    return command >= CMD_DRAW_VARIABLE && command <= CMD_DRAW_CONNECTION;
+}
+
+MsgResult RuleNetWindow::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
+    switch (msg) {
+        case WM_COMMAND:
+            canvas_->set_tool(static_cast<int>(wparam));
+            return 0;
+        case WM_INITMENUPOPUP:
+            canvas_->show_check_mark(true);
+            return 0;
+        case UM_NET_DISCARD_COPY:
+            canvas_->discard_copy(from_lparam<Variable>(lparam));
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void RuleNetWindow::on_destroy() {
+    canvas_->show_check_mark(false);
+    if (project_ && project_->rule_net_window == handle()) {
+        project_->rule_net_window = nullptr;
+    }
+    project_ = nullptr;
+    canvas_->detach();
+}
+
+QSize RuleNetWindow::sizeHint() const {
+    const QRect extent = rule_net_extent(project_, char_width, char_height);
+    const QSize margin(2 * char_width, char_height);
+    QSize size(60 * char_width, 20 * char_height);
+    if (!extent.isEmpty()) {
+        size = size.expandedTo(QSize(extent.right(), extent.bottom()) + margin);
+    }
+    return size;
+}
+
+void RuleNetWindow::closeEvent(QCloseEvent* event) {
+    // The project's main window lives as long as the project.
+    message_beep();
+    event->ignore();
+}
+
+void RuleNetWindow::resizeEvent(QResizeEvent* event) {
+    OrbWindow::resizeEvent(event);
+    canvas_->setGeometry(rect());
+}
+
+bool RuleNetWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        hook_sub_window();
+    }
+    return OrbWindow::event(event);
+}
+
+// Once inside its MDI sub-window: no close button, the close entry grey,
+// and the activation followed.
+void RuleNetWindow::hook_sub_window() {
+    QMdiSubWindow* sub = mdi_frame();
+    if (!sub || hooked_) {
+        return;
+    }
+    hooked_ = true;
+    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowCloseButtonHint);
+    if (QMenu* menu = sub->systemMenu()) {
+        for (QAction* action : menu->actions()) {
+            if (action->shortcuts().contains(QKeySequence(QKeySequence::Close))) {
+                action->setEnabled(false);
+            }
+        }
+    }
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if ((before ^ now) & Qt::WindowActive) {
+                    set_active(now & Qt::WindowActive);
+                }
+            });
+}
+
+void RuleNetWindow::set_active(bool active) {
+    canvas_->set_window_active(active);
+    canvas_->show_check_mark(active);
+    if (active) {
+        canvas_->setFocus();
+    }
+}
+
+OrbWindow* open_rule_net(QMdiArea* client, Project* project) {
+    auto* net = new RuleNetWindow(project);
+    QSize size = net->sizeHint();
+    if (client && client->viewport()->width() > 0) {
+        size = size.boundedTo(client->viewport()->size());
+    }
+    mdi_create(client, net, QString::fromUtf8(kTitle), size);
+    return net;
+}
