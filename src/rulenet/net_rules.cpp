@@ -124,7 +124,7 @@ Variable* net_copy_variable(Project* project, const Variable* source) {
     }
     copy->net_x = source->net_x;
     copy->net_y = source->net_y;
-    if (objlist_append(project->variables, copy) != 0) {
+    if (!objlist_append(project->variables, copy)) {
         variable_free(copy);
         return nullptr;
     }
@@ -133,7 +133,7 @@ Variable* net_copy_variable(Project* project, const Variable* source) {
 }
 
 void net_discard_copy(Project* project, Variable* copy) {
-    if (project && copy && objlist_remove(project->variables, copy) == 0) {
+    if (project && copy && objlist_remove(project->variables, copy)) {
         variable_free(copy);
         project_touch();
     }
