@@ -117,7 +117,10 @@ void RuleNetWindow::hook_sub_window() {
         return;
     }
     hooked_ = true;
-    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowCloseButtonHint);
+    // Without the customise hint the sub-window shows a close button
+    // whatever the other hints say.
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowMinMaxButtonsHint);
     if (QMenu* menu = sub->systemMenu()) {
         for (QAction* action : menu->actions()) {
             if (action->shortcuts().contains(QKeySequence(QKeySequence::Close))) {

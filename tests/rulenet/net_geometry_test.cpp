@@ -7,13 +7,7 @@
 #include "model/ruleset.h"
 #include "rulenet/net_geometry.h"
 #include "support/project_builder.h"
-
-inline void PrintTo(const QPoint& p, std::ostream* os) {
-    *os << "(" << p.x() << ", " << p.y() << ")";
-}
-inline void PrintTo(const QLine& l, std::ostream* os) {
-    *os << "(" << l.x1() << ", " << l.y1() << ")-(" << l.x2() << ", " << l.y2() << ")";
-}
+#include "support/qt_print.h"
 
 namespace {
 

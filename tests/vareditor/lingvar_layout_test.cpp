@@ -4,18 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_print.h"
 #include "vareditor/lingvar_layout.h"
 #include "vareditor/member_palette.h"
 #include "vareditor/sunken_frame.h"
 #include "vareditor/variable_dialog.h"
-
-// Readable failures.
-inline void PrintTo(const QRect& r, std::ostream* os) {
-    *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " × " << r.height() << ")";
-}
-inline void PrintTo(const QLine& l, std::ostream* os) {
-    *os << "(" << l.x1() << ", " << l.y1() << ")-(" << l.x2() << ", " << l.y2() << ")";
-}
 
 namespace {
 

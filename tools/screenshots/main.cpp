@@ -17,9 +17,12 @@
 #include "model/variable.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
+#include "rulenet/rule_net_picture.h"
+#include "rulenet/rulenet_register.h"
 #include "shell/frame.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
+#include "shell/shell_state.h"
 #include "shell/window_kinds.h"
 #include "vareditor/vareditor_register.h"
 #include "vareditor/variable_window.h"
@@ -86,6 +89,20 @@ QWidget* lingvar_output(Frame& frame) {
     return w->mdi_frame();
 }
 
+// The rule net, large enough for the whole diagram.
+QWidget* rule_net(Frame& frame) {
+    OrbWindow* net = OrbWindow::from_handle(frame.project()->rule_net_window);
+    if (!net) {
+        return nullptr;
+    }
+    const QRect extent = rule_net_extent(frame.project(), char_width, char_height);
+    QMdiSubWindow* sub = net->mdi_frame();
+    const QSize client(extent.right() + 4 * char_width, extent.bottom() + 2 * char_height);
+    sub->resize(sub->size() - net->size() + client + QSize(20, 20));
+    settle();
+    return sub;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -96,6 +113,7 @@ const std::vector<Shot>& shots() {
     static const std::vector<Shot> table = {
         {"lingvar-input.png", "02-tank.fp", lingvar_input},
         {"lingvar-output.png", "02-tank.fp", lingvar_output},
+        {"rulenet.png", "03-heating.fp", rule_net},
     };
     return table;
 }
@@ -121,6 +139,7 @@ int main(int argc, char** argv) {
     };
     platform_install(&platform);
     vareditor_register(window_kinds());
+    rulenet_register(window_kinds());
     simulator_init();
 
     int failures = 0;
