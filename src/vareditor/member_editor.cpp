@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <algorithm>
 
 #include "model/project.h"
 #include "model/variable.h"
@@ -12,7 +11,7 @@
 #include "platform/messages.h"
 #include "shell/shell_state.h"
 #include "vareditor/coordinate_bar.h"
-#include "vareditor/member_palette.h"
+#include "vareditor/membership_picture.h"
 
 namespace {
 
@@ -262,69 +261,12 @@ void MemberEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
     const MbfMapping m = mapping();
-    const int last_x = variable_->resolution > 0 ? variable_->resolution - 1 : 0;
-    const int top_grade = grade_levels > 0 ? grade_levels - 1 : 0;
-
-    painter.setPen(QPen(Qt::black, 0));
-    for (int k = 1; k <= 3; ++k) {
-        const int g = mbf_grid_grade(grade_levels, k);
-        painter.drawLine(device_point(0, g), device_point(last_x, g));
-    }
-
-    auto fill_polyline = [&](const ObjList* points) {
-        mbf_device_polyline(m, points, scratch_);
-        polyline_.resize(scratch_.size());
-        std::transform(scratch_.begin(), scratch_.end(), polyline_.begin(), to_qpoint);
-    };
-
-    const ObjList* members = variable_->members;
-    if (variable_->kind == VAR_INTERMEDIATE || variable_->kind == VAR_OUTPUT) {
-        // A mid grey, as the button face of the first platform was: Qt's
-        // own button colour is nearly white and would hide the areas.
-        const QColor face = palette().color(QPalette::Midlight);
-        painter.setPen(QPen(face, 0));
-        for (Member* member : objlist_items<Member>(members)) {
-            if (objlist_is_empty(member->result_points)) {
-                continue;
-            }
-            mbf_close_result_curve(member->result_points);
-            fill_polyline(member->result_points);
-            mbf_area_columns(m, scratch_, spans_);
-            mbf_area_rects(spans_, rects_);
-            for (const PixelRect& r : rects_) {
-                painter.fillRect(r.left, r.top, r.width, r.height, face);
-            }
-            painter.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
-        }
-    }
-
-    for (const Member* member : objlist_items<Member>(members)) {
-        if (objlist_is_empty(member->points)) {
-            continue;
-        }
-        painter.setPen(QPen(QColor(member_colour(member->colour_index)), 0));
-        fill_polyline(member->points);
-        painter.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
-    }
-
-    if (variable_->kind == VAR_INPUT || variable_->kind == VAR_OUTPUT) {
-        painter.setPen(QPen(QColor(255, 0, 0), 0));
-        painter.drawLine(device_point(variable_->value_index, 0),
-                         device_point(variable_->value_index, top_grade));
-    }
-
+    // A mid grey, as the button face of the first platform was: Qt's own
+    // button colour is nearly white and would hide the areas.
+    const MembershipStyle style{palette().color(QPalette::Midlight)};
+    paint_membership(painter, *variable_, m, style, scratch_);
     if (selected_ != nullptr) {
-        painter.setPen(QPen(Qt::black, 0));
-        for (const MBPoint* p : objlist_items<MBPoint>(selected_->points)) {
-            const MarkRect r = mbf_mark_rect(mbf_to_device(m, p->x, p->y), char_width, char_height);
-            const QRect box(r.left, r.top, r.width, r.height);
-            if (!event->rect().intersects(box)) {
-                continue;
-            }
-            painter.setBrush(p == active_ ? Qt::black : Qt::white);
-            // Inset one pixel: the outline of a w x h box drawn with a
-            // cosmetic pen covers w + 1 x h + 1 pixels.
-            painter.drawEllipse(box.adjusted(1, 1, -2, -2));
-        }
+        paint_membership_marks(painter, m, selected_->points, active_, char_width, char_height,
+                               event->rect());
     }
 }

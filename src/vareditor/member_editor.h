@@ -11,10 +11,10 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
-#include <vector>
 
 #include "platform/window.h"
 #include "vareditor/mbf_geometry.h"
+#include "vareditor/membership_picture.h"
 
 class CoordinateBar;
 struct Member;
@@ -84,9 +84,5 @@ class MemberEditor : public QWidget {
     MBPoint* active_ = nullptr;
     bool dragging_ = false;
     QPoint drag_ref_;
-    // Scratch of paintEvent, kept to spare an allocation per curve.
-    std::vector<DevicePoint> scratch_;
-    std::vector<QPoint> polyline_;
-    std::vector<ColumnSpan> spans_;
-    std::vector<PixelRect> rects_;
+    MembershipScratch scratch_;
 };
