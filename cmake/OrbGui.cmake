@@ -29,6 +29,14 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
     target_link_libraries(orbweaver PRIVATE orbgui)
 endif()
 
+# orbweaver-cli print: the one subcommand on the workbench's code, which
+# draws the printed pages; the others stay on orbcore alone.
+if(TARGET orbweaver-cli)
+    target_sources(orbweaver-cli PRIVATE ${PROJECT_SOURCE_DIR}/src/cli/cmd_print.cpp)
+    target_link_libraries(orbweaver-cli PRIVATE orbgui)
+    target_compile_definitions(orbweaver-cli PRIVATE ORB_CLI_PRINT=1)
+endif()
+
 # The screenshots of the README (scripts/screenshots.sh).
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/screenshots/main.cpp)
     add_executable(orb-screenshots ${PROJECT_SOURCE_DIR}/tools/screenshots/main.cpp)

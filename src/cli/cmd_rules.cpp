@@ -35,10 +35,6 @@ struct SetRulesOptions {
     std::string out;
 };
 
-// The rule text window's buffer; the command grows it for larger rule sets.
-constexpr std::int32_t kTextStart = 40000;
-constexpr std::int32_t kTextLimit = 1 << 28;
-
 void fail(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     cli_exit_status() = 1;
@@ -56,31 +52,6 @@ RuleSet* find_rule_set(const Project* project, const std::string& name) {
     }
     fail("Die Regelmenge \"" + name + "\" gibt es nicht.");
     return nullptr;
-}
-
-// The rule text with "\n" line ends. A text that does not fit grows the
-// buffer; false (with the text made so far) when it cannot be made whole
-// for another reason.
-bool rule_text(RuleSet* rule_set, std::string* text) {
-    std::vector<char> buffer;
-    bool whole = false;
-    for (std::int32_t capacity = kTextStart;; capacity *= 2) {
-        buffer.assign(static_cast<std::size_t>(capacity), '\0');
-        whole = ruletext_generate(rule_set, buffer.data(), capacity) != 0;
-        // Only a text that nearly filled the buffer can have been cut: no
-        // piece comes near 1024 characters.
-        const bool cut = std::strlen(buffer.data()) + 1024 >= static_cast<std::size_t>(capacity);
-        if (whole || !cut || capacity > kTextLimit / 2) {
-            break;
-        }
-    }
-    text->clear();
-    for (const char* p = buffer.data(); *p; ++p) {
-        if (!(p[0] == '\r' && p[1] == '\n')) {
-            text->push_back(*p);
-        }
-    }
-    return whole;
 }
 
 // ":LINE:COLUMN" of a byte offset (columns count bytes, from 1); "" for
@@ -117,7 +88,7 @@ void run_rules(const RulesOptions& options) {
     }
     for (RuleSet* rule_set : chosen) {
         std::string text;
-        const bool whole = rule_text(rule_set, &text);
+        const bool whole = ruletext_generate_text(rule_set, &text);
         std::printf("Regelmenge: %s\n%s", rule_set_name(rule_set).c_str(), text.c_str());
         if (!whole) {
             fail("Die Regeln von \"" + rule_set_name(rule_set) +

@@ -11,3 +11,9 @@ void add_info_commands(CLI::App& app);   // info, convert
 void add_eval_command(CLI::App& app);    // eval
 void add_rules_commands(CLI::App& app);  // rules, set-rules
 void add_fcl_commands(CLI::App& app);    // import-fcl, export-fcl
+
+#ifdef ORB_CLI_PRINT
+// print: only where the workbench is built, whose pages it prints; argv[0]
+// names the program to Qt.
+void add_print_command(CLI::App& app, char* program);
+#endif

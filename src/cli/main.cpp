@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
     add_eval_command(app);
     add_rules_commands(app);
     add_fcl_commands(app);
+#ifdef ORB_CLI_PRINT
+    add_print_command(app, argv[0]);
+#endif
     if (!known_command(app, argc, argv)) {
         return 2;
     }

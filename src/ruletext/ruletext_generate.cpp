@@ -427,3 +427,27 @@ std::int16_t ruletext_generate(RuleSet* rule_set, char* buffer, std::int32_t cap
     out = Output{};
     return complete ? 1 : 0;
 }
+
+bool ruletext_generate_text(RuleSet* rule_set, std::string* text) {
+    constexpr std::int32_t kTextStart = 40000;
+    constexpr std::int32_t kTextLimit = 1 << 28;
+    std::vector<char> buffer;
+    bool whole = false;
+    for (std::int32_t capacity = kTextStart;; capacity *= 2) {
+        buffer.assign(static_cast<std::size_t>(capacity), '\0');
+        whole = ruletext_generate(rule_set, buffer.data(), capacity) != 0;
+        // Only a text that nearly filled the buffer can have been cut: no
+        // piece comes near 1024 characters.
+        const bool cut = std::strlen(buffer.data()) + 1024 >= static_cast<std::size_t>(capacity);
+        if (whole || !cut || capacity > kTextLimit / 2) {
+            break;
+        }
+    }
+    text->clear();
+    for (const char* p = buffer.data(); *p; ++p) {
+        if (!(p[0] == '\r' && p[1] == '\n')) {
+            text->push_back(*p);
+        }
+    }
+    return whole;
+}

@@ -13,6 +13,7 @@
 // and is empty again when the call returns. One run at a time.
 
 #include <cstdint>
+#include <string>
 
 struct RuleSet;
 
@@ -28,3 +29,9 @@ struct RuleSet;
 //    piece — a keyword, a condition, a weight — is never cut).
 // In every case but the first the buffer holds a NUL-terminated text.
 std::int16_t ruletext_generate(RuleSet* rule_set, char* buffer, std::int32_t capacity);
+
+// The whole rule text of `rule_set` with "\n" line ends, for callers that
+// show or print it: the buffer starts at the rule text window's size and
+// grows until the text fits (up to 256 MiB). False, with the text made so
+// far, when it cannot be made whole for another reason (as above).
+bool ruletext_generate_text(RuleSet* rule_set, std::string* text);

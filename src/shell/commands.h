@@ -8,6 +8,7 @@ constexpr int CMD_OPEN = 11;
 constexpr int CMD_SAVE = 12;
 constexpr int CMD_SAVE_AS = 13;
 constexpr int CMD_C_SOURCE = 14;
+constexpr int CMD_PRINT = 15;
 constexpr int CMD_EXIT = 16;
 
 // "&Fenster"

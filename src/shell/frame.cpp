@@ -181,6 +181,9 @@ bool Frame::command_available(int cmd) const {
     if (cmd == CMD_DLLS) {
         return static_cast<bool>(kinds.dll_registry_dialog);
     }
+    if (cmd == CMD_PRINT) {
+        return static_cast<bool>(kinds.print_dialog);
+    }
     const OrbWindow* child = active_child();
     return child && child->handles_command(cmd);
 }
@@ -306,6 +309,11 @@ MsgResult Frame::command(int cmd) {
         case CMD_DLLS:
             if (const auto& dialog = window_kinds().dll_registry_dialog) {
                 dialog(this);
+            }
+            return 0;
+        case CMD_PRINT:
+            if (const auto print = window_kinds().print_dialog) {
+                return print(this, project_);
             }
             return 0;
         default:

@@ -8,6 +8,7 @@
 #include "engine/simulator.h"
 #include "model/project.h"
 #include "platform/platform.h"
+#include "printing/printing_register.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rulenet_register.h"
 #include "shell/frame.h"
@@ -30,6 +31,7 @@ void register_window_kinds(WindowKinds& kinds) {
     ruleeditors_register(kinds);
     simwindows_register(kinds);
     rulenet_register(kinds);
+    printing_register(kinds);
 }
 
 void bring_to_front(Frame* frame) {

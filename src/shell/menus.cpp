@@ -16,6 +16,8 @@ PopupDef file_popup() {
              {0, nullptr},
              {CMD_C_SOURCE, "&C-Quelltext..."},
              {0, nullptr},
+             {CMD_PRINT, "&Drucken...\tSTRG+P"},
+             {0, nullptr},
              {CMD_EXIT, "&Beenden"}}};
 }
 
@@ -74,6 +76,8 @@ std::vector<MenuDef> build_definitions() {
                     {{"&Datei",
                       {{CMD_NEW, "&Neues Projekt"},
                        {CMD_OPEN, "Ö&ffnen..."},
+                       {0, nullptr},
+                       {CMD_PRINT, "&Drucken...\tSTRG+P"},
                        {0, nullptr},
                        {CMD_EXIT, "&Beenden"}}},
                      help_popup()},
@@ -199,6 +203,7 @@ const std::vector<AccelDef>& accelerator_table() {
         {QKeySequence(Qt::SHIFT | Qt::Key_F5), CMD_CASCADE},
         {QKeySequence(Qt::Key_F12), CMD_SAVE_AS},
         {QKeySequence(Qt::SHIFT | Qt::Key_F12), CMD_SAVE},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), CMD_PRINT},
     };
     return table;
 }

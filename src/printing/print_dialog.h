@@ -1,0 +1,57 @@
+#pragma once
+// The dialog "Drucken": shows the default printer, lets the user choose
+// the overview, variables and rule sets to print, offers the printer's
+// set-up ("&Einrichten...") and printing into a PDF file instead.
+//
+// Controls: 201 the printer ("<device> an <port>", or "Kein Drucker
+// vorhanden"), 202 "Über&sicht", 203 "&Variable(n)" with its list 204, 205
+// "&Regel(n)" with its list 206 (sorted, extended selection, enabled only
+// while their box is checked), 207 "&Einrichten...", 208 "In PDF-&Datei"
+// with the file's path in 209, 1 OK, 2 "Abbrechen".
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+struct PrintSettings;
+struct Project;
+
+class PrintDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Reads the default printer into `settings` (print_settings_read_printer)
+    // and shows the variables and rule sets of `project`. Both outlive the
+    // dialog.
+    PrintDialog(QWidget* owner, Project* project, PrintSettings* settings);
+
+    void accept() override;
+
+  private:
+    // Empties `list` and fills it with `names`' rows when `on`, enabled
+    // exactly then; a refill loses the selection.
+    void refill_variables();
+    void refill_rule_sets();
+    void set_up_printer();
+
+    Project* project_;
+    PrintSettings* settings_;
+    QLabel* printer_;
+    QCheckBox* overview_;
+    QCheckBox* variables_box_;
+    QListWidget* variables_;
+    QCheckBox* rules_box_;
+    QListWidget* rule_sets_;
+    QCheckBox* pdf_box_;
+    QLineEdit* pdf_file_;
+};
+
+// The text of control 201 for the record.
+QString printer_label(const PrintSettings* settings);
+
+// Runs the dialog. True on OK, with the choice in `settings`: the flags of
+// the three parts, the chosen rows of a checked list appended in the list's
+// order (a part whose list had no row chosen is off again), and the PDF
+// choice. False on "Abbrechen".
+bool print_dialog(QWidget* owner, Project* project, PrintSettings* settings);

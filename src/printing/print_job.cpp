@@ -1,0 +1,282 @@
+#include "printing/print_job.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <array>
+#include <new>
+
+#include "foundation/error_codes.h"
+#include "foundation/errors.h"
+#include "foundation/safe_file.h"
+#include "model/project.h"
+#include "platform/message_box.h"
+#include "printing/print_dialog.h"
+#include "printing/print_pages.h"
+#include "printing/print_settings.h"
+#include "shell/orb_window.h"
+
+namespace {
+
+constexpr std::array<const char*, 5> kSpoolerTexts = {"General Error", "Canceled from Program",
+                                                      "Canceled from Print Manager",
+                                                      "Out of disk space", "Out of memory space"};
+
+// A paged paint device behind the three steps. NEWFRAME ends a page, Qt's
+// newPage() begins one: the next page is begun only when something is
+// drawn on it or it is ended, so the last page is never followed by an
+// empty one.
+class PagedTarget : public PrintTarget {
+  public:
+    std::int16_t start_doc(const char* name) override {
+        if (!open(name) || !painter_.begin(device())) {
+            return SP_ERROR;
+        }
+        started_ = true;
+        return 0;
+    }
+    std::int16_t begin_page() override {
+        if (!started_ || ended_) {
+            return SP_ERROR;
+        }
+        if (page_open_) {
+            return 0;
+        }
+        if (pages_ > 0 && !device()->newPage()) {
+            return page_failure();
+        }
+        page_open_ = true;
+        return 0;
+    }
+    QPainter& painter() override { return painter_; }
+    QRect page_rect() const override {
+        return {0, 0, const_device()->width(), const_device()->height()};
+    }
+    std::int16_t new_frame() override {
+        const std::int16_t begun = begin_page();
+        if (begun < 0) {
+            return begun;
+        }
+        page_open_ = false;
+        ++pages_;
+        return 0;
+    }
+    std::int16_t end_doc() override {
+        if (!started_ || ended_) {
+            return SP_ERROR;
+        }
+        ended_ = true;
+        if (!painter_.end()) {
+            return SP_ERROR;
+        }
+        return finish();
+    }
+
+  protected:
+    // Called by the derived destructor: a job that did not end goes
+    // nowhere.
+    void drop_unfinished() {
+        if (started_ && !ended_) {
+            discard();
+            painter_.end();
+        }
+    }
+
+    virtual QPagedPaintDevice* device() = 0;
+    const QPagedPaintDevice* const_device() const {
+        return const_cast<PagedTarget*>(this)->device();
+    }
+    // Before painting begins: the document's name.
+    virtual bool open(const char* name) = 0;
+    // A failed newPage().
+    virtual std::int16_t page_failure() { return SP_ERROR; }
+    // After painting ended.
+    virtual std::int16_t finish() { return 0; }
+    // The job is abandoned.
+    virtual void discard() {}
+
+  private:
+    QPainter painter_;
+    bool started_ = false;
+    bool ended_ = false;
+    bool page_open_ = false;
+    int pages_ = 0;
+};
+
+class PrinterTarget final : public PagedTarget {
+  public:
+    explicit PrinterTarget(QPrinter* printer) : printer_(printer) {}
+    ~PrinterTarget() override { drop_unfinished(); }
+
+  protected:
+    QPagedPaintDevice* device() override { return printer_; }
+    bool open(const char* name) override {
+        printer_->setDocName(QString::fromUtf8(name));
+        return true;
+    }
+    std::int16_t page_failure() override {
+        return printer_->printerState() == QPrinter::Aborted ? SP_APPABORT : SP_ERROR;
+    }
+    std::int16_t finish() override {
+        return printer_->printerState() == QPrinter::Error ? SP_ERROR : 0;
+    }
+    void discard() override { printer_->abort(); }
+
+  private:
+    QPrinter* printer_;
+};
+
+// The document goes into memory and from there through the safe writer, so
+// a failed job leaves no half file and an old file stays whole.
+class PdfTarget final : public PagedTarget {
+  public:
+    PdfTarget(std::string path, const QPageLayout& layout)
+        : path_(std::move(path)), writer_(&buffer_) {
+        writer_.setResolution(600);
+        writer_.setPageLayout(layout);
+        writer_.setCreator(QString::fromUtf8(kAppTitle));
+    }
+    ~PdfTarget() override { drop_unfinished(); }
+
+  protected:
+    QPagedPaintDevice* device() override { return &writer_; }
+    bool open(const char* name) override {
+        writer_.setTitle(QString::fromUtf8(name));
+        return buffer_.open(QIODevice::WriteOnly);
+    }
+    std::int16_t finish() override {
+        buffer_.close();
+        const QByteArray& bytes = buffer_.data();
+        return safe_file_write(path_.c_str(), bytes.constData(),
+                               static_cast<std::size_t>(bytes.size())) == FileStatus::ok
+                   ? 0
+                   : SP_ERROR;
+    }
+
+  private:
+    std::string path_;
+    QBuffer buffer_;
+    QPdfWriter writer_;
+};
+
+}  // namespace
+
+const char* spooler_error_text(std::int16_t result) {
+    const int index = -1 - static_cast<std::int16_t>(result | SP_NOTREPORTED);
+    if (index < 0 || index >= static_cast<int>(kSpoolerTexts.size())) {
+        return kSpoolerTexts[0];
+    }
+    return kSpoolerTexts[static_cast<std::size_t>(index)];
+}
+
+std::unique_ptr<PrintTarget> printer_target(QPrinter* printer) {
+    if (printer == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<PrinterTarget>(printer);
+}
+
+std::unique_ptr<PrintTarget> pdf_target(const std::string& path, const QPageLayout& layout) {
+    return std::make_unique<PdfTarget>(path, layout);
+}
+
+bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* project,
+                   Window owner) {
+    auto succeeded = [owner](std::int16_t result) {
+        if (result >= 0) {
+            return true;
+        }
+        if ((result & SP_NOTREPORTED) != 0) {
+            error_box_context(owner, kErrText, ERR_CTX_PRINT, spooler_error_text(result));
+        }
+        return false;
+    };
+    auto page = [&](auto paint) {
+        if (!succeeded(target.begin_page())) {
+            return false;
+        }
+        paint(target.painter(), target.page_rect());
+        return succeeded(target.new_frame());
+    };
+    if (!succeeded(target.start_doc(kAppTitle))) {
+        return false;
+    }
+    if (settings.print_overview &&
+        !page([&](QPainter& p, const QRect& r) { paint_overview_page(p, r, project); })) {
+        return false;
+    }
+    if (settings.print_variables && !page([&](QPainter& p, const QRect& r) {
+            paint_variables_page(p, r, settings.variables);
+        })) {
+        return false;
+    }
+    if (settings.print_rules && !page([&](QPainter& p, const QRect& r) {
+            paint_rulesets_page(p, r, settings.rule_sets);
+        })) {
+        return false;
+    }
+    return succeeded(target.end_doc());
+}
+
+QPageLayout print_page_layout(const PrintSettings& settings) {
+    if (settings.devmode != nullptr) {
+        return settings.devmode->pageLayout();
+    }
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+namespace {
+
+QString default_pdf_file(const Project* project) {
+    const ProjectInfo* info = project ? project->info : nullptr;
+    if (info == nullptr || info->name[0] == '\0') {
+        return {};
+    }
+    QString dir = QString::fromUtf8(info->directory);
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) {
+        dir += QLatin1Char('/');
+    }
+    return dir + QString::fromUtf8(info->name) + QStringLiteral(".pdf");
+}
+
+Window window_of(QWidget* owner) {
+    for (QWidget* w = owner; w != nullptr; w = w->parentWidget()) {
+        if (auto* orb = qobject_cast<OrbWindow*>(w)) {
+            return orb->handle();
+        }
+    }
+    return frame_window();
+}
+
+}  // namespace
+
+int print_project(QWidget* owner, Project* project) {
+    PrintSettings* settings = print_settings_create();
+    if (settings == nullptr) {
+        return 0;
+    }
+    const QByteArray pdf = default_pdf_file(project).toUtf8();
+    text_copy(settings->pdf_file, sizeof settings->pdf_file, pdf.constData(),
+              sizeof settings->pdf_file);
+    int printed = 0;
+    if (print_dialog(owner, project, settings)) {
+        std::unique_ptr<PrintTarget> target;
+        if (settings->to_pdf) {
+            if (settings->pdf_file[0] != '\0') {
+                target = pdf_target(settings->pdf_file, print_page_layout(*settings));
+            }
+        } else if (settings->printer_ok) {
+            target = printer_target(settings->devmode);
+        }
+        if (target &&
+            (settings->print_overview || settings->print_variables || settings->print_rules)) {
+            printed = print_job_run(*target, *settings, project, window_of(owner)) ? 1 : 0;
+        }
+    }
+    print_settings_free(settings);
+    return printed;
+}

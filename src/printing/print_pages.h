@@ -1,0 +1,34 @@
+#pragma once
+// The printed pages, each painted into a page of W x H device pixels with
+// its origin at (0, 0). Every page has the same frame: a rectangle from
+// (0, h) to (W, H), h the height of the page font ("Arial"), broken at the
+// top by a title box two lines high, centred and 4 average character widths
+// wider than its title on either side.
+//
+// - the overview "Regelmengenübersicht": the rule net in the frame;
+// - "Variablen": each variable's membership functions, named with its unit,
+//   its bounds under the axis and a legend of its attributes;
+// - "Regelmengen": each rule set's rule text and, where the rule set can be
+//   shown as a table, its table.
+// What does not fit is scaled down to fit, so each part stays one page.
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+struct ObjList;
+struct Project;
+
+// The page font: "Arial" at the default size.
+QFont print_page_font();
+
+// Paints the frame and the title box with `title`; returns the frame's
+// inside below the title box, where a page's content goes.
+QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& title);
+
+void paint_overview_page(QPainter& painter, const QRect& page, Project* project);
+// `variables`: Variable*, in the order to print.
+void paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables);
+// `rule_sets`: RuleSet*, in the order to print.
+void paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets);
