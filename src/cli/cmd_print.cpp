@@ -11,7 +11,6 @@
 // be written.
 
 #include <QApplication>
-#include <QPageLayout>
 #include <algorithm>
 #include <cstdio>
 #include <memory>

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -171,9 +172,19 @@ void PrintDialog::set_up_printer() {
     if (settings_->devmode == nullptr) {
         return;
     }
-    // The set-up stays in the record, as the printer's own settings.
-    QPageSetupDialog dialog(settings_->devmode, this);
-    dialog.exec();
+    // The set-up stays in the record, as the printer's own settings. Qt's
+    // page set-up serves only printers of the print system; a PDF file and
+    // a printer the system does not know get Qt's print dialog, whose
+    // properties hold the page.
+    QPrinter* printer = settings_->devmode;
+    if (printer->outputFormat() == QPrinter::NativeFormat) {
+        QPageSetupDialog dialog(printer, this);
+        dialog.exec();
+    } else {
+        QPrintDialog dialog(printer, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        dialog.exec();
+    }
 }
 
 void PrintDialog::accept() {

@@ -10,6 +10,7 @@
 // "Fehler beim Drucken:\n\n" and the spooler's text. A failed job is not
 // continued and not ended: nothing is printed, no file is written.
 
+#include <QPageLayout>
 #include <QRect>
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,6 @@
 
 #include "platform/window.h"
 
-class QPageLayout;
 class QPainter;
 class QPrinter;
 class QWidget;

@@ -19,7 +19,7 @@ using MenuText = std::vector<std::string>;
 
 const std::string kFile =
     "&Datei|10 &Neues Projekt|11 Ö&ffnen...|12 &Speichern\tUMSCHALT+F12|"
-    "13 Speichern &unter...\tF12|-|14 &C-Quelltext...|-|16 &Beenden";
+    "13 Speichern &unter...\tF12|-|14 &C-Quelltext...|-|15 &Drucken...\tSTRG+P|-|16 &Beenden";
 const std::string kSim = "&Simulator|60 &Start|61 S&top|-|62 &Datenschreiber|64 Daten&generator";
 const std::string kDll = "&Optionen|80 &DLL Verwaltung";
 const std::string kWin =
@@ -36,7 +36,10 @@ struct MenuCase {
 };
 
 const std::vector<MenuCase> kMenus = {
-    {MenuKind::Init, {"&Datei|10 &Neues Projekt|11 Ö&ffnen...|-|16 &Beenden", kHelp}, 0, -1},
+    {MenuKind::Init,
+     {"&Datei|10 &Neues Projekt|11 Ö&ffnen...|-|15 &Drucken...\tSTRG+P|-|16 &Beenden", kHelp},
+     0,
+     -1},
     {MenuKind::RuleNet,
      {kFile, "&Zeichnen|40 &Variable|41 &Regelmenge|42 &Verbindung", kSim, kDll, kWin, kHelp},
      4,
@@ -129,10 +132,9 @@ TEST_F(MenuTest, AcceleratorsIssueTheirCommands) {
         int command;
     };
     const Key keys[] = {
-        {Qt::Key_F4, Qt::ShiftModifier, 20},
-        {Qt::Key_F5, Qt::ShiftModifier, 21},
-        {Qt::Key_F12, Qt::NoModifier, 13},
-        {Qt::Key_F12, Qt::ShiftModifier, 12},
+        {Qt::Key_F4, Qt::ShiftModifier, 20},  {Qt::Key_F5, Qt::ShiftModifier, 21},
+        {Qt::Key_F12, Qt::NoModifier, 13},    {Qt::Key_F12, Qt::ShiftModifier, 12},
+        {Qt::Key_P, Qt::ControlModifier, 15},
     };
     // Under every menu, since the keys belong to the frame.
     for (MenuKind menu : {MenuKind::Init, MenuKind::LingVar}) {

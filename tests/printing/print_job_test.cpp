@@ -1,0 +1,315 @@
+// The print job: the order of its steps and pages, what a failed step
+// shows and what it leaves, and the pages of a PDF file as a reader sees
+// them (rendered with poppler's pdftoppm and pdftotext).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "foundation/objlist.h"
+#include "printing/print_fixture.h"
+#include "printing/print_job.h"
+#include "printing/print_settings.h"
+#include "support/recording_platform.h"
+
+namespace {
+
+// A target that records its steps ("start", "page", "frame", "end") and
+// the pages drawn, and fails the step numbered `fail_at` with `failure`.
+class FakeTarget : public PrintTarget {
+  public:
+    std::int16_t start_doc(const char* name) override {
+        document = name;
+        return step("start");
+    }
+    std::int16_t begin_page() override {
+        if (painter_.isActive()) {
+            return 0;
+        }
+        const std::int16_t r = step("page");
+        if (r >= 0) {
+            pages.emplace_back(400, 560, QImage::Format_RGB32);
+            pages.back().fill(Qt::white);
+            painter_.begin(&pages.back());
+        }
+        return r;
+    }
+    QPainter& painter() override { return painter_; }
+    QRect page_rect() const override { return {0, 0, 400, 560}; }
+    std::int16_t new_frame() override {
+        painter_.end();
+        return step("frame");
+    }
+    std::int16_t end_doc() override { return step("end"); }
+
+    std::string steps;
+    std::string document;
+    std::vector<QImage> pages;
+    int fail_at = -1;
+    std::int16_t failure = 0;
+
+  private:
+    std::int16_t step(const char* name) {
+        steps += (steps.empty() ? "" : " ") + std::string(name);
+        return count_++ == fail_at ? failure : 0;
+    }
+    QPainter painter_;
+    int count_ = 0;
+};
+
+// Non-white pixels: the page carries a drawing.
+int inked(const QImage& page) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            n += page.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+struct Choice {
+    bool overview;
+    std::vector<Variable*> variables;
+    std::vector<RuleSet*> rule_sets;
+};
+
+// Settings as the dialog leaves them after OK.
+PrintSettings* settings_for(const Choice& c) {
+    PrintSettings* s = print_settings_create();
+    for (Variable* v : c.variables) {
+        objlist_append(s->variables, v);
+    }
+    for (RuleSet* r : c.rule_sets) {
+        objlist_append(s->rule_sets, r);
+    }
+    s->print_overview = c.overview ? 1 : 0;
+    s->print_variables = c.variables.empty() ? 0 : 1;
+    s->print_rules = c.rule_sets.empty() ? 0 : 1;
+    return s;
+}
+
+TEST(PrintJob, EachPartIsOnePageInTheOrderOverviewVariablesRuleSets) {
+    PrintProject f;
+    struct Case {
+        const char* what;
+        Choice choice;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"two variables only", {false, {f.temperatur, f.druck}, {}}, "start page frame end"},
+        {"overview only", {true, {}, {}}, "start page frame end"},
+        {"all three", {true, {f.ventil}, {f.regler}}, "start page frame page frame page frame end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPlatform platform;
+        PrintSettings* s = settings_for(c.choice);
+        FakeTarget target;
+        EXPECT_TRUE(print_job_run(target, *s, f.project, nullptr));
+        EXPECT_EQ(target.steps, c.steps);
+        EXPECT_EQ(target.document, "Orbweaver");
+        for (const QImage& page : target.pages) {
+            EXPECT_GT(inked(page), 0);
+        }
+        EXPECT_TRUE(platform.boxes.empty());
+        print_settings_free(s);
+    }
+}
+
+TEST(PrintJob, AFailedStepEndsTheJobAndIsShownOnlyWhenNotReportedYet) {
+    PrintProject f;
+    constexpr std::int16_t reported = ~SP_NOTREPORTED;
+    struct Case {
+        const char* what;
+        int fail_at;  // among start page frame page frame page frame end
+        std::int16_t failure;
+        const char* steps;
+        const char* shown;  // null: no box
+    };
+    const Case cases[] = {
+        {"the document does not start", 0, SP_ERROR, "start", "General Error"},
+        {"cancelled in the print manager on the overview page", 2, SP_USERABORT, "start page frame",
+         "Canceled from Print Manager"},
+        {"the same, already reported by the system", 2, SP_USERABORT & reported, "start page frame",
+         nullptr},
+        {"no memory for the second page", 3, SP_OUTOFMEMORY, "start page frame page",
+         "Out of memory space"},
+        {"the program cancelled", 4, SP_APPABORT, "start page frame page frame",
+         "Canceled from Program"},
+        {"the disk is full at the end", 7, SP_OUTOFDISK,
+         "start page frame page frame page frame end", "Out of disk space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPlatform platform;
+        PrintSettings* s = settings_for({true, {f.temperatur}, {f.regler}});
+        FakeTarget target;
+        target.fail_at = c.fail_at;
+        target.failure = c.failure;
+        EXPECT_FALSE(print_job_run(target, *s, f.project, fake_window(7)));
+        EXPECT_EQ(target.steps, c.steps);
+        if (c.shown == nullptr) {
+            EXPECT_TRUE(platform.boxes.empty());
+        } else {
+            ASSERT_EQ(platform.boxes.size(), 1u);
+            EXPECT_EQ(platform.boxes[0].text, std::string("Fehler beim Drucken:\n\n") + c.shown);
+            EXPECT_EQ(platform.boxes[0].owner, fake_window(7));
+        }
+        print_settings_free(s);
+    }
+}
+
+TEST(PrintJob, SpoolerTextsAreFoundForReportedAndUnreportedResults) {
+    const struct {
+        std::int16_t result;
+        const char* text;
+    } cases[] = {
+        {SP_ERROR, "General Error"},
+        {SP_APPABORT, "Canceled from Program"},
+        {SP_USERABORT, "Canceled from Print Manager"},
+        {SP_OUTOFDISK, "Out of disk space"},
+        {SP_OUTOFMEMORY, "Out of memory space"},
+        {static_cast<std::int16_t>(SP_OUTOFDISK & ~SP_NOTREPORTED), "Out of disk space"},
+        // A result no spooler gives names nothing outside the table.
+        {-6, "General Error"},
+        {-30000, "General Error"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(spooler_error_text(c.result), c.text) << c.result;
+    }
+}
+
+// poppler's tools on the file: the output of `program args...`, or null
+// when the tool is not installed.
+bool run_tool(const QString& program, const QStringList& args, QByteArray* out) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted() || !p.waitForFinished(60000) || p.exitCode() != 0) {
+        return false;
+    }
+    *out = p.readAllStandardOutput();
+    return true;
+}
+
+class PdfJob : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QByteArray ignored;
+        if (!run_tool(QStringLiteral("pdftoppm"), {QStringLiteral("-v")}, &ignored) &&
+            !QFile::exists(QStringLiteral("/usr/bin/pdftoppm"))) {
+            GTEST_SKIP() << "pdftoppm (poppler-utils, scripts/deps.sh) is not installed";
+        }
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    bool print(const Choice& c, const QString& file) {
+        PrintSettings* s = settings_for(c);
+        auto target = pdf_target(file.toStdString(), print_page_layout(*s));
+        const bool done = print_job_run(*target, *s, f.project, nullptr);
+        print_settings_free(s);
+        return done;
+    }
+
+    // Each page rendered by pdftoppm, in order.
+    std::vector<QImage> rendered(const QString& file) {
+        QByteArray ignored;
+        const QString prefix = dir.filePath(QStringLiteral("page"));
+        EXPECT_TRUE(run_tool(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), file, prefix},
+            &ignored));
+        std::vector<QImage> pages;
+        for (int i = 1;; ++i) {
+            QImage page(prefix + QStringLiteral("-%1.png").arg(i));
+            if (page.isNull()) {
+                return pages;
+            }
+            pages.push_back(page.convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    QString text_of_page(const QString& file, int page) {
+        QByteArray out;
+        const QString n = QString::number(page);
+        EXPECT_TRUE(run_tool(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), n, QStringLiteral("-l"), n, file, QStringLiteral("-")}, &out));
+        return QString::fromUtf8(out);
+    }
+
+    PrintProject f;
+    RecordingPlatform platform;
+    QTemporaryDir dir;
+};
+
+TEST_F(PdfJob, TwoVariablesAloneMakeOnePageShowingBoth) {
+    const QString file = dir.filePath(QStringLiteral("variablen.pdf"));
+    ASSERT_TRUE(print({false, {f.temperatur, f.druck}, {}}, file));
+    const std::vector<QImage> pages = rendered(file);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(inked(pages[0]), 0);
+    const QString text = text_of_page(file, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Variablen")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Temperatur")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Druck")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ventil")));
+    // The bounds and the legend.
+    EXPECT_TRUE(text.contains(QStringLiteral("10.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("warm")));
+}
+
+TEST_F(PdfJob, AllThreePartsMakeThreePagesInOrder) {
+    const QString file = dir.filePath(QStringLiteral("alles.pdf"));
+    ASSERT_TRUE(print({true, {f.temperatur, f.druck, f.ventil}, {f.regler}}, file));
+    const std::vector<QImage> pages = rendered(file);
+    ASSERT_EQ(pages.size(), 3u);
+    for (const QImage& page : pages) {
+        EXPECT_GT(inked(page), 0);
+    }
+    EXPECT_TRUE(text_of_page(file, 1).contains(QStringLiteral("Regelmengenübersicht")));
+    EXPECT_TRUE(text_of_page(file, 2).contains(QStringLiteral("Variablen")));
+    const QString rules = text_of_page(file, 3);
+    EXPECT_TRUE(rules.contains(QStringLiteral("Regelmengen")));
+    EXPECT_TRUE(rules.contains(QStringLiteral("Regler")));
+    EXPECT_TRUE(rules.contains(QStringLiteral("WENN (Temperatur IST warm) UND (Druck IST hoch)")));
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(PdfJob, AJobThatCannotWriteOrDoesNotEndLeavesNoFile) {
+    // Into a folder that is not there: the end fails and is shown.
+    const QString nowhere = dir.filePath(QStringLiteral("fehlt/bericht.pdf"));
+    EXPECT_FALSE(print({true, {}, {}}, nowhere));
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, "Fehler beim Drucken:\n\nGeneral Error");
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    // Abandoned after its first page: an old file stays as it was.
+    const QString old = dir.filePath(QStringLiteral("alt.pdf"));
+    {
+        QFile out(old);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("alt");
+    }
+    PrintSettings* s = settings_for({true, {}, {}});
+    {
+        auto target = pdf_target(old.toStdString(), print_page_layout(*s));
+        ASSERT_EQ(target->start_doc("Orbweaver"), 0);
+        ASSERT_EQ(target->begin_page(), 0);
+        ASSERT_EQ(target->new_frame(), 0);
+    }
+    print_settings_free(s);
+    QFile in(old);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("alt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+}  // namespace
