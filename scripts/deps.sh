@@ -11,6 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config
           clang-format-14
           qt6-translations-l10n
           locales
+          poppler-utils
           "$@")
 
 missing=()

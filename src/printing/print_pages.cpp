@@ -76,7 +76,9 @@ void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
     painter.translate(chart.topLeft());
     const MbfMapping m{chart.width(), chart.height(), v->resolution, grade_levels};
     MembershipScratch scratch;
-    paint_membership(painter, *v, m, MembershipStyle{QColor(192, 192, 192), pen, false}, scratch);
+    paint_membership(painter, *v, m,
+                     MembershipStyle{QColor(192, 192, 192), QColor(160, 160, 160), pen, false},
+                     scratch);
     painter.restore();
     painter.setPen(QPen(Qt::black, pen));
     painter.setBrush(Qt::NoBrush);

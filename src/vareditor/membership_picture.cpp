@@ -30,7 +30,7 @@ void paint_membership(QPainter& painter, Variable& variable, const MbfMapping& m
     const int top_grade = m.grade_levels > 0 ? m.grade_levels - 1 : 0;
     auto at = [&m](int x, int y) { return to_qpoint(mbf_to_device(m, x, y)); };
 
-    painter.setPen(QPen(Qt::black, style.pen_width));
+    painter.setPen(QPen(style.grid, style.pen_width));
     for (int k = 1; k <= 3; ++k) {
         const int g = mbf_grid_grade(m.grade_levels, k);
         painter.drawLine(at(0, g), at(last_x, g));

@@ -18,9 +18,10 @@ struct ObjList;
 struct Variable;
 
 struct MembershipStyle {
-    QColor area;             // the fill of result areas and their outline
-    int pen_width = 0;       // of grid, curves and value line; 0 is one pixel
-    bool value_line = true;  // the crisp value of inputs and outputs, in red
+    QColor area;              // the fill of result areas and their outline
+    QColor grid = Qt::black;  // the lines at a quarter, half and three quarters
+    int pen_width = 0;        // of grid, curves and value line; 0 is one pixel
+    bool value_line = true;   // the crisp value of inputs and outputs, in red
 };
 
 // Scratch of the painter, kept by the caller between paints to spare an

@@ -1,0 +1,76 @@
+// orbweaver-cli print: the report of an example project into a PDF file,
+// without a window.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/cli_run.h"
+
+namespace {
+
+const std::string kExample = std::string(ORB_SOURCE_DIR) + "/examples/02-tank.fp";
+
+// The number of pages poppler's pdfinfo finds; -1 when it cannot tell.
+int pages_of(const std::filesystem::path& pdf) {
+    const CliResult info = cli_run_program("/usr/bin/pdfinfo", {pdf.string()});
+    const std::size_t at = info.out.find("Pages:");
+    return info.status == 0 && at != std::string::npos ? std::stoi(info.out.substr(at + 6)) : -1;
+}
+
+TEST(CliPrint, ThePagesAskedForGoIntoTheFile) {
+    if (!std::filesystem::exists("/usr/bin/pdfinfo")) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils, scripts/deps.sh) is not installed";
+    }
+    const auto dir = cli_temp_dir("print-pages");
+    const struct {
+        std::vector<std::string> pages;
+        int count;
+    } cases[] = {
+        {{}, 3},
+        {{"--pages", "overview"}, 1},
+        {{"--pages", "variables,rulesets"}, 2},
+        {{"--pages", "rulesets,overview"}, 2},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto pdf = dir / ("bericht" + std::to_string(n++) + ".pdf");
+        std::vector<std::string> args = {"print", kExample, "--pdf", pdf.string()};
+        args.insert(args.end(), c.pages.begin(), c.pages.end());
+        const CliResult r = cli_run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(pages_of(pdf), c.count) << pdf;
+    }
+}
+
+TEST(CliPrint, FailuresEndWithAStatusAndNoFile) {
+    const auto dir = cli_temp_dir("print-failures");
+    const auto pdf = dir / "bericht.pdf";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"an unknown page", {"print", kExample, "--pdf", pdf.string(), "--pages", "titel"}, 2, ""},
+        {"no file named", {"print", kExample}, 2, "--pdf"},
+        {"no project",
+         {"print", (dir / "fehlt.fp").string(), "--pdf", pdf.string()},
+         1,
+         "Fehler beim Laden"},
+        {"a folder that is not there",
+         {"print", kExample, "--pdf", (dir / "fehlt" / "bericht.pdf").string()},
+         1,
+         "Fehler beim Drucken:\n\nGeneral Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliResult r = cli_run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+}
+
+}  // namespace
