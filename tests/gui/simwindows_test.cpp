@@ -336,3 +336,54 @@ TEST_F(SimWindowsTest, TheRecorderExportsItsHistoryAsCsv) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SimWindowsTest, OnlyTheActiveGeneratorHasLiveButtons) {
+    GeneratorWindow* g = show_generator();
+    ASSERT_TRUE(g->start_button()->isEnabled());
+    EXPECT_FALSE(g->stop_button()->isEnabled());
+    frame->command(CMD_RECORDER);  // the recorder comes to the front
+    EXPECT_FALSE(g->start_button()->isEnabled());
+    EXPECT_FALSE(g->stop_button()->isEnabled());
+    frame->command(CMD_GENERATOR);  // hides it
+    frame->command(CMD_GENERATOR);  // and shows it again, in front
+    EXPECT_TRUE(g->start_button()->isEnabled());
+}
+
+TEST_F(SimWindowsTest, ClosingTheProjectWindowsUnderARunEndsIt) {
+    GeneratorWindow* g = show_generator();
+    g->count_edit()->setText("100000");
+    g->click_start();
+    ASSERT_TRUE(wait_for([&] { return g->run().step_index() > 0; }));
+    frame->close_project_windows();
+    EXPECT_EQ(sim_running, 0);
+    EXPECT_EQ(global_lock_mask, 0);
+    QTest::qWait(10);
+}
+
+TEST_F(SimWindowsTest, ThePlotScrollsByHalfItsWidthAndAResizePullsTheCursorBack) {
+    frame->command(CMD_RECORDER);
+    RecorderWindow* r = recorder();
+    r->list()->item(0)->setSelected(true);  // x
+    QApplication::processEvents();
+    const int w = r->plot()->width();
+    const int h = r->plot()->height();
+    x->value_index = 100;  // the top row
+    for (int i = 0; i <= w; ++i) {
+        ASSERT_TRUE(simulation_step(project));
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    EXPECT_EQ(r->model().cursor_x(), w / 2 - 1);
+    const QImage image = r->plot()->grab().toImage();
+    const QColor colour(member_colour(1));
+    EXPECT_EQ(image.pixelColor(w / 2 - 1, 0), colour);
+    EXPECT_EQ(image.pixelColor(2, 0), colour);
+    EXPECT_NE(image.pixelColor(w / 2 + 1, 0), colour);
+    EXPECT_NE(image.pixelColor(w - 1, 0), colour);
+    // Narrower than the cursor: back to half the new width.
+    r->plot()->resize(w / 4, h);
+    EXPECT_EQ(r->model().cursor_x(), w / 4 / 2);
+}
+
+}  // namespace

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -16,14 +18,20 @@
 #include "model/project.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
+#include "platform/messages.h"
 #include "platform/platform.h"
 #include "rulenet/rule_net_picture.h"
 #include "rulenet/rulenet_register.h"
+#include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
 #include "shell/shell_state.h"
+#include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
+#include "simwindows/generator_window.h"
+#include "simwindows/recorder_window.h"
+#include "simwindows/simwindows_register.h"
 #include "vareditor/vareditor_register.h"
 #include "vareditor/variable_window.h"
 
@@ -103,6 +111,53 @@ QWidget* rule_net(Frame& frame) {
     return sub;
 }
 
+// A run of the data generator in progress, stepped directly as its timer
+// would: the generator, the recorder with the curves of "level" and
+// "valve", and the window of "valve" following the run.
+QWidget* simulation_run(Frame& frame) {
+    Project* p = frame.project();
+    frame.command(CMD_GENERATOR);
+    frame.command(CMD_RECORDER);
+    auto* generator =
+        qobject_cast<GeneratorWindow*>(OrbWindow::from_handle(tool_entry(CMD_GENERATOR)->instance));
+    auto* recorder =
+        qobject_cast<RecorderWindow*>(OrbWindow::from_handle(tool_entry(CMD_RECORDER)->instance));
+    VariableWindow* valve = variable_window(p, "valve", 2, QSize(560, 300));
+    if (!generator || !generator->shown() || !recorder || !valve) {
+        return nullptr;
+    }
+    generator->mdi_frame()->move(0, 0);
+    recorder->mdi_frame()->move(generator->mdi_frame()->width() + 8, 0);
+    recorder->mdi_frame()->resize(560, 330);
+    valve->mdi_frame()->move(0, 340);
+    const char* from[] = {"-0.9", "0.08"};
+    const char* to[] = {"0.9", "-0.08"};
+    for (int row = 0; row < generator->row_count() && row < 2; ++row) {
+        generator->from_edit(row)->setText(QString::fromUtf8(from[row]));
+        generator->to_edit(row)->setText(QString::fromUtf8(to[row]));
+    }
+    generator->count_edit()->setText(QStringLiteral("600"));
+    for (int row : {0, 2}) {
+        if (QListWidgetItem* item = recorder->list()->item(row)) {
+            item->setSelected(true);
+        }
+    }
+    settle();
+    const Window g = generator->handle();
+    send_message(frame.handle(), UM_SIM_STARTED, reinterpret_cast<WParam>(g), 0);
+    generator->timer()->stop();
+    for (int i = 0; i < 420; ++i) {
+        send_message(frame.handle(), UM_SIM_TICK, reinterpret_cast<WParam>(g), 0);
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    generator->timer()->stop();
+    settle();
+    QWidget* picture = frame.mdi_client();
+    // The picture is taken by the caller; the run ends when the project's
+    // windows close.
+    return picture;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -114,6 +169,7 @@ const std::vector<Shot>& shots() {
         {"lingvar-input.png", "02-tank.fp", lingvar_input},
         {"lingvar-output.png", "02-tank.fp", lingvar_output},
         {"rulenet.png", "03-heating.fp", rule_net},
+        {"simulation-run.png", "02-tank.fp", simulation_run},
     };
     return table;
 }
@@ -140,6 +196,8 @@ int main(int argc, char** argv) {
     platform_install(&platform);
     vareditor_register(window_kinds());
     rulenet_register(window_kinds());
+    simwindows_register(window_kinds());
+    tools_init();
     simulator_init();
 
     int failures = 0;
@@ -165,6 +223,7 @@ int main(int argc, char** argv) {
         frame.reset();
         project_free(project);
     }
+    tools_exit();
     simulator_shutdown();
     return failures == 0 ? 0 : 1;
 }
