@@ -19,23 +19,27 @@ int leading_int(const std::string& text) {
 
 }  // namespace
 
-std::string channel_path_lower(const std::string& path) {
-    std::string lower = path;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+bool channel_path_equal(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
         }
     }
-    return lower;
+    return true;
 }
 
 bool channel_registered(const ObjList* registry, const char* path) {
     if (!path) {
         return false;
     }
-    const std::string wanted = channel_path_lower(path);
     for (const char* entry : objlist_items<const char>(registry)) {
-        if (wanted == entry) {
+        if (channel_path_equal(path, entry)) {
             return true;
         }
     }

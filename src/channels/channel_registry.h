@@ -1,7 +1,9 @@
 #pragma once
 // The registry of channel libraries: the full paths of the libraries the
-// user registered in "DLL Verwaltung", in lower case (entries are compared
-// so), kept in the settings file's section "DLLs" ("NumDLLs" and one
+// user registered in "DLL Verwaltung", spelt as the file system spells
+// them and compared without regard to the case of ASCII letters (so a
+// library is registered once however it is typed), kept in the settings
+// file's section "DLLs" ("NumDLLs" and one
 // "DLL<i>" per entry, i from 0). The shell keeps the process-wide list
 // (shell/settings.h: dll_registry); the command-line tool reads the same
 // file.
@@ -17,12 +19,11 @@ struct ProfileFile;
 constexpr int kDllPathBytes = 97;
 constexpr int kDllPathChars = 95;
 
-// The registry's spelling of a path: ASCII letters in lower case, every
-// other byte as it is.
-std::string channel_path_lower(const std::string& path);
+// Whether two paths are the same entry: equal but for the case of ASCII
+// letters.
+bool channel_path_equal(const std::string& a, const std::string& b);
 
-// Whether `path`, in the registry's spelling, is an entry of `registry`
-// (texts; null counts as empty).
+// Whether `path` is an entry of `registry` (texts; null counts as empty).
 bool channel_registered(const ObjList* registry, const char* path);
 
 // The entries of a settings file in order. The list ends at the first

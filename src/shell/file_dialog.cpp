@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "shell/control_id.h"
 #include "shell/dialog_size.h"
+#include "shell/dir_listing.h"
 #include "shell/orb_window.h"
 
 namespace {
@@ -23,47 +24,6 @@ constexpr int kMaxNameChars = 128;
 // The directory the last dialog ended in: the next one starts there, as the
 // process-wide current directory of the original did, without changing ours.
 QString g_last_dir;
-
-bool has_wildcard(const QString& text) {
-    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
-}
-
-QString last_component(const QString& text) {
-    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The extension of a name: after its last ".", when that "." is not the
-// first character and not preceded by another "." ("." and ".." have none,
-// "tank." has the empty one).
-bool extension_of(const QString& name, QString* ext) {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || name[dot - 1] == QLatin1Char('.')) {
-        return false;
-    }
-    *ext = name.mid(dot + 1);
-    return true;
-}
-
-// File names on this system are case sensitive while the extensions and
-// names the user types are not: an existing file whose name equals the
-// path's last component without regard to case (the exact spelling first).
-QString existing_file(const QString& full) {
-    const QFileInfo info(full);
-    if (info.isFile()) {
-        return info.absoluteFilePath();
-    }
-    const QDir parent = info.dir();
-    if (!parent.exists()) {
-        return QString();
-    }
-    const QStringList names = parent.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names) {
-        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) {
-            return QDir::cleanPath(parent.absoluteFilePath(name));
-        }
-    }
-    return QString();
-}
 
 }  // namespace
 
@@ -193,11 +153,7 @@ QString FileDialog::selected_dir_spec() const {
     if (!item || !item->isSelected()) {
         return QString();
     }
-    QString name = item->text();
-    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) {
-        name = name.mid(1, name.size() - 2);
-    }
-    return name + QLatin1Char('/') + filter_;
+    return directory_row_name(item->text()) + QLatin1Char('/') + filter_;
 }
 
 void FileDialog::on_dir_selected() {
@@ -267,21 +223,11 @@ bool FileDialog::relist(const QString& spec) {
 void FileDialog::fill_lists() {
     const QSignalBlocker block_files(files_);
     const QSignalBlocker block_dirs(dirs_);
-    const QDir dir(dir_);
-    // "*.*" means every file, with or without an extension.
-    const QString pattern = pattern_ == QStringLiteral("*.*") ? QStringLiteral("*") : pattern_;
     // Matched without regard to case: "tank.fp" and "TANK.FP" both list.
     files_->clear();
-    files_->addItems(dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    files_->addItems(matching_files(dir_, pattern_));
     dirs_->clear();
-    if (!dir.isRoot()) {
-        dirs_->addItem(QStringLiteral("[..]"));
-    }
-    const QStringList subdirs =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : subdirs) {
-        dirs_->addItem(QLatin1Char('[') + name + QLatin1Char(']'));
-    }
+    dirs_->addItems(directory_rows(dir_));
     dir_label_->setText(QDir::toNativeSeparators(dir_));
 }
 

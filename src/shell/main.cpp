@@ -11,6 +11,8 @@
 #include "printing/printing_register.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rulenet_register.h"
+#include "shell/data_source_dialog.h"
+#include "shell/dll_registry_dialog.h"
 #include "shell/frame.h"
 #include "shell/qt_platform.h"
 #include "shell/settings.h"
@@ -27,6 +29,8 @@ namespace {
 // are initialised (window_kinds.h). What is not registered is absent: its
 // menu items stay greyed.
 void register_window_kinds(WindowKinds& kinds) {
+    kinds.dll_registry_dialog = edit_dll_registry;
+    kinds.data_source_dialog = edit_data_source;
     vareditor_register(kinds);
     ruleeditors_register(kinds);
     simwindows_register(kinds);

@@ -125,14 +125,16 @@ TEST_F(OpenChannel, OpeningAgainClosesTheChannelFirst) {
     EXPECT_EQ(held.probe->closes, 2);
 }
 
-TEST(ChannelRegistry, EntriesCompareInLowerCase) {
+TEST(ChannelRegistry, EntriesCompareWithoutRegardToCase) {
     Registry registry({"/opt/orb/tank.so", "/opt/orb/csv.so"});
     EXPECT_TRUE(channel_registered(registry.get(), "/opt/orb/tank.so"));
     EXPECT_TRUE(channel_registered(registry.get(), "/OPT/Orb/TANK.SO"));
     EXPECT_FALSE(channel_registered(registry.get(), "/opt/orb/tank.so.1"));
     EXPECT_FALSE(channel_registered(registry.get(), nullptr));
     EXPECT_FALSE(channel_registered(nullptr, "/opt/orb/tank.so"));
-    EXPECT_EQ(channel_path_lower("/Home/ÄB/X.SO"), "/home/Äb/x.so");
+    // Only ASCII letters fold: other bytes of UTF-8 stay as they are.
+    EXPECT_TRUE(channel_path_equal("/Home/ÄB/X.SO", "/home/Äb/x.so"));
+    EXPECT_FALSE(channel_path_equal("/home/äb/x.so", "/home/Äb/x.so"));
 }
 
 TEST(ListChannels, CopiesTheTableAndUnloadsTheLibrary) {

@@ -1,0 +1,66 @@
+#include "shell/dll_add_rule.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "channels/channel_registry.h"
+#include "shell/dir_listing.h"
+
+namespace {
+
+QString absolute(const QString& dir, const QString& text) {
+    return QDir::cleanPath(QDir::isAbsolutePath(text) ? text : dir + QLatin1Char('/') + text);
+}
+
+}  // namespace
+
+DllAddResult dll_add_rule(const QString& typed, const QString& dir, const QString& pattern,
+                          const QStringList& entries) {
+    DllAddResult result;
+    result.text = typed.left(kDllPathChars).trimmed();
+    QString text = result.text;
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (text.isEmpty()) {
+        return result;
+    }
+    QString spec = text;
+    if (!has_wildcard(text)) {
+        const QString file = existing_file(absolute(dir, text));
+        if (!file.isEmpty()) {
+            QString ext;
+            if (!extension_of(last_component(file), &ext) ||
+                ext.compare(kDllExtension, Qt::CaseInsensitive) != 0) {
+                result.kind = DllAddResult::wrong_extension;
+                return result;
+            }
+            result.path = file;
+            const std::string path = file.toStdString();
+            result.kind = DllAddResult::add;
+            if (path.size() > static_cast<std::size_t>(kDllPathChars)) {
+                result.kind = DllAddResult::bad_name;
+            }
+            for (const QString& entry : entries) {
+                if (result.kind == DllAddResult::add &&
+                    channel_path_equal(entry.toStdString(), path)) {
+                    result.kind = DllAddResult::registered;
+                }
+            }
+            return result;
+        }
+        if (!spec.endsWith(QLatin1Char('/'))) {
+            spec += QLatin1Char('/');
+        }
+        spec += pattern;
+    }
+    const int slash = spec.lastIndexOf(QLatin1Char('/'));
+    const QString target = slash < 0 ? dir : absolute(dir, spec.left(slash + 1));
+    const QString rest = spec.mid(slash + 1);
+    if (!QFileInfo(target).isDir() || !QDir(target).isReadable()) {
+        result.kind = DllAddResult::bad_name;
+        return result;
+    }
+    result.kind = DllAddResult::list;
+    result.dir = target;
+    result.pattern = rest.isEmpty() ? pattern : rest;
+    return result;
+}
