@@ -1,0 +1,118 @@
+#include "ruleeditors/rule_table_window.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "foundation/objlist.h"
+#include "model/ruleset.h"
+#include "platform/messages.h"
+#include "shell/mdi.h"
+#include "shell/menus.h"
+#include "shell/window_kinds.h"
+
+RuleTableWindow::RuleTableWindow(RuleSet* rule_set)
+    : rule_set_(rule_set), font_(rule_table_font()), metrics_(rule_table_metrics(font_)) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    scroll_ = new QScrollBar(Qt::Vertical, this);
+    scroll_->setPageStep(kRuleTableVisibleRows);
+    connect(scroll_, &QScrollBar::valueChanged, this, [this] { update(); });
+    update_scroll();
+    setWindowTitle(ruleset_window_title(rule_set));
+}
+
+MenuKind RuleTableWindow::menu_kind() const {
+    return MenuKind::RuleTable;
+}
+
+void RuleTableWindow::on_destroy() {
+    if (rule_set_ && rule_set_->window == handle()) {
+        rule_set_->window = nullptr;
+    }
+    rule_set_ = nullptr;
+}
+
+MsgResult RuleTableWindow::on_message(std::uint32_t msg, WParam, LParam) {
+    switch (msg) {
+        case UM_MEMBER_DELETING:
+        case UM_VARIABLE_CHANGING:
+        case UM_VARIABLE_DELETING:
+            OrbWindow::destroy(this);
+            return 0;
+        case UM_MEMBER_EDITED:
+        case UM_VARIABLE_EDITED:
+            update_scroll();
+            update();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+QPoint RuleTableWindow::table_origin() const {
+    return QPoint(2 * metrics_.char_w, metrics_.char_h);
+}
+
+int RuleTableWindow::first_rule() const {
+    return scroll_->value();
+}
+
+QSize RuleTableWindow::sizeHint() const {
+    const QSize table = rule_table_picture_size(rule_set_, metrics_, kRuleTableVisibleRows);
+    return QSize(table.width() + 4 * metrics_.char_w + scroll_->sizeHint().width(),
+                 table.height() + 2 * metrics_.char_h);
+}
+
+void RuleTableWindow::update_scroll() {
+    const int rules = static_cast<int>(rule_table_rows(rule_set_).size());
+    const int hidden = rules - kRuleTableVisibleRows;
+    scroll_->setRange(0, std::max(0, hidden));
+    scroll_->setVisible(hidden > 0);
+    place_scroll();
+}
+
+// Beside the body rows, right of the table.
+void RuleTableWindow::place_scroll() {
+    const QSize table = rule_table_picture_size(rule_set_, metrics_, kRuleTableVisibleRows);
+    const QPoint origin = table_origin();
+    scroll_->setGeometry(origin.x() + table.width() + 1, origin.y() + metrics_.row_h,
+                         scroll_->sizeHint().width(), kRuleTableVisibleRows * metrics_.row_h);
+}
+
+void RuleTableWindow::resizeEvent(QResizeEvent* event) {
+    OrbWindow::resizeEvent(event);
+    place_scroll();
+}
+
+void RuleTableWindow::wheelEvent(QWheelEvent* event) {
+    if (!scroll_->isHidden()) {
+        QCoreApplication::sendEvent(scroll_, event);
+    }
+}
+
+void RuleTableWindow::paintEvent(QPaintEvent*) {
+    if (!rule_set_) {
+        return;
+    }
+    QPainter p(this);
+    p.setFont(font_);
+    paint_rule_table(p, rule_set_, table_origin(), metrics_, first_rule(), kRuleTableVisibleRows);
+}
+
+OrbWindow* create_rule_table_window(QMdiArea* client, Project*, RuleSet* rule_set) {
+    if (!client || !rule_set) {
+        return nullptr;
+    }
+    auto* window = new RuleTableWindow(rule_set);
+    mdi_create(client, window, ruleset_window_title(rule_set));
+    if (QMdiSubWindow* sub = window->mdi_frame()) {
+        sub->resize(sub->sizeHint());
+    }
+    return window;
+}

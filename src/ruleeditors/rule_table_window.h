@@ -1,0 +1,51 @@
+#pragma once
+// The rule table of a rule set ("ORB:RuleTable"), an MDI child: read-only,
+// one row per rule under a header, fifteen rows at a time with a scroll bar
+// when there are more. An attribute or variable about to be deleted, or
+// connections about to change, close it; renames repaint it.
+
+#include <QSize>
+
+#include "ruleeditors/rule_table_picture.h"
+#include "shell/orb_window.h"
+
+class QMdiArea;
+class QScrollBar;
+struct Project;
+struct RuleSet;
+
+class RuleTableWindow : public OrbWindow {
+    Q_OBJECT
+  public:
+    explicit RuleTableWindow(RuleSet* rule_set);
+
+    MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam) override;
+    MenuKind menu_kind() const override;
+    void on_destroy() override;
+    QSize sizeHint() const override;
+
+    RuleSet* rule_set() const { return rule_set_; }
+    QScrollBar* scroll_bar() const { return scroll_; }
+    const RuleTableMetrics& metrics() const { return metrics_; }
+    // The table's top left corner in the window.
+    QPoint table_origin() const;
+    // The index of the rule in the first body row.
+    int first_rule() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    void update_scroll();
+    void place_scroll();
+
+    RuleSet* rule_set_;
+    QFont font_;
+    RuleTableMetrics metrics_;
+    QScrollBar* scroll_;
+};
+
+// The registry's factory for edit_mode 4.
+OrbWindow* create_rule_table_window(QMdiArea* client, Project* project, RuleSet* rule_set);

@@ -1,0 +1,187 @@
+#include "ruleeditors/rule_text_window.h"
+
+#include <QFontDatabase>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <vector>
+
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "platform/debug.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "ruletext/ruletext_apply.h"
+#include "ruletext/ruletext_generate.h"
+#include "shell/commands.h"
+#include "shell/control_id.h"
+#include "shell/font_dialog.h"
+#include "shell/font_service.h"
+#include "shell/mdi.h"
+#include "shell/menus.h"
+#include "shell/shell_state.h"
+#include "shell/window_kinds.h"
+#include "vareditor/sunken_frame.h"
+
+namespace {
+
+constexpr int kEditId = 100;
+constexpr int kApplyId = 101;
+
+// The face a new window starts with: the screen's fixed-width font.
+QString fixed_face() {
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+QFont text_font(const QString& face, int points, int flags) {
+    QFont font = font_create(face, points, flags);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+}  // namespace
+
+QString rule_text_of(RuleSet* rule_set) {
+    std::vector<char> buffer(kRuleTextChars, '\0');
+    // A cut or partial text is shown as it came.
+    ruletext_generate(rule_set, buffer.data(), kRuleTextChars);
+    buffer.back() = '\0';
+    return QString::fromUtf8(buffer.data()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+RuleTextWindow::RuleTextWindow(RuleSet* rule_set) : rule_set_(rule_set), face_(fixed_face()) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    edit_ = new QPlainTextEdit(this);
+    set_control_id(edit_, kEditId);
+    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit_->setFont(text_font(face_, font_size_, font_flags_));
+    applied_ = rule_text_of(rule_set);
+    edit_->setPlainText(applied_);
+    edit_->setReadOnly(sim_running != 0);
+    connect(edit_, &QPlainTextEdit::textChanged, this, &RuleTextWindow::on_text_changed);
+
+    apply_ = new QPushButton(QStringLiteral("Übernehmen"), this);
+    set_control_id(apply_, kApplyId);
+    apply_->setDefault(true);
+    apply_->setEnabled(false);
+    connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
+    setWindowTitle(ruleset_window_title(rule_set));
+}
+
+MenuKind RuleTextWindow::menu_kind() const {
+    return MenuKind::RuleText;
+}
+
+bool RuleTextWindow::handles_command(int command) const {
+    return command == CMD_FONT;
+}
+
+void RuleTextWindow::on_destroy() {
+    if (rule_set_ && rule_set_->window == handle()) {
+        rule_set_->window = nullptr;
+    }
+    rule_set_ = nullptr;
+}
+
+QSize RuleTextWindow::sizeHint() const {
+    return QSize(60 * char_width, 20 * char_height);
+}
+
+MsgResult RuleTextWindow::on_message(std::uint32_t msg, WParam wparam, LParam) {
+    switch (msg) {
+        case WM_COMMAND:
+            if (static_cast<int>(wparam) == CMD_FONT) {
+                choose_font();
+            }
+            return 0;
+        case UM_SIM_STARTED:
+            edit_->setReadOnly(true);
+            update_button();
+            return 0;
+        case UM_SIM_STOPPED:
+            edit_->setReadOnly(false);
+            update_button();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void RuleTextWindow::resizeEvent(QResizeEvent* event) {
+    OrbWindow::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    const int cw = char_width;
+    const int ch = char_height;
+    edit_->setGeometry(2 * cw, ch, w - 4 * cw, h - 3 * ch / 4 - 4 * ch);
+    apply_->setGeometry(w - 15 * cw, h - 3 * ch / 4 - 2 * ch, 14 * cw, 3 * ch / 4 + ch);
+}
+
+void RuleTextWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    draw_sunken_frame(p, edit_->geometry(), 2);
+    draw_sunken_frame(p, apply_->geometry(), 2);
+}
+
+void RuleTextWindow::choose_font() {
+    int type = font_flags_;
+    font_dialog(this, face_, font_size_, type);
+    font_flags_ = type;
+    // Made again from the values, changed or not.
+    edit_->setFont(text_font(face_, font_size_, font_flags_));
+}
+
+void RuleTextWindow::on_text_changed() {
+    const int excess = edit_->document()->characterCount() - 1 - kRuleTextChars;
+    if (excess > 0) {
+        // Past the limit: what was just typed or pasted does not go in.
+        QTextCursor cursor = edit_->textCursor();
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, excess);
+        cursor.removeSelectedText();
+        message_beep();
+        return;  // the removal comes back here
+    }
+    update_button();
+}
+
+void RuleTextWindow::update_button() {
+    apply_->setEnabled(!sim_running && rule_set_ && edit_->toPlainText() != applied_);
+}
+
+bool RuleTextWindow::apply() {
+    if (!rule_set_ || sim_running) {
+        return false;
+    }
+    const QString text = edit_->toPlainText().left(kRuleTextChars);
+    const QByteArray utf8 = text.toUtf8();
+    if (!ruletext_apply(rule_set_, utf8.constData())) {
+        // A failed build may have changed the rules nonetheless.
+        project_touch();
+        message_box(handle(), kRuleTextRefused, kAppTitle, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    applied_ = text;
+    set_modified();
+    update_button();
+    return true;
+}
+
+OrbWindow* create_rule_text_window(QMdiArea* client, Project*, RuleSet* rule_set) {
+    if (!client || !rule_set) {
+        return nullptr;
+    }
+    auto* window = new RuleTextWindow(rule_set);
+    mdi_create(client, window, ruleset_window_title(rule_set));
+    if (QMdiSubWindow* sub = window->mdi_frame()) {
+        sub->resize(sub->sizeHint());
+    }
+    return window;
+}
