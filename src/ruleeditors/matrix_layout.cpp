@@ -26,7 +26,8 @@ MatrixLayout matrix_layout(int n, int inputs, int cw, int ch) {
     l.axis_area = ltrb(cw, ch, 19 * cw + 4, n * ch + ch);
     l.col_head_area = ltrb(19 * cw + 4, ch, 4 * cw * (n + 3) + 19 * cw + 4, n * ch + ch);
     l.row_head_area = ltrb(cw, (n + 1) * ch, 19 * cw + 4, 2 * n * ch + (n + 1) * ch);
-    l.cell_area = ltrb(19 * cw + 4, (n + 1) * ch, 4 * n * cw + 19 * cw + 4, 2 * n * ch + (n + 1) * ch);
+    l.cell_area =
+        ltrb(19 * cw + 4, (n + 1) * ch, 4 * n * cw + 19 * cw + 4, 2 * n * ch + (n + 1) * ch);
     const int area_right = l.area.right() + 1;
     const int area_bottom = l.area.bottom() + 1;
     l.out_area = ltrb(area_right + 2 * cw, l.area.top(), area_right + 24 * cw, area_bottom);

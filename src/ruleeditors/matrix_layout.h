@@ -11,7 +11,7 @@
 #include <vector>
 
 struct MatrixLayout {
-    int n = 3;  // rows and columns
+    int n = 3;            // rows and columns
     QRect area;           // where clicks and the tool cursor count
     QRect axis_area;      // the two axis combos
     QRect col_head_area;  // the column attributes' names

@@ -1,9 +1,9 @@
 #include "ruleeditors/operator_glyph.h"
 
 #include <QFontMetrics>
-#include <algorithm>
 #include <QPainter>
 #include <QRect>
+#include <algorithm>
 
 #include "model/ruleset.h"
 

@@ -110,9 +110,7 @@ void RuleMatrix::sync(const Variable* leaving, const Member* leaving_member) {
         kept.push_back(s);
     }
     selectors_ = std::move(kept);
-    const auto still_input = [&](const Variable* v) {
-        return v && v != leaving && has(inputs, v);
-    };
+    const auto still_input = [&](const Variable* v) { return v && v != leaving && has(inputs, v); };
     if (!still_input(col_variable_)) {
         col_variable_ = nullptr;
     }
@@ -121,8 +119,8 @@ void RuleMatrix::sync(const Variable* leaving, const Member* leaving_member) {
     }
     if (output_) {
         const Variable* v = output_->variable;
-        if (output_ == leaving_member || !v || v == leaving ||
-            !has(rule_set_->outputs, v) || !has(v->members, output_)) {
+        if (output_ == leaving_member || !v || v == leaving || !has(rule_set_->outputs, v) ||
+            !has(v->members, output_)) {
             output_ = nullptr;
         }
     }

@@ -21,6 +21,7 @@
 #include "platform/debug.h"
 #include "platform/messages.h"
 #include "ruleeditors/operator_glyph.h"
+#include "ruleeditors/weight_dialog.h"
 #include "shell/commands.h"
 #include "shell/control_id.h"
 #include "shell/frame.h"
@@ -87,6 +88,8 @@ RuleMatrixWindow::RuleMatrixWindow(RuleSet* rule_set)
     setPalette(pal);
     setAutoFillBackground(true);
     setMouseTracking(true);
+    dialogs.weight = [this](FuzzyOp* op) { return weight_dialog(this, op); };
+    dialogs.gamma = [this](FuzzyOp* op) { return gamma_dialog(this, op); };
 
     col_combo_ = new QComboBox(this);
     set_control_id(col_combo_, kColComboId);
@@ -384,9 +387,9 @@ void RuleMatrixWindow::on_output_changed() {
 void RuleMatrixWindow::on_selector_changed(int i) {
     QComboBox* combo = selectors_[i];
     const int index = combo->currentIndex();
-    Member* choice = index < 0 ? nullptr
-                               : static_cast<Member*>(
-                                     combo->itemData(index, kMemberRole).value<void*>());
+    Member* choice = index < 0
+                         ? nullptr
+                         : static_cast<Member*>(combo->itemData(index, kMemberRole).value<void*>());
     matrix_->set_choice(i, choice);
     matrix_->rebuild_fixed();
     repaint_cells(matrix_->find_rules());
@@ -426,9 +429,13 @@ MsgResult RuleMatrixWindow::on_message(std::uint32_t msg, WParam wparam, LParam 
 }
 
 void RuleMatrixWindow::set_tool(int tool) {
+    const QMdiSubWindow* sub = mdi_frame();
+    const bool active = sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
     check_tool(false);
     tool_ = tool;
-    check_tool(true);
+    if (active) {
+        check_tool(true);
+    }
     if (layout_.area.contains(mapFromGlobal(QCursor::pos()))) {
         setCursor(matrix_tool_cursor(tool_));
     }
@@ -439,10 +446,6 @@ void RuleMatrixWindow::set_tool(int tool) {
 void RuleMatrixWindow::check_tool(bool checked) {
     Frame* frame = main_frame();
     if (!frame) {
-        return;
-    }
-    const QMdiSubWindow* sub = mdi_frame();
-    if (checked && (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() != sub)) {
         return;
     }
     if (MenuSet* menu = frame->menu(MenuKind::RuleMat)) {
@@ -597,9 +600,8 @@ void RuleMatrixWindow::paint_grid(QPainter& p) {
 void RuleMatrixWindow::paint_cell(QPainter& p, int i, int j) {
     const MatrixCell& cell = matrix_->cell(i, j);
     const QRect r = matrix_cell_rect(layout_, i, j);
-    const int level =
-        matrix_fill_level(cell.op != nullptr, cell.weight != nullptr,
-                          cell.weight ? cell.weight->param : 1.0);
+    const int level = matrix_fill_level(cell.op != nullptr, cell.weight != nullptr,
+                                        cell.weight ? cell.weight->param : 1.0);
     QImage pattern(8, 8, QImage::Format_RGB32);
     const QRgb face = palette().color(QPalette::Button).rgb();
     for (int y = 0; y < 8; ++y) {

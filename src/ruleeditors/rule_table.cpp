@@ -46,8 +46,9 @@ std::vector<RuleTableRow> rule_table_rows(const RuleSet* rule_set) {
         if (n->kind != NODE_OPERATOR || n->op_type == OP_WEIGHT) {
             continue;
         }
-        RuleTableRow row{static_cast<int>(rows.size()) + 1, n, std::vector<const Member*>(nin),
-                         false, 1.0, std::vector<const Member*>(nout)};
+        RuleTableRow row{
+            static_cast<int>(rows.size()) + 1, n, std::vector<const Member*>(nin), false, 1.0,
+            std::vector<const Member*>(nout)};
         place(row.inputs, n->inputs, rule_set->inputs);
         const ObjList* conclusions = n->outputs;
         const auto* first = static_cast<const FuzzyOp*>(objlist_first(n->outputs));

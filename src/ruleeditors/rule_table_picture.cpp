@@ -30,7 +30,8 @@ void frame(QPainter& p, const QRect& r, const QColor& top_left, const QColor& bo
 void text(QPainter& p, const QRect& r, const QString& s, bool centred, int indent) {
     p.setPen(Qt::black);
     const QRect box = centred ? r : r.adjusted(indent, 0, 0, 0);
-    p.drawText(box, Qt::AlignVCenter | Qt::TextSingleLine | (centred ? Qt::AlignHCenter : Qt::AlignLeft),
+    p.drawText(box,
+               Qt::AlignVCenter | Qt::TextSingleLine | (centred ? Qt::AlignHCenter : Qt::AlignLeft),
                s);
 }
 

@@ -1,6 +1,7 @@
 #include "ruleeditors/rule_text_window.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -31,9 +32,10 @@ namespace {
 constexpr int kEditId = 100;
 constexpr int kApplyId = 101;
 
-// The face a new window starts with: the screen's fixed-width font.
+// The face a new window starts with: the screen's fixed-width font, by the
+// name of the face it resolves to (the font dialog lists real faces).
 QString fixed_face() {
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
 }
 
 QFont text_font(const QString& face, int points, int flags) {

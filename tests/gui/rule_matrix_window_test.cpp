@@ -1,0 +1,249 @@
+// The rule matrix window driven with real mouse events: its controls, the
+// cells the tools act on, the weight dialog, the tool cycle with the menu's
+// check mark, and how it follows the notifications about its attributes.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include "foundation/errors.h"
+#include "rule_views_fixture.h"
+#include "ruleeditors/rule_matrix_window.h"
+#include "shell/commands.h"
+#include "shell/shell_state.h"
+#include "vareditor/member_palette.h"
+
+namespace {
+
+class RuleMatrixWindowTest : public RuleViewsFixture {
+  protected:
+    RuleMatrixWindow* open_matrix() { return open<RuleMatrixWindow>(EDIT_MATRIX); }
+    void click(RuleMatrixWindow* mw, int i, int j, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(mw, button, {}, matrix_cell_rect(mw->layout(), i, j).center());
+    }
+    // White pixels in the top four rows of the pattern at a cell's top left
+    // (clear of the symbol in the middle): 32 when all white.
+    static int white_in_corner(RuleMatrixWindow* mw, int i, int j) {
+        const QImage image = mw->grab().toImage();
+        const QRect c = matrix_cell_rect(mw->layout(), i, j);
+        int white = 0;
+        for (int dy = 0; dy < 4; ++dy) {
+            for (int dx = 0; dx < 8; ++dx) {
+                white += (image.pixel(c.left() + dx, c.top() + dy) & 0xFFFFFF) == 0xFFFFFF;
+            }
+        }
+        return white;
+    }
+    bool tool_checked(int tool) {
+        for (QMenu* popup : frame->menu(MenuKind::RuleMat)->popups) {
+            if (QAction* a = menu_find_command(popup, tool)) {
+                return a->isChecked();
+            }
+        }
+        return false;
+    }
+    static QString names(const QComboBox* combo) {
+        QStringList list;
+        for (int k = 0; k < combo->count(); ++k) {
+            list << combo->itemText(k);
+        }
+        return list.join(QLatin1Char(' '));
+    }
+    void type_factor(const QString& text) {
+        dialogs.then([text](QDialog* d) {
+            auto* edit = find_control<QLineEdit>(d, 101);
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+        });
+    }
+};
+
+TEST_F(RuleMatrixWindowTest, OpensWithAxesOutputAndSelectors) {
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    EXPECT_EQ(mw->mdi_frame()->windowTitle(), QStringLiteral("Regelmenge: R"));
+    EXPECT_EQ(frame->installed_menu(), MenuKind::RuleMat);
+    for (int tool = CMD_DRAW_AND; tool <= CMD_DRAW_WEIGHTING; ++tool) {
+        EXPECT_TRUE(frame->command_available(tool)) << tool;
+    }
+    EXPECT_FALSE(frame->command_available(CMD_DRAW_CONNECTION));
+    EXPECT_EQ(mw->size(), mw->layout().client);
+    EXPECT_EQ(names(mw->col_combo()), QStringLiteral("x y w"));
+    EXPECT_EQ(mw->col_combo()->currentText(), QStringLiteral("x"));
+    EXPECT_EQ(mw->row_combo()->currentText(), QStringLiteral("y"));
+    EXPECT_EQ(mw->out_combo()->currentText(), QStringLiteral("z"));
+    ASSERT_EQ(mw->out_list()->count(), 2);
+    EXPECT_TRUE(mw->out_list()->item(0)->isSelected());
+    EXPECT_EQ(mw->model().output(), m(z, 0));
+    // The axis variables' selectors are greyed and show nothing; w's offers
+    // "nicht beachten" and its attributes.
+    ASSERT_NE(mw->selector(2), nullptr);
+    EXPECT_EQ(mw->selector(0)->objectName(), QStringLiteral("id104"));
+    EXPECT_FALSE(mw->selector(0)->isEnabled());
+    EXPECT_EQ(mw->selector(0)->currentIndex(), -1);
+    EXPECT_FALSE(mw->selector(1)->isEnabled());
+    EXPECT_TRUE(mw->selector(2)->isEnabled());
+    EXPECT_EQ(names(mw->selector(2)), QStringLiteral("nicht beachten w1 w2"));
+    EXPECT_EQ(mw->selector(2)->currentText(), QStringLiteral("nicht beachten"));
+    EXPECT_TRUE(tool_checked(CMD_DRAW_AND));
+}
+
+TEST_F(RuleMatrixWindowTest, ClicksMakeAndRemoveRulesAndBeepOutsideTheUsedCells) {
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    ASSERT_EQ(mw->model().size(), 3);
+    // Rows are y's two attributes: the third row is empty.
+    for (int j = 0; j < 3; ++j) {
+        click(mw, 2, j);
+    }
+    EXPECT_EQ(platform.beeps, 3);
+    EXPECT_EQ(operators(), 0);
+    EXPECT_EQ(white_in_corner(mw, 1, 2), 0);
+
+    click(mw, 1, 2);
+    ASSERT_EQ(operators(), 1);
+    EXPECT_TRUE(get_modified());
+    const FuzzyOp* op = mw->model().cell(1, 2).op;
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->op_type, OP_AND);
+    EXPECT_EQ(white_in_corner(mw, 1, 2), 32);
+    // A click beside the cells does nothing.
+    QTest::mouseClick(mw, Qt::LeftButton, {}, mw->layout().row_head_area.center());
+    EXPECT_EQ(operators(), 1);
+    EXPECT_EQ(platform.beeps, 3);
+    // The same tool again removes the rule.
+    click(mw, 1, 2);
+    EXPECT_EQ(operators(), 0);
+}
+
+TEST_F(RuleMatrixWindowTest, AWeightOfAHalfFillsHalfTheCellAndOneRemovesIt) {
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    click(mw, 0, 0);
+    send_message(mw->handle(), WM_COMMAND, CMD_DRAW_WEIGHTING, 0);
+    type_factor(QStringLiteral("0.5"));
+    click(mw, 0, 0);
+    const MatrixCell& c = mw->model().cell(0, 0);
+    ASSERT_NE(c.weight, nullptr);
+    EXPECT_EQ(c.weight->param, 0.5);
+    EXPECT_EQ(white_in_corner(mw, 0, 0), 16);
+    EXPECT_EQ(operators(), 2);
+
+    type_factor(QStringLiteral("1.0"));
+    click(mw, 0, 0);
+    EXPECT_EQ(mw->model().cell(0, 0).weight, nullptr);
+    EXPECT_EQ(operators(), 1);
+    EXPECT_EQ(white_in_corner(mw, 0, 0), 32);
+}
+
+TEST_F(RuleMatrixWindowTest, RightClicksCycleTheToolsAndTheCheckMarkFollows) {
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    const int expected[] = {44, 45, 46, 47, 48, 49, 43};
+    for (int tool : expected) {
+        click(mw, 0, 0, Qt::RightButton);
+        EXPECT_EQ(mw->tool(), tool);
+        EXPECT_TRUE(tool_checked(tool));
+        EXPECT_FALSE(tool_checked(tool == 43 ? 49 : tool - 1));
+    }
+    EXPECT_EQ(operators(), 0);
+    // The menu command sets the tool as well.
+    frame->command(CMD_DRAW_SUM);
+    EXPECT_EQ(mw->tool(), CMD_DRAW_SUM);
+    EXPECT_TRUE(tool_checked(CMD_DRAW_SUM));
+}
+
+TEST_F(RuleMatrixWindowTest, AxesAndSelectorsChooseTheCells) {
+    builder::rule(r, OP_AND, {m(x, 0), m(y, 0), m(w, 1)}, m(z, 0));
+    builder::rule(r, OP_OR, {m(x, 0), m(x, 2)}, m(z, 0));
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    EXPECT_EQ(mw->model().cell(0, 0).op, nullptr);
+    mw->selector(2)->setCurrentIndex(2);  // w2
+    ASSERT_NE(mw->model().cell(0, 0).op, nullptr);
+    EXPECT_EQ(mw->model().cell(0, 0).op->op_type, OP_AND);
+
+    // x on both axes: only the diagonal and above; w2 falls out of the
+    // rules because it is still chosen.
+    mw->selector(2)->setCurrentIndex(0);
+    mw->row_combo()->setCurrentIndex(0);
+    EXPECT_FALSE(mw->selector(0)->isEnabled());
+    EXPECT_TRUE(mw->selector(1)->isEnabled());
+    ASSERT_NE(mw->model().cell(0, 2).op, nullptr);
+    EXPECT_EQ(mw->model().cell(0, 2).op->op_type, OP_OR);
+    const int beeps = platform.beeps;
+    click(mw, 2, 0);
+    EXPECT_EQ(platform.beeps, beeps + 1);
+    click(mw, 1, 1);
+    ASSERT_NE(mw->model().cell(1, 1).op, nullptr);
+    EXPECT_EQ(objlist_count(mw->model().cell(1, 1).op->inputs), 1);
+}
+
+TEST_F(RuleMatrixWindowTest, ALockedRuleSetShowsErrorFiftyTwo) {
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    r->lock_flags = RS_LOCK_RULES;
+    click(mw, 0, 0);
+    EXPECT_EQ(operators(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), std::string(error_message(kErrRulesInUse)));
+    EXPECT_FALSE(get_modified());
+}
+
+TEST_F(RuleMatrixWindowTest, FollowsAddedAndDeletedAttributes) {
+    builder::rule(r, OP_AND, {m(x, 1), m(y, 0)}, m(z, 1));
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    const QSize before = mw->size();
+    // x gets a fourth attribute: a 4 × 4 matrix in a larger window.
+    Member* x4 = builder::member(x, "x4");
+    send_message(r->window, UM_MEMBER_ADDED, 0, to_lparam(x4));
+    EXPECT_EQ(mw->model().size(), 4);
+    EXPECT_EQ(mw->layout().n, 4);
+    EXPECT_GT(mw->size().width(), before.width());
+    EXPECT_TRUE(mw->model().cell(0, 3).complete());
+
+    // The output shown is z2; deleting z1 keeps it.
+    QTest::mouseClick(mw->out_list()->viewport(), Qt::LeftButton, {},
+                      mw->out_list()->visualItemRect(mw->out_list()->item(1)).center());
+    ASSERT_EQ(mw->model().output(), m(z, 1));
+    ASSERT_NE(mw->model().cell(0, 1).op, nullptr);
+    delete_member(m(z, 0));
+    ASSERT_EQ(mw->out_list()->count(), 1);
+    EXPECT_EQ(member_of(mw->out_list()->model()->index(0, 0)), m(z, 0));
+    EXPECT_EQ(mw->model().output(), m(z, 0));
+    ASSERT_NE(mw->model().cell(0, 1).op, nullptr);
+
+    // Deleting the chosen attribute of w puts its selector back on
+    // "nicht beachten"; deleting x4 shrinks the matrix again.
+    mw->selector(2)->setCurrentIndex(1);
+    delete_member(m(w, 0));
+    EXPECT_EQ(mw->selector(2)->currentText(), QStringLiteral("nicht beachten"));
+    EXPECT_EQ(mw->selector(2)->count(), 2);
+    delete_member(x4);
+    EXPECT_EQ(mw->model().size(), 3);
+    EXPECT_EQ(mw->size(), mw->layout().client);
+}
+
+TEST_F(RuleMatrixWindowTest, ADeletedInputLosesItsSelectorAndAxis) {
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    // The rule net deletes y, the row variable.
+    send_message(r->window, UM_VARIABLE_DELETING, 0, to_lparam(y));
+    ASSERT_EQ(variable_delete(project, y), MODEL_OK);
+    send_message(r->window, UM_VARIABLE_DELETED, 0, to_lparam(y));
+    EXPECT_EQ(names(mw->col_combo()), QStringLiteral("x w"));
+    EXPECT_EQ(mw->col_combo()->currentText(), QStringLiteral("x"));
+    // The neighbour of the variable gone takes its place.
+    EXPECT_EQ(mw->row_combo()->currentText(), QStringLiteral("w"));
+    EXPECT_EQ(mw->model().selectors().size(), 2u);
+    EXPECT_EQ(mw->selector(2), nullptr);
+    click(mw, 0, 0);
+    EXPECT_EQ(operators(), 1);
+}
+
+}  // namespace

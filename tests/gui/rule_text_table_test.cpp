@@ -1,0 +1,195 @@
+// The rule text window and the rule table, driven with real key and mouse
+// events: the text and its button, the font, the run lock; the table's rows,
+// scrolling past fifteen rules, repainting after a rename and closing on a
+// deletion.
+
+#include <QFontInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "rule_views_fixture.h"
+#include "ruleeditors/rule_table_window.h"
+#include "ruleeditors/rule_text_window.h"
+#include "ruletext/ruletext_apply.h"
+#include "shell/commands.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+class RuleTextWindowTest : public RuleViewsFixture {
+  protected:
+    RuleTextWindow* open_text() { return open<RuleTextWindow>(EDIT_TEXT); }
+    void click_apply(RuleTextWindow* tw) { QTest::mouseClick(tw->apply_button(), Qt::LeftButton); }
+    // Replaces the whole text by typing.
+    static void retype(RuleTextWindow* tw, const QString& text) {
+        tw->edit()->setFocus();
+        tw->edit()->selectAll();
+        QTest::keyClick(tw->edit(), Qt::Key_Delete);
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n')) {
+                QTest::keyClick(tw->edit(), Qt::Key_Return);
+            } else if (c == QLatin1Char('\t')) {
+                QTest::keyClick(tw->edit(), Qt::Key_Tab);
+            } else {
+                QTest::keyClick(tw->edit(), c.toLatin1());
+            }
+        }
+    }
+};
+
+TEST_F(RuleTextWindowTest, AnEmptyRuleSetOpensEmptyAndTheTextIsFixedWidth) {
+    RuleTextWindow* tw = open_text();
+    ASSERT_NE(tw, nullptr);
+    EXPECT_EQ(frame->installed_menu(), MenuKind::RuleText);
+    EXPECT_TRUE(frame->command_available(CMD_FONT));
+    EXPECT_TRUE(tw->edit()->toPlainText().isEmpty());
+    EXPECT_EQ(tw->edit()->objectName(), QStringLiteral("id100"));
+    EXPECT_EQ(tw->apply_button()->text(), QStringLiteral("Übernehmen"));
+    EXPECT_FALSE(tw->apply_button()->isEnabled());
+    EXPECT_TRUE(QFontInfo(tw->edit()->font()).fixedPitch());
+}
+
+TEST_F(RuleTextWindowTest, TheButtonFollowsEditsAndApplyRebuildsTheRules) {
+    builder::rule(r, OP_AND, {m(x, 0), m(y, 1)}, m(z, 0));
+    RuleTextWindow* tw = open_text();
+    ASSERT_NE(tw, nullptr);
+    const QString generated = tw->edit()->toPlainText();
+    ASSERT_TRUE(generated.startsWith(QStringLiteral("WENN ")));
+    // A key typed enables the button, taking it back disables it again.
+    tw->edit()->setFocus();
+    tw->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClick(tw->edit(), Qt::Key_Space);
+    EXPECT_TRUE(tw->apply_button()->isEnabled());
+    QTest::keyClick(tw->edit(), Qt::Key_Backspace);
+    EXPECT_FALSE(tw->apply_button()->isEnabled());
+
+    // Text the parser refuses: the message, the text and the rules stay.
+    retype(tw, QStringLiteral("WENN x IST gross DANN z IST z1"));
+    ASSERT_TRUE(tw->apply_button()->isEnabled());
+    click_apply(tw);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8(kRuleTextRefused));
+    EXPECT_EQ(tw->edit()->toPlainText(), QStringLiteral("WENN x IST gross DANN z IST z1"));
+    EXPECT_EQ(operators(), 1);
+    EXPECT_FALSE(get_modified());
+    EXPECT_TRUE(tw->apply_button()->isEnabled());
+
+    // Two rules understood: rebuilt, marked modified, the button off.
+    const QString two = QStringLiteral(
+        "WENN (x IST x2) UND (w IST w1)\n\tDANN (z IST z2)\n\nWENN (y IST y1) ODER (x IST "
+        "x3)\n\tDANN (z IST z1)\n");
+    retype(tw, two);
+    click_apply(tw);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(operators(), 2);
+    EXPECT_TRUE(get_modified());
+    EXPECT_FALSE(tw->apply_button()->isEnabled());
+    EXPECT_EQ(tw->edit()->toPlainText(), two);
+}
+
+TEST_F(RuleTextWindowTest, ARunMakesTheTextReadOnly) {
+    builder::rule(r, OP_AND, {m(x, 0)}, m(z, 0));
+    RuleTextWindow* tw = open_text();
+    ASSERT_NE(tw, nullptr);
+    const QString text = tw->edit()->toPlainText();
+    tw->edit()->setFocus();
+    QTest::keyClick(tw->edit(), Qt::Key_A);
+    ASSERT_TRUE(tw->apply_button()->isEnabled());
+    send_message(frame->handle(), UM_SIM_STARTED, 0, 0);
+    ASSERT_EQ(sim_running, 1);
+    EXPECT_TRUE(tw->edit()->isReadOnly());
+    EXPECT_FALSE(tw->apply_button()->isEnabled());
+    QTest::keyClick(tw->edit(), Qt::Key_B);
+    EXPECT_FALSE(tw->edit()->toPlainText().contains(QLatin1Char('b')));
+
+    send_message(frame->handle(), UM_SIM_STOPPED, 0, 0);
+    EXPECT_FALSE(tw->edit()->isReadOnly());
+    EXPECT_TRUE(tw->apply_button()->isEnabled());
+    QTest::keyClick(tw->edit(), Qt::Key_B);
+    EXPECT_TRUE(tw->edit()->toPlainText().contains(QLatin1Char('b')));
+}
+
+TEST_F(RuleTextWindowTest, TheFontDialogChangesTheLookButNotTheText) {
+    builder::rule(r, OP_OR, {m(x, 2), m(y, 0)}, m(z, 1));
+    RuleTextWindow* tw = open_text();
+    ASSERT_NE(tw, nullptr);
+    const QString text = tw->edit()->toPlainText();
+    const QFont before = tw->edit()->font();
+    const QString face = tw->face();
+    // Picks a face and a size in the dialog by clicking their rows.
+    const auto choose = [this](const QString& face_name, const QString& size) {
+        dialogs.then([face_name, size](QDialog* d) {
+            for (const auto& [id, text] : {std::pair{101, face_name}, std::pair{103, size}}) {
+                auto* list = find_control<QListWidget>(d, id);
+                const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+                ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+                list->scrollToItem(found.front());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(found.front()).center());
+            }
+            QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+        });
+    };
+    // A larger size of the same face: a larger font, the same text.
+    choose(face, QStringLiteral("20"));
+    frame->command(CMD_FONT);
+    EXPECT_EQ(tw->face(), face);
+    EXPECT_EQ(tw->font_size(), 20);
+    EXPECT_GT(tw->edit()->font().pixelSize(), before.pixelSize());
+    EXPECT_EQ(tw->edit()->font().family(), before.family());
+    EXPECT_EQ(tw->edit()->toPlainText(), text);
+}
+
+class RuleTableWindowTest : public RuleViewsFixture {
+  protected:
+    RuleTableWindow* open_table() { return open<RuleTableWindow>(EDIT_TABLE); }
+};
+
+TEST_F(RuleTableWindowTest, FifteenRowsAndAScrollBarForTheRest) {
+    for (int k = 0; k < 20; ++k) {
+        builder::rule(r, OP_AND, {m(x, k % 3), m(y, k / 3 % 2), m(w, k / 6 % 2)}, m(z, k % 2));
+    }
+    RuleTableWindow* tw = open_table();
+    ASSERT_NE(tw, nullptr);
+    EXPECT_EQ(frame->installed_menu(), MenuKind::RuleTable);
+    QScrollBar* bar = tw->scroll_bar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 5);
+    EXPECT_EQ(tw->first_rule(), 0);
+    // The whole table and its scroll bar fit the window.
+    EXPECT_TRUE(tw->rect().contains(bar->geometry()));
+    const QImage top = tw->grab().toImage();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+    EXPECT_EQ(tw->first_rule(), 1);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(tw->first_rule(), 5);
+    EXPECT_NE(tw->grab().toImage(), top);
+
+    // With fifteen rules or fewer there is nothing to scroll.
+    frame->close_project_windows();
+    ruleset_clear_network(r);
+    builder::rule(r, OP_AND, {m(x, 0)}, m(z, 0));
+    tw = open_table();
+    ASSERT_NE(tw, nullptr);
+    EXPECT_FALSE(tw->scroll_bar()->isVisible());
+}
+
+TEST_F(RuleTableWindowTest, ARenameRepaintsADeletionCloses) {
+    builder::rule(r, OP_AND, {m(x, 0), m(y, 1)}, m(z, 0));
+    RuleTableWindow* tw = open_table();
+    ASSERT_NE(tw, nullptr);
+    const QImage before = tw->grab().toImage();
+    text_set(m(x, 0)->name, "winzig", kNameChars);
+    send_message(r->window, UM_MEMBER_EDITED, 0, to_lparam(m(x, 0)));
+    EXPECT_NE(tw->grab().toImage(), before);
+
+    const Window handle = tw->handle();
+    delete_member(m(y, 1));
+    QTest::qWait(1);
+    EXPECT_EQ(r->window, nullptr);
+    EXPECT_EQ(OrbWindow::from_handle(handle), nullptr);
+}
+
+}  // namespace
