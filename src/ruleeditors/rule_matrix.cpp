@@ -5,22 +5,16 @@
 #include <limits>
 
 #include "foundation/objlist.h"
+#include "model/graph.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/status.h"
 #include "model/variable.h"
 #include "shell/commands.h"
 
-namespace {
+using model_graph::has;
 
-bool has(const ObjList* list, const void* element) {
-    for (const void* e : objlist_items<const void>(list)) {
-        if (e == element) {
-            return true;
-        }
-    }
-    return false;
-}
+namespace {
 
 Member* member_at(const Variable* v, int index) {
     if (!v) {

@@ -1,4 +1,5 @@
 #include "ruleeditors/rule_matrix_window.h"
+#include "ruleeditors/rule_set_view.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -83,10 +84,7 @@ RuleMatrixWindow::RuleMatrixWindow(RuleSet* rule_set)
     if (!matrix_->valid()) {
         return;
     }
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    set_button_face_background(this);
     setMouseTracking(true);
     dialogs.weight = [this](FuzzyOp* op) { return weight_dialog(this, op); };
     dialogs.gamma = [this](FuzzyOp* op) { return gamma_dialog(this, op); };
@@ -118,26 +116,20 @@ RuleMatrixWindow::RuleMatrixWindow(RuleSet* rule_set)
     apply_axis_rule();
     filling_ = false;
 
-    connect(col_combo_, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_) {
-            on_axis_changed();
-        }
-    });
-    connect(row_combo_, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_) {
-            on_axis_changed();
-        }
-    });
-    connect(out_combo_, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_) {
-            on_output_variable_changed();
-        }
-    });
-    connect(out_list_, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!filling_) {
-            on_output_changed();
-        }
-    });
+    // The user's choices; the lists' own changes while they are filled
+    // are none.
+    const auto on_choice = [this](auto* control, auto signal, void (RuleMatrixWindow::*act)()) {
+        connect(control, signal, this, [this, act] {
+            if (!filling_) {
+                (this->*act)();
+            }
+        });
+    };
+    on_choice(col_combo_, &QComboBox::currentIndexChanged, &RuleMatrixWindow::on_axis_changed);
+    on_choice(row_combo_, &QComboBox::currentIndexChanged, &RuleMatrixWindow::on_axis_changed);
+    on_choice(out_combo_, &QComboBox::currentIndexChanged,
+              &RuleMatrixWindow::on_output_variable_changed);
+    on_choice(out_list_, &QListWidget::itemSelectionChanged, &RuleMatrixWindow::on_output_changed);
 
     matrix_->recompute();
     layout_ = matrix_layout(matrix_->size(), static_cast<int>(matrix_->selectors().size()),
@@ -625,9 +617,5 @@ OrbWindow* create_rule_matrix_window(QMdiArea* client, Project*, RuleSet* rule_s
         delete window;
         return nullptr;
     }
-    mdi_create(client, window, ruleset_window_title(rule_set));
-    if (QMdiSubWindow* sub = window->mdi_frame()) {
-        sub->resize(sub->size() - window->size() + window->sizeHint());
-    }
-    return window;
+    return show_rule_set_view(client, window);
 }

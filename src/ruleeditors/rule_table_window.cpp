@@ -1,8 +1,8 @@
 #include "ruleeditors/rule_table_window.h"
+#include "ruleeditors/rule_set_view.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -10,16 +10,12 @@
 #include "foundation/objlist.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
-#include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/window_kinds.h"
 
 RuleTableWindow::RuleTableWindow(RuleSet* rule_set)
     : rule_set_(rule_set), font_(rule_table_font()), metrics_(rule_table_metrics(font_)) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    set_button_face_background(this);
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->setPageStep(kRuleTableVisibleRows);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { update(); });
@@ -109,10 +105,5 @@ OrbWindow* create_rule_table_window(QMdiArea* client, Project*, RuleSet* rule_se
     if (!client || !rule_set) {
         return nullptr;
     }
-    auto* window = new RuleTableWindow(rule_set);
-    mdi_create(client, window, ruleset_window_title(rule_set));
-    if (QMdiSubWindow* sub = window->mdi_frame()) {
-        sub->resize(sub->sizeHint());
-    }
-    return window;
+    return show_rule_set_view(client, new RuleTableWindow(rule_set));
 }

@@ -1,9 +1,9 @@
 #include "ruleeditors/rule_text_window.h"
+#include "ruleeditors/rule_set_view.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,7 +21,6 @@
 #include "shell/control_id.h"
 #include "shell/font_dialog.h"
 #include "shell/font_service.h"
-#include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
@@ -56,10 +55,7 @@ QString rule_text_of(RuleSet* rule_set) {
 }
 
 RuleTextWindow::RuleTextWindow(RuleSet* rule_set) : rule_set_(rule_set), face_(fixed_face()) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    set_button_face_background(this);
 
     edit_ = new QPlainTextEdit(this);
     set_control_id(edit_, kEditId);
@@ -180,10 +176,5 @@ OrbWindow* create_rule_text_window(QMdiArea* client, Project*, RuleSet* rule_set
     if (!client || !rule_set) {
         return nullptr;
     }
-    auto* window = new RuleTextWindow(rule_set);
-    mdi_create(client, window, ruleset_window_title(rule_set));
-    if (QMdiSubWindow* sub = window->mdi_frame()) {
-        sub->resize(sub->sizeHint());
-    }
-    return window;
+    return show_rule_set_view(client, new RuleTextWindow(rule_set));
 }

@@ -1,7 +1,6 @@
 #pragma once
-// A frame with the rule editors registered and a project for their views:
-// inputs x (x1 x2 x3), y (y1 y2), w (w1 w2), output z (z1 z2), one rule set
-// "R" reading x, y, w and writing z.
+// A frame with the rule editors registered and the rule editors' project
+// (ruleeditors/rule_set_project.h).
 
 #include <QMdiSubWindow>
 #include <QTest>
@@ -10,11 +9,12 @@
 #include "frame_fixture.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
+#include "ruleeditors/rule_set_project.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "shell/window_kinds.h"
 #include "support/project_builder.h"
 
-class RuleViewsFixture : public FrameFixture {
+class RuleViewsFixture : public FrameFixture, public RuleSetProject {
   protected:
     void SetUp() override {
         FrameFixture::SetUp();
@@ -24,13 +24,7 @@ class RuleViewsFixture : public FrameFixture {
         frame->show();
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-        x = builder::variable(project, "x", {"x1", "x2", "x3"});
-        y = builder::variable(project, "y", {"y1", "y2"});
-        w = builder::variable(project, "w", {"w1", "w2"});
-        z = builder::variable(project, "z", {"z1", "z2"});
-        r = builder::rule_set(project, "R", {x, y, w}, {z});
-        builder::set_kinds(project);
-        clear_modified();
+        build(project);
     }
     void TearDown() override {
         frame->close_project_windows();
@@ -50,14 +44,6 @@ class RuleViewsFixture : public FrameFixture {
         }
         return view;
     }
-    Member* m(const Variable* v, int index) { return builder::member_at(v, index); }
-    int operators() const {
-        int count = 0;
-        for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
-            count += n->kind == NODE_OPERATOR ? 1 : 0;
-        }
-        return count;
-    }
     // What the variable window sends around deleting one of its attributes.
     void delete_member(Member* member) {
         Variable* v = member->variable;
@@ -69,9 +55,4 @@ class RuleViewsFixture : public FrameFixture {
 
     ScopedWindowKinds kinds;
     DialogScript dialogs;
-    Variable* x = nullptr;
-    Variable* y = nullptr;
-    Variable* w = nullptr;
-    Variable* z = nullptr;
-    RuleSet* r = nullptr;
 };
