@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -152,6 +153,10 @@ void RuleNetCanvas::show_check_mark(bool shown) {
 void RuleNetCanvas::set_window_active(bool active) {
     window_active_ = active;
     viewport()->update();
+    if (active) {
+        just_activated_ = true;
+        QTimer::singleShot(0, this, [this] { just_activated_ = false; });
+    }
 }
 
 void RuleNetCanvas::set_active(NetSymbol symbol) {
@@ -203,6 +208,11 @@ void RuleNetCanvas::scrollContentsBy(int, int) {
 }
 
 void RuleNetCanvas::mousePressEvent(QMouseEvent* event) {
+    if (just_activated_) {
+        just_activated_ = false;
+        swallow_release_ = true;
+        return;
+    }
     if (!project_ || event->button() != Qt::LeftButton) {
         return;
     }
@@ -246,6 +256,10 @@ void RuleNetCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void RuleNetCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (swallow_release_) {
+        swallow_release_ = false;
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         if (connecting_) {
             connecting_ = false;

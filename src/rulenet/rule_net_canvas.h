@@ -48,6 +48,9 @@ class RuleNetCanvas : public QAbstractScrollArea {
 
     // Follows the activation of the rule-net window: the active symbol is
     // shown active only while the window is (and no line is being drawn).
+    // A click that activates the window is no click into the canvas: a
+    // press in the same round of the event loop, and its release, are
+    // swallowed.
     void set_window_active(bool active);
     // Drops a cancelled copy: no symbol active, the copy out of the
     // project and freed.
@@ -96,4 +99,6 @@ class RuleNetCanvas : public QAbstractScrollArea {
     QPoint drag_ref_;
     QPoint drag_start_;
     bool copy_pending_ = false;
+    bool just_activated_ = false;
+    bool swallow_release_ = false;
 };

@@ -188,6 +188,22 @@ TEST_F(RuleNetTest, AClickOnEmptyCanvasCreatesWithTheTool) {
     EXPECT_FALSE(get_modified());
 }
 
+TEST_F(RuleNetTest, TheClickThatActivatesTheRuleNetOnlyActivatesIt) {
+    RuleNetWindow* net = open_net();
+    ASSERT_NE(net, nullptr);
+    ASSERT_TRUE(open_variable_window(in));
+    QApplication::processEvents();
+    ASSERT_NE(frame->mdi_client()->activeSubWindow(), net->mdi_frame());
+    const QPoint empty = at({40 * char_width, 20 * char_height});
+    QTest::mouseClick(view(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(frame->mdi_client()->activeSubWindow(), net->mdi_frame());
+    EXPECT_EQ(objlist_count(project->variables), 2);
+    QApplication::processEvents();
+    // Active, the next click creates.
+    dialogs.then(DialogScript::click(2));
+    QTest::mouseClick(view(), Qt::LeftButton, {}, empty);
+}
+
 TEST_F(RuleNetTest, ADraggedSymbolSnapsWhereItIsDropped) {
     ASSERT_NE(open_net(), nullptr);
     const QPoint start(in->net_x, in->net_y);
@@ -353,6 +369,9 @@ TEST_F(RuleNetTest, DeleteRemovesTheActiveSymbol) {
     // A variable with its window open.
     ASSERT_TRUE(open_variable_window(out));
     const Window window = out->window;
+    // The first click only brings the rule net to the front.
+    QTest::mouseClick(view(), Qt::LeftButton, {}, at(inside(out)));
+    QApplication::processEvents();
     QTest::mouseClick(view(), Qt::LeftButton, {}, at(inside(out)));
     QTest::keyClick(canvas(), Qt::Key_Delete);
     EXPECT_EQ(variable_find(project->variables, "aus"), nullptr);
