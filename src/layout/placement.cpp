@@ -19,36 +19,43 @@ constexpr std::int16_t kVisiting = -2;
 struct Placer {
     RuleSet* rule_set;
     std::int16_t r = 0;  // next row
-    std::int16_t d = 0;  // depth
     std::int16_t m = 2;  // last column
 
     bool owns(const FuzzyOp* n) const { return n != nullptr && n->rule_set == rule_set; }
 
-    // Places x and, depth first, the inputs it is waiting for. The walk
-    // keeps its own stack: a graph from a file may be very deep.
+    // Places x and, depth first, the inputs it is waiting for. An operator
+    // stands one column right of its deepest operator input (attributes
+    // count as column 0), so no operator shares a column with one that
+    // feeds it. The walk keeps its own stack: a graph from a file may be
+    // very deep.
     void visit(FuzzyOp* x) {
         struct Frame {
             FuzzyOp* node;
             const ObjNode* next;  // the input to visit next
             std::int16_t first_row;
+            long deepest;  // the column of the deepest input so far
         };
         std::vector<Frame> stack;
         auto enter = [&](FuzzyOp* n) {
             if (n->kind == NODE_ATTRIBUTE) {
-                if (n->role == ROLE_INPUT) {
-                    d = 0;
-                    if (n->row == kUnplaced) {
-                        n->col = 0;
-                        n->row = r++;
-                    }
+                if (n->role == ROLE_INPUT && n->row == kUnplaced) {
+                    n->col = 0;
+                    n->row = r++;
                 }
                 return;
             }
-            if (n->kind != NODE_OPERATOR || n->row != kUnplaced) {
+            if (n->kind != NODE_OPERATOR) {
+                return;
+            }
+            if (n->row != kUnplaced) {
+                // Placed before (or part of a cycle, while it is visited).
+                if (!stack.empty() && n->row != kVisiting) {
+                    stack.back().deepest = std::max<long>(stack.back().deepest, n->col);
+                }
                 return;
             }
             n->row = kVisiting;
-            stack.push_back({n, n->inputs ? n->inputs->head : nullptr, r});
+            stack.push_back({n, n->inputs ? n->inputs->head : nullptr, r, 0});
         };
         enter(x);
         while (!stack.empty()) {
@@ -63,14 +70,17 @@ struct Placer {
             }
             FuzzyOp* n = top.node;
             const std::int16_t c = top.first_row;
+            const long col = std::min<long>(top.deepest + 1, 32767);
             stack.pop_back();
-            ++d;
-            m = std::max<std::int16_t>(m, static_cast<std::int16_t>(d + 1));
+            m = static_cast<std::int16_t>(std::max<long>(m, std::min<long>(col + 1, 32767)));
             if (r == c) {
                 ++r;
             }
-            n->col = d;
+            n->col = static_cast<std::int16_t>(col);
             n->row = static_cast<std::int16_t>(c + (r - c) / 2);
+            if (!stack.empty()) {
+                stack.back().deepest = std::max(stack.back().deepest, col);
+            }
         }
     }
 };

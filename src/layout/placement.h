@@ -14,7 +14,8 @@ constexpr int kLayoutCharWidth = 8;
 constexpr int kLayoutCharHeight = 16;
 
 // Grid cells of the automatic placement: col = the column (input attributes
-// 0, operators from 1 by depth, output attributes in the last column), row =
+// 0, each operator one column right of its deepest operator input, output
+// attributes in the column after the last operator's, at least 2), row =
 // the row (operators centred between the rows of their inputs). Every
 // node's inputs and outputs are sorted by (row, col) afterwards. A null rule
 // set is ignored.

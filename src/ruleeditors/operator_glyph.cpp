@@ -6,24 +6,10 @@
 #include <algorithm>
 
 #include "model/ruleset.h"
+#include "shell/drawing_tools.h"
 
 QString operator_glyph(std::int16_t op_type) {
-    switch (op_type) {
-        case OP_AND:
-            return QStringLiteral("&");
-        case OP_OR:
-            return QStringLiteral("≥1");
-        case OP_AVERAGE:
-            return QStringLiteral("∅");
-        case OP_PRODUCT:
-            return QStringLiteral("∗");
-        case OP_SUM:
-            return QStringLiteral("+");
-        case OP_GAMMA:
-            return QStringLiteral("γ");
-        default:
-            return {};
-    }
+    return operator_sign(op_type);
 }
 
 void paint_operator_glyph(QPainter& p, const QRect& box, std::int16_t op_type, double param,

@@ -9,7 +9,8 @@
 class QPainter;
 class QRect;
 
-// The symbol of an operator type; empty for a weighting and unknown types.
+// The symbol of an operator type (operator_sign of the drawing tools);
+// empty for a weighting and unknown types.
 QString operator_glyph(std::int16_t op_type);
 
 // Paints the symbol of an operator centred in `box`, in the painter's font

@@ -1,6 +1,7 @@
 #include "shell/orb_window.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMdiSubWindow>
 #include <unordered_map>
 
@@ -109,5 +110,21 @@ void OrbWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
         run_destroy();
+    }
+}
+
+bool OrbWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                    &OrbWindow::sub_window_state_changed, Qt::UniqueConnection);
+        }
+    }
+    return QWidget::event(event);
+}
+
+void OrbWindow::sub_window_state_changed(Qt::WindowStates before, Qt::WindowStates now) {
+    if ((before ^ now) & Qt::WindowActive) {
+        on_mdi_activate(now & Qt::WindowActive);
     }
 }

@@ -44,6 +44,10 @@ class OrbWindow : public QWidget {
     // model records are gone, and must not touch them.
     virtual void on_destroy() {}
 
+    // Called when the MDI sub-window holding this window becomes the active
+    // one (true) or stops being it (false).
+    virtual void on_mdi_activate(bool /*active*/) {}
+
     // The MDI sub-window holding this window, or null when it is not an MDI
     // child.
     QMdiSubWindow* mdi_frame() const;
@@ -72,9 +76,12 @@ class OrbWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Connects on_mdi_activate when the window is put into a sub-window.
+    bool event(QEvent* event) override;
 
   private:
     void run_destroy();
+    void sub_window_state_changed(Qt::WindowStates before, Qt::WindowStates now);
 
     Window handle_;
     bool destroyed_ = false;

@@ -263,18 +263,8 @@ void VariableWindow::keyReleaseEvent(QKeyEvent* event) {
     }
 }
 
-bool VariableWindow::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates before, Qt::WindowStates now) {
-                        if ((before ^ now) & Qt::WindowActive) {
-                            set_active(now & Qt::WindowActive);
-                        }
-                    });
-        }
-    }
-    return OrbWindow::event(event);
+void VariableWindow::on_mdi_activate(bool active) {
+    set_active(active);
 }
 
 // Inactive, the children take no input: the first click only activates the

@@ -33,6 +33,7 @@ class VariableWindow : public OrbWindow {
     MenuKind menu_kind() const override;
     bool handles_command(int command) const override;
     void on_destroy() override;
+    void on_mdi_activate(bool active) override;
 
     // 60 × 17 characters.
     QSize sizeHint() const override;
@@ -52,7 +53,6 @@ class VariableWindow : public OrbWindow {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
 
   private:
     void fill_list();

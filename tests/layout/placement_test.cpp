@@ -76,6 +76,41 @@ TEST_F(PlacementTest, PlacesColumnsAndCentresRows) {
     place_node_cells(nullptr);
 }
 
+// An operator stands right of every operator feeding it, also when an
+// attribute input is visited after it or it was placed through another
+// output first: OR(AND(x1, y1), x2) -> z1 and AND -> WEIGHT -> z2.
+TEST_F(PlacementTest, OperatorsStandRightOfTheirOperatorInputs) {
+    Variable* x = builder::variable(project, "x", {"x1", "x2"});
+    Variable* y = builder::variable(project, "y", {"y1"});
+    Variable* z = builder::variable(project, "z", {"z1", "z2"});
+    RuleSet* r = builder::rule_set(project, "r", {x, y}, {z});
+    FuzzyOp* x1 = builder::node(r, x, "x1");
+    FuzzyOp* x2 = builder::node(r, x, "x2");
+    FuzzyOp* y1 = builder::node(r, y, "y1");
+    FuzzyOp* z1 = builder::node(r, z, "z1");
+    FuzzyOp* z2 = builder::node(r, z, "z2");
+    FuzzyOp* conj = ruleset_add_operator(r, OP_AND);
+    FuzzyOp* disj = ruleset_add_operator(r, OP_OR);
+    FuzzyOp* weight = ruleset_add_operator(r, OP_WEIGHT);
+    for (const auto& [target, source] :
+         std::initializer_list<std::pair<FuzzyOp*, FuzzyOp*>>{{conj, x1},
+                                                              {conj, y1},
+                                                              {disj, conj},
+                                                              {disj, x2},
+                                                              {z1, disj},
+                                                              {weight, conj},
+                                                              {z2, weight}}) {
+        ASSERT_EQ(node_link(target, source), MODEL_OK);
+    }
+    place_node_cells(r);
+    EXPECT_EQ(Cell(conj->col, conj->row), Cell(1, 1));
+    EXPECT_EQ(Cell(disj->col, disj->row), Cell(2, 1));
+    EXPECT_EQ(Cell(x2->col, x2->row), Cell(0, 2));
+    EXPECT_EQ(Cell(weight->col, weight->row), Cell(2, 3));
+    EXPECT_EQ(Cell(z1->col, z1->row), Cell(3, 1));
+    EXPECT_EQ(Cell(z2->col, z2->row), Cell(3, 3));
+}
+
 // x → R1 → m → R2 → z, and a variable of no rule set beside the input.
 // Variable columns (x, m, z) are 26 cw wide, rule-set columns 15 cw, 8 cw
 // between; each column is stacked from the top and centred on the tallest,

@@ -1,0 +1,84 @@
+#include "ruleeditors/rule_plan_window.h"
+
+#include <QIcon>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPixmap>
+
+#include "model/ruleset.h"
+#include "platform/messages.h"
+#include "ruleeditors/plan_area.h"
+#include "ruleeditors/rule_set_view.h"
+#include "shell/commands.h"
+#include "shell/menus.h"
+#include "shell/shell_state.h"
+#include "shell/window_kinds.h"
+
+namespace {
+
+// The window's icon: two boxes joined through an AND.
+QIcon rule_icon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::white);
+    p.drawLine(10, 8, 18, 16);
+    p.drawLine(10, 24, 18, 16);
+    p.drawLine(26, 16, 31, 16);
+    p.drawRect(1, 4, 9, 8);
+    p.drawRect(1, 20, 9, 8);
+    p.drawRect(17, 10, 9, 12);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+RulePlanWindow::RulePlanWindow(RuleSet* rule_set) : rule_set_(rule_set) {
+    plan_ = new PlanArea(rule_set, this);
+    setFocusProxy(plan_);
+    setWindowTitle(ruleset_window_title(rule_set));
+    setWindowIcon(rule_icon());
+}
+
+MenuKind RulePlanWindow::menu_kind() const {
+    return MenuKind::Rule;
+}
+
+bool RulePlanWindow::handles_command(int command) const {
+    return command >= CMD_DRAW_CONNECTION && command <= CMD_DRAW_PLACE;
+}
+
+QSize RulePlanWindow::sizeHint() const {
+    return {80 * char_width, 25 * char_height};
+}
+
+void RulePlanWindow::on_destroy() {
+    plan_->set_active(false);
+    if (rule_set_ && rule_set_->window == handle()) {
+        rule_set_->window = nullptr;
+    }
+}
+
+MsgResult RulePlanWindow::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
+    if (msg == WM_COMMAND && !handles_command(static_cast<int>(wparam))) {
+        return 0;
+    }
+    return plan_->on_message(msg, wparam, lparam);
+}
+
+void RulePlanWindow::resizeEvent(QResizeEvent* event) {
+    OrbWindow::resizeEvent(event);
+    plan_->setGeometry(rect());
+}
+
+void RulePlanWindow::on_mdi_activate(bool active) {
+    plan_->set_active(active);
+}
+
+OrbWindow* create_rule_plan_window(QMdiArea* client, Project*, RuleSet* rule_set) {
+    if (!client || !rule_set) {
+        return nullptr;
+    }
+    return show_rule_set_view(client, new RulePlanWindow(rule_set));
+}
