@@ -15,11 +15,7 @@
 #include "shell/commands.h"
 #include "shell/drawing_tools.h"
 #include "support/project_builder.h"
-
-// Points print as (x, y) in failures.
-inline void PrintTo(const QPoint& p, std::ostream* os) {
-    *os << "(" << p.x() << ", " << p.y() << ")";
-}
+#include "support/qt_print.h"
 
 namespace {
 
