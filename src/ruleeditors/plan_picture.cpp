@@ -6,8 +6,8 @@
 #include <QVector>
 
 #include "model/ruleset.h"
-#include "ruleeditors/plan_geometry.h"
 #include "ruleeditors/operator_glyph.h"
+#include "ruleeditors/plan_geometry.h"
 
 namespace {
 
