@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "exchange/fcl_refusal.h"
 
 namespace {
 
@@ -72,52 +73,46 @@ END_FUNCTION_BLOCK
     EXPECT_FALSE(fs::exists(dir / "s.fp"));
 }
 
-struct BadFile {
-    const char* name;
-    const char* text;
-    const char* where;  // ":LINE:COLUMN: message" after the file name
-};
-
-const BadFile kBadFiles[] = {
+const FclRefusal kBadFiles[] = {
     {"missing END_FUZZIFY",
      "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n TERM a := (0,0) (1,1);\n"
      "END_FUNCTION_BLOCK\n",
-     ":5:1: missing END_FUZZIFY (FUZZIFY x at line 3)"},
+     5, 1, "missing END_FUZZIFY (FUZZIFY x at line 3)"},
     {"unknown variable",
      "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nVAR_OUTPUT z : REAL; END_VAR\n"
      "FUZZIFY x TERM a := (0,0) (1,1); END_FUZZIFY\n"
      "DEFUZZIFY z TERM c := (0,0) (1,1); END_DEFUZZIFY\n"
      "RULEBLOCK r RULE 1 : IF v IS a THEN z IS c; END_RULEBLOCK\nEND_FUNCTION_BLOCK\n",
-     ":6:25: unknown variable 'v'"},
+     6, 25, "unknown variable 'v'"},
     {"unknown term",
      "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nVAR_OUTPUT z : REAL; END_VAR\n"
      "FUZZIFY x TERM a := (0,0) (1,1); END_FUZZIFY\n"
      "DEFUZZIFY z TERM c := (0,0) (1,1); END_DEFUZZIFY\n"
      "RULEBLOCK r RULE 1 : IF x IS b THEN z IS c; END_RULEBLOCK\nEND_FUNCTION_BLOCK\n",
-     ":6:30: unknown term 'b' of 'x'"},
+     6, 30, "unknown term 'b' of 'x'"},
     {"term wholly outside",
      "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\n"
      "FUZZIFY x RANGE := (0 .. 1); TERM a := trian 2 3 4; END_FUZZIFY\nEND_FUNCTION_BLOCK\n",
-     ":3:35: term 'a' of 'x' lies wholly outside the range 0 .. 1"},
+     3, 35, "term 'a' of 'x' lies wholly outside the range 0 .. 1"},
     {"NOT",
      "FUNCTION_BLOCK b\nVAR_INPUT x : REAL; END_VAR\nVAR_OUTPUT z : REAL; END_VAR\n"
      "RULEBLOCK r RULE 1 : IF x IS NOT a THEN z IS c; END_RULEBLOCK\nEND_FUNCTION_BLOCK\n",
-     ":4:30: NOT is not supported"},
+     4, 30, "NOT is not supported"},
     {"unsupported method",
      "FUNCTION_BLOCK b\nVAR_OUTPUT z : REAL; END_VAR\n"
      "DEFUZZIFY z TERM c := (0,0) (1,1); METHOD : CoA; END_DEFUZZIFY\nEND_FUNCTION_BLOCK\n",
-     ":3:45: defuzzification method CoA is not supported"},
+     3, 45, "defuzzification method CoA is not supported"},
 };
 
 TEST_F(Fcl, BadFilesNameTheirPlaceAndWriteNothing) {
     const fs::path out = dir / "out.fp";
-    for (const BadFile& c : kBadFiles) {
+    for (const FclRefusal& c : kBadFiles) {
         SCOPED_TRACE(c.name);
         const fs::path in = dir / "bad.fcl";
         cli_put_file(in, c.text);
         const CliResult r = cli_run({"import-fcl", in.string(), out.string()});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(in.string() + c.where), std::string::npos) << r.err;
+        EXPECT_TRUE(shows_refusal(c, r.err, in.string()));
         EXPECT_FALSE(fs::exists(out));
     }
     const CliResult r = cli_run({"import-fcl", (dir / "none.fcl").string(), out.string()});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/fcl_fixture.h"
+#include "exchange/fcl_refusal.h"
 
 #include <fstream>
 #include <sstream>
@@ -137,14 +138,6 @@ END_FUNCTION_BLOCK)",
     EXPECT_EQ(p.variable("a")->upper_bound, 1.0);
 }
 
-struct BadImport {
-    const char* name;
-    const char* rules;  // the rule block's body, on line 10 on
-    int line;
-    int column;
-    const char* message;
-};
-
 const char* const kBadHead = R"(FUNCTION_BLOCK bad
 VAR_INPUT x : REAL; END_VAR
 VAR_OUTPUT z : REAL; q : REAL; END_VAR
@@ -156,39 +149,42 @@ DEFUZZIFY q TERM c := (0, 0) (10, 1); END_DEFUZZIFY
 RULEBLOCK r
 )";
 
-const BadImport kBadImports[] = {
-    {"unknown variable", "RULE 1 : IF v IS a THEN z IS b;\n", 10, 13, "unknown variable 'v'"},
-    {"unknown term", "RULE 1 : IF x IS a THEN z IS nope;\n", 10, 30, "unknown term 'nope' of 'z'"},
-    {"conclusion on an input", "RULE 1 : IF x IS a THEN x IS a;\n", 10, 25,
+// A text of kBadHead and the given rule block body, on line 10 on.
+std::string with_rules(const char* rules) {
+    return std::string(kBadHead) + rules + "END_RULEBLOCK\nEND_FUNCTION_BLOCK\n";
+}
+
+const FclRefusal kBadImports[] = {
+    {"unknown variable", with_rules("RULE 1 : IF v IS a THEN z IS b;\n"), 10, 13,
+     "unknown variable 'v'"},
+    {"unknown term", with_rules("RULE 1 : IF x IS a THEN z IS nope;\n"), 10, 30,
+     "unknown term 'nope' of 'z'"},
+    {"conclusion on an input", with_rules("RULE 1 : IF x IS a THEN x IS a;\n"), 10, 25,
      "input 'x' cannot be concluded"},
-    {"read and written", "RULE 1 : IF x IS a THEN z IS b;\nRULE 2 : IF z IS b THEN q IS c;\n", 11,
-     1, "'z' is both read and written"},
+    {"read and written",
+     with_rules("RULE 1 : IF x IS a THEN z IS b;\nRULE 2 : IF z IS b THEN q IS c;\n"), 11, 1,
+     "'z' is both read and written"},
 };
+
+// A refused import names its place and leaves the project empty.
+void expect_refused(const FclRefusal& c) {
+    SCOPED_TRACE(c.name);
+    FclProject p;
+    ASSERT_FALSE(p.import(c.text));
+    EXPECT_TRUE(shows_refusal(c, fcl_diag_text(p.error)));
+    EXPECT_EQ(p->info, nullptr);
+    EXPECT_TRUE(objlist_is_empty(p->variables));
+}
 
 TEST(FclImport, RefusesUnknownNamesWithTheirPlace) {
     RecordingPlatform platform;
-    for (const BadImport& c : kBadImports) {
-        SCOPED_TRACE(c.name);
-        FclProject p;
-        ASSERT_FALSE(
-            p.import(std::string(kBadHead) + c.rules + "END_RULEBLOCK\nEND_FUNCTION_BLOCK\n"));
-        EXPECT_NE(p.error.message.find(c.message), std::string::npos) << p.error.message;
-        EXPECT_EQ(p.error.pos.line, c.line);
-        EXPECT_EQ(p.error.pos.column, c.column);
-        EXPECT_EQ(p->info, nullptr);
-        EXPECT_TRUE(objlist_is_empty(p->variables));
+    for (const FclRefusal& c : kBadImports) {
+        expect_refused(c);
     }
+    EXPECT_TRUE(mem_clean());
 }
 
-struct BadTerm {
-    const char* name;
-    const char* text;
-    int line;
-    int column;
-    const char* message;
-};
-
-const BadTerm kBadTerms[] = {
+const FclRefusal kBadTerms[] = {
     {"term wholly outside",
      "FUNCTION_BLOCK t\nVAR_INPUT x : REAL; END_VAR\nFUZZIFY x\n RANGE := (0 .. 10);\n"
      " TERM far := trian 20 30 40;\nEND_FUZZIFY\nEND_FUNCTION_BLOCK\n",
@@ -247,13 +243,8 @@ const BadTerm kBadTerms[] = {
 
 TEST(FclImport, RefusesTermsTheGridCannotHold) {
     RecordingPlatform platform;
-    for (const BadTerm& c : kBadTerms) {
-        SCOPED_TRACE(c.name);
-        FclProject p;
-        ASSERT_FALSE(p.import(c.text));
-        EXPECT_NE(p.error.message.find(c.message), std::string::npos) << p.error.message;
-        EXPECT_EQ(p.error.pos.line, c.line);
-        EXPECT_EQ(p.error.pos.column, c.column);
+    for (const FclRefusal& c : kBadTerms) {
+        expect_refused(c);
     }
     EXPECT_TRUE(mem_clean());
 }

@@ -1,4 +1,5 @@
 #include "exchange/fcl_parser.h"
+#include "exchange/fcl_refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -173,84 +174,83 @@ END_FUNCTION_BLOCK)";
     EXPECT_EQ(fb.warnings[0].pos.column, 3);
 }
 
-struct BadCase {
-    const char* name;
-    const char* body;  // placed after the fixed declarations below
-    int line;          // line and column within the whole text
-    int column;
-    const char* message;  // a part of the message
-};
-
 // Declarations on lines 1-3; every case starts on line 4.
 const char* const kHead =
     "FUNCTION_BLOCK b\n"
     "VAR_INPUT x : REAL; END_VAR\n"
     "VAR_OUTPUT z : REAL; END_VAR\n";
 
-const BadCase kBadCases[] = {
-    {"missing END_FUZZIFY", "FUZZIFY x\n TERM a := (0,0) (1,1);\nDEFUZZIFY z\n", 6, 1,
+// kHead, the body and the block's end, unless the body ends the text.
+std::string after_head(const char* body, bool closed = true) {
+    return std::string(kHead) + body + (closed ? "END_FUNCTION_BLOCK\n" : "");
+}
+
+const FclRefusal kBadCases[] = {
+    {"missing END_FUZZIFY", after_head("FUZZIFY x\n TERM a := (0,0) (1,1);\nDEFUZZIFY z\n"), 6, 1,
      "missing END_FUZZIFY"},
-    {"NOT before a condition", "RULEBLOCK r\n RULE 1 : IF NOT x IS a THEN z IS b;\nEND_RULEBLOCK\n",
-     5, 14, "NOT is not supported"},
-    {"NOT after IS", "RULEBLOCK r\n RULE 1 : IF x IS NOT a THEN z IS b;\nEND_RULEBLOCK\n", 5, 19,
+    {"NOT before a condition",
+     after_head("RULEBLOCK r\n RULE 1 : IF NOT x IS a THEN z IS b;\nEND_RULEBLOCK\n"), 5, 14,
      "NOT is not supported"},
-    {"hedge", "RULEBLOCK r\n RULE 1 : IF x IS very a THEN z IS b;\nEND_RULEBLOCK\n", 5, 19,
-     "hedge 'very'"},
-    {"gaussian term", "FUZZIFY x\n TERM a := gauss 5 2;\nEND_FUZZIFY\n", 5, 12,
+    {"NOT after IS",
+     after_head("RULEBLOCK r\n RULE 1 : IF x IS NOT a THEN z IS b;\nEND_RULEBLOCK\n"), 5, 19,
+     "NOT is not supported"},
+    {"hedge", after_head("RULEBLOCK r\n RULE 1 : IF x IS very a THEN z IS b;\nEND_RULEBLOCK\n"), 5,
+     19, "hedge 'very'"},
+    {"gaussian term", after_head("FUZZIFY x\n TERM a := gauss 5 2;\nEND_FUZZIFY\n"), 5, 12,
      "not piecewise linear"},
-    {"unknown form", "FUZZIFY x\n TERM a := Wiggle 5 2;\nEND_FUZZIFY\n", 5, 12,
+    {"unknown form", after_head("FUZZIFY x\n TERM a := Wiggle 5 2;\nEND_FUZZIFY\n"), 5, 12,
      "unknown membership function"},
-    {"corners out of order", "FUZZIFY x\n TERM a := trian 3 2 1;\nEND_FUZZIFY\n", 5, 12,
+    {"corners out of order", after_head("FUZZIFY x\n TERM a := trian 3 2 1;\nEND_FUZZIFY\n"), 5, 12,
      "ascending order"},
-    {"points out of order", "FUZZIFY x\n TERM a := (2, 0) (1, 1);\nEND_FUZZIFY\n", 5, 19,
-     "ascending order"},
-    {"grade above one", "FUZZIFY x\n TERM a := (2, 0) (3, 1.5);\nEND_FUZZIFY\n", 5, 7,
+    {"points out of order", after_head("FUZZIFY x\n TERM a := (2, 0) (1, 1);\nEND_FUZZIFY\n"), 5,
+     19, "ascending order"},
+    {"grade above one", after_head("FUZZIFY x\n TERM a := (2, 0) (3, 1.5);\nEND_FUZZIFY\n"), 5, 7,
      "between 0 and 1"},
-    {"centre of area", "DEFUZZIFY z\n METHOD : COA;\nEND_DEFUZZIFY\n", 5, 11,
+    {"centre of area", after_head("DEFUZZIFY z\n METHOD : COA;\nEND_DEFUZZIFY\n"), 5, 11,
      "method COA is not supported"},
-    {"mean of maximum", "DEFUZZIFY z\n METHOD : MM;\nEND_DEFUZZIFY\n", 5, 11,
+    {"mean of maximum", after_head("DEFUZZIFY z\n METHOD : MM;\nEND_DEFUZZIFY\n"), 5, 11,
      "method MM is not supported"},
-    {"bounded difference", "RULEBLOCK r\n AND : BDIF;\nEND_RULEBLOCK\n", 5, 8,
+    {"bounded difference", after_head("RULEBLOCK r\n AND : BDIF;\nEND_RULEBLOCK\n"), 5, 8,
      "AND : BDIF is not supported"},
-    {"bounded sum", "RULEBLOCK r\n OR : BSUM;\nEND_RULEBLOCK\n", 5, 7,
+    {"bounded sum", after_head("RULEBLOCK r\n OR : BSUM;\nEND_RULEBLOCK\n"), 5, 7,
      "OR : BSUM is not supported"},
-    {"product activation", "RULEBLOCK r\n ACT : PROD;\nEND_RULEBLOCK\n", 5, 8, "activation PROD"},
-    {"normed sum accumulation", "DEFUZZIFY z\n ACCU : NSUM;\nEND_DEFUZZIFY\n", 5, 9,
+    {"product activation", after_head("RULEBLOCK r\n ACT : PROD;\nEND_RULEBLOCK\n"), 5, 8,
+     "activation PROD"},
+    {"normed sum accumulation", after_head("DEFUZZIFY z\n ACCU : NSUM;\nEND_DEFUZZIFY\n"), 5, 9,
      "accumulation NSUM"},
-    {"weight above one", "RULEBLOCK r\n RULE 1 : IF x IS a THEN z IS b WITH 2;\nEND_RULEBLOCK\n", 5,
-     38, "between 0 and 1"},
-    {"unclosed comment", "(* forgotten\nEND_FUNCTION_BLOCK\n", 4, 1, "comment not closed"},
-    {"missing END_FUNCTION_BLOCK", "FUZZIFY x\nEND_FUZZIFY\n", 6, 1, "missing END_FUNCTION_BLOCK"},
-    {"undeclared FUZZIFY", "FUZZIFY w\nEND_FUZZIFY\n", 4, 9, "undeclared variable 'w'"},
-    {"FUZZIFY of an output", "FUZZIFY z\nEND_FUZZIFY\n", 4, 9, "FUZZIFY of output"},
-    {"second range", "FUZZIFY x\n RANGE := (0 .. 1);\n RANGE := (0 .. 2);\nEND_FUZZIFY\n", 6, 2,
+    {"weight above one",
+     after_head("RULEBLOCK r\n RULE 1 : IF x IS a THEN z IS b WITH 2;\nEND_RULEBLOCK\n"), 5, 38,
+     "between 0 and 1"},
+    {"unclosed comment", after_head("(* forgotten\nEND_FUNCTION_BLOCK\n", false), 4, 1,
+     "comment not closed"},
+    {"missing END_FUNCTION_BLOCK", after_head("FUZZIFY x\nEND_FUZZIFY\n", false), 6, 1,
+     "missing END_FUNCTION_BLOCK"},
+    {"undeclared FUZZIFY", after_head("FUZZIFY w\nEND_FUZZIFY\n"), 4, 9, "undeclared variable 'w'"},
+    {"FUZZIFY of an output", after_head("FUZZIFY z\nEND_FUZZIFY\n"), 4, 9, "FUZZIFY of output"},
+    {"second range",
+     after_head("FUZZIFY x\n RANGE := (0 .. 1);\n RANGE := (0 .. 2);\nEND_FUZZIFY\n"), 6, 2,
      "second, different RANGE"},
-    {"empty range", "FUZZIFY x\n RANGE := (1 .. 1);\nEND_FUZZIFY\n", 5, 2, "below the upper"},
-    {"missing THEN", "RULEBLOCK r\n RULE 1 : IF x IS a z IS b;\nEND_RULEBLOCK\n", 5, 19,
+    {"empty range", after_head("FUZZIFY x\n RANGE := (1 .. 1);\nEND_FUZZIFY\n"), 5, 2,
+     "below the upper"},
+    {"missing THEN", after_head("RULEBLOCK r\n RULE 1 : IF x IS a z IS b;\nEND_RULEBLOCK\n"), 5, 19,
      "hedge 'a'"},
-    {"unclosed parenthesis", "RULEBLOCK r\n RULE 1 : IF (x IS a THEN z IS b;\nEND_RULEBLOCK\n", 5,
-     22, "expected ')'"},
-    {"local variables", "VAR y : REAL; END_VAR\n", 4, 1, "local variables"},
-    {"stray character", "FUZZIFY x\n TERM a := (0, 0) ? (1, 1);\nEND_FUZZIFY\n", 5, 19,
+    {"unclosed parenthesis",
+     after_head("RULEBLOCK r\n RULE 1 : IF (x IS a THEN z IS b;\nEND_RULEBLOCK\n"), 5, 22,
+     "expected ')'"},
+    {"local variables", after_head("VAR y : REAL; END_VAR\n"), 4, 1, "local variables"},
+    {"stray character", after_head("FUZZIFY x\n TERM a := (0, 0) ? (1, 1);\nEND_FUZZIFY\n"), 5, 19,
      "unexpected character '?'"},
-    {"second function block", "END_FUNCTION_BLOCK\nFUNCTION_BLOCK c\n", 5, 1, "only one"},
+    {"second function block", after_head("END_FUNCTION_BLOCK\nFUNCTION_BLOCK c\n", false), 5, 1,
+     "only one"},
 };
 
 TEST(FclParser, RefusesWithLineAndColumn) {
-    for (const BadCase& c : kBadCases) {
+    for (const FclRefusal& c : kBadCases) {
         SCOPED_TRACE(c.name);
         FclFunctionBlock fb;
         FclDiag error;
-        std::string text = std::string(kHead) + c.body;
-        if (std::string(c.name) != "missing END_FUNCTION_BLOCK" &&
-            std::string(c.name) != "unclosed comment" &&
-            std::string(c.name) != "second function block") {
-            text += "END_FUNCTION_BLOCK\n";
-        }
-        ASSERT_FALSE(fcl_parse(text, &fb, &error));
-        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
-        EXPECT_EQ(error.pos.line, c.line) << error.message;
-        EXPECT_EQ(error.pos.column, c.column) << error.message;
+        ASSERT_FALSE(fcl_parse(c.text, &fb, &error));
+        EXPECT_TRUE(shows_refusal(c, fcl_diag_text(error)));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -103,6 +104,28 @@ Bytes rule_file(std::uint32_t flags = 0x0F, std::int16_t edit_mode = 3) {
         f.refs({1});
     }
     f.end().end();  // nodes, rule sets
+    return f;
+}
+
+// New-generation files with the given id table sizes whose project holds a
+// variable list, a rule-set list, or one rule set with a node list; the
+// list's records follow.
+Bytes variables_file(std::uint16_t vars, std::uint16_t attrs = 0, std::uint16_t rule_sets = 0,
+                     std::uint16_t nodes = 0, std::uint16_t levels = 256) {
+    Bytes f;
+    f.magic_new().header_new(0x0F, vars, attrs, rule_sets, nodes, levels);
+    f.project(false, true, false);
+    return f;
+}
+Bytes rule_sets_file(std::uint16_t vars, std::uint16_t attrs, std::uint16_t rule_sets,
+                     std::uint16_t nodes) {
+    Bytes f;
+    f.magic_new().header_new(0x0F, vars, attrs, rule_sets, nodes).project(false, false, true);
+    return f;
+}
+Bytes nodes_file(std::uint16_t attrs, std::uint16_t nodes) {
+    Bytes f = rule_sets_file(0, attrs, 1, nodes);
+    rule_set(f, Rs{.nodes = true}, true);
     return f;
 }
 
@@ -373,34 +396,14 @@ TEST_F(ReaderTest, TrailingBlock) {
     EXPECT_EQ(project->extra_data, nullptr);
 }
 
-TEST_F(ReaderTest, TagsWhereAVariableIsExpected) {
-    Bytes head;
-    head.magic_new().header_new(0x0F, 1, 0, 0, 0).project(false, true, false);
-    Bytes end_tag = head;
-    end_tag.end();
-    EXPECT_EQ(read(end_tag), 1);
+// Tag 512 where a variable is expected ends the list (tag 0 there is
+// refused, see RefusedFiles).
+TEST_F(ReaderTest, EndTagWhereAVariableIsExpected) {
+    Bytes f = variables_file(1);
+    f.end();
+    EXPECT_EQ(read(f), 1);
     EXPECT_EQ(objlist_count(project->variables), 0);
     EXPECT_TRUE(platform.boxes.empty());
-    KillProject(project);
-
-    Bytes zero_tag = head;
-    zero_tag.u16(0);
-    EXPECT_EQ(read(zero_tag), 0);
-    EXPECT_EQ(project_read_error(), 4);
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, "Fehler beim Laden:\n\nUnerwartetes Datenfeld gelesen.");
-}
-
-TEST_F(ReaderTest, FileEndingInsideAVariable) {
-    Bytes f;
-    f.magic_new().header_new(0x0F, 1, 0, 0, 0).project(false, true, false);
-    variable(f, Var{}, true);
-    f.b.resize(f.b.size() - 100);
-    EXPECT_EQ(read(f), 0);
-    EXPECT_EQ(project_read_error(), 12);
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, "Fehler beim Laden:\n\nDie Datei ist endet unerwartet früh.");
-    EXPECT_EQ(project->variables, nullptr);
 }
 
 // What cannot be opened as a file, a folder too (whatever its name), fails
@@ -487,7 +490,7 @@ TEST_F(ReaderTest, FilesReadAsTheirBytes) {
 }
 
 // Files that are valid but for one fault; each is refused with its code,
-// with a message, and leaves nothing allocated.
+// with its message, and leaves nothing allocated.
 TEST_F(ReaderTest, RefusedFiles) {
     struct Case {
         const char* what;
@@ -495,11 +498,8 @@ TEST_F(ReaderTest, RefusedFiles) {
         std::int16_t code;
     };
     auto one_variable = [](std::uint16_t resolution, std::uint16_t levels) {
-        Bytes f;
-        f.magic_new().header_new(0x0F, 1, 0, 0, 0, levels).project(false, true, false);
-        Var v;
-        v.resolution = resolution;
-        variable(f, v, true).end();
+        Bytes f = variables_file(1, 0, 0, 0, levels);
+        variable(f, Var{.resolution = resolution}, true).end();
         return f;
     };
     const std::vector<Case> cases = {
@@ -510,8 +510,7 @@ TEST_F(ReaderTest, RefusedFiles) {
         {"resolution 32768", [&] { return one_variable(32768, 256); }, 9},
         {"variable twice",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 1, 0, 0, 0).project(false, true, false);
+             Bytes f = variables_file(1);
              variable(f, Var{}, true);
              variable(f, Var{}, true).end();
              return f;
@@ -519,11 +518,8 @@ TEST_F(ReaderTest, RefusedFiles) {
          6},
         {"attribute twice",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 1, 1, 0, 0).project(false, true, false);
-             Var v;
-             v.members = true;
-             variable(f, v, true);
+             Bytes f = variables_file(1, 1);
+             variable(f, Var{.members = true}, true);
              attribute(f, Attr{});
              attribute(f, Attr{}).end().end();
              return f;
@@ -531,8 +527,7 @@ TEST_F(ReaderTest, RefusedFiles) {
          5},
         {"rule set twice",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 0, 1, 0).project(false, false, true);
+             Bytes f = rule_sets_file(0, 0, 1, 0);
              rule_set(f, Rs{}, true);
              rule_set(f, Rs{}, true).end();
              return f;
@@ -540,11 +535,7 @@ TEST_F(ReaderTest, RefusedFiles) {
          7},
         {"node twice",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 0, 1, 1).project(false, false, true);
-             Rs r;
-             r.nodes = true;
-             rule_set(f, r, true);
+             Bytes f = nodes_file(0, 1);
              node(f, Node{1, 1, 2, 0, 0, 0, 0, 0}).end();
              node(f, Node{1, 1, 2, 0, 0, 0, 0, 0}).end().end().end();
              return f;
@@ -552,66 +543,43 @@ TEST_F(ReaderTest, RefusedFiles) {
          8},
         {"rule set referred to, never defined",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 1, 0, 1, 0).project(false, true, false);
-             Var v;
-             v.input_of = true;
-             variable(f, v, true).refs({1}).end();
+             Bytes f = variables_file(1, 0, 1);
+             variable(f, Var{.input_of = true}, true).refs({1}).end();
              return f;
          },
          7},
         {"variable referred to, never defined",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 1, 0, 1, 0).project(false, false, true);
-             Rs r;
-             r.inputs = true;
-             rule_set(f, r, true).refs({1}).end();
+             Bytes f = rule_sets_file(1, 0, 1, 0);
+             rule_set(f, Rs{.inputs = true}, true).refs({1}).end();
              return f;
          },
          6},
         {"attribute of a node never defined",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 1, 1, 1).project(false, false, true);
-             Rs r;
-             r.nodes = true;
-             rule_set(f, r, true);
+             Bytes f = nodes_file(1, 1);
              node(f, Node{1, 0, 1, 0, 0, 1, 0, 0}).end().end().end();
              return f;
          },
          5},
         {"source node never defined",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 1, 1, 0, 9).project(false, true, false);
-             Var v;
-             v.members = true;
-             variable(f, v, true);
-             Attr a;
-             a.sources = true;
-             attribute(f, a).refs({9}).end().end();
+             Bytes f = variables_file(1, 1, 0, 9);
+             variable(f, Var{.members = true}, true);
+             attribute(f, Attr{.sources = true}).refs({9}).end().end();
              return f;
          },
          8},
         {"node of unknown kind",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 0, 1, 1).project(false, false, true);
-             Rs r;
-             r.nodes = true;
-             rule_set(f, r, true);
+             Bytes f = nodes_file(0, 1);
              node(f, Node{1, 2, 2, 0, 0, 0, 0, 0}).end().end().end();
              return f;
          },
          10},
         {"two operators feeding each other",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 0, 1, 2).project(false, false, true);
-             Rs r;
-             r.nodes = true;
-             rule_set(f, r, true);
+             Bytes f = nodes_file(0, 2);
              node(f, Node{1, 1, 2, 0, 0, 0, 0, 0}).refs({2});
              node(f, Node{2, 1, 2, 0, 0, 0, 0, 0}).refs({1}).end().end();
              return f;
@@ -619,43 +587,40 @@ TEST_F(ReaderTest, RefusedFiles) {
          10},
         {"reference id 0",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 0, 1, 0).project(false, false, true);
-             Rs r;
-             r.inputs = true;
-             rule_set(f, r, true).refs({0}).end();
+             Bytes f = rule_sets_file(0, 0, 1, 0);
+             rule_set(f, Rs{.inputs = true}, true).refs({0}).end();
              return f;
          },
          3},
         {"reference beyond its table",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 1, 0, 1, 0).project(false, false, true);
-             Rs r;
-             r.inputs = true;
-             rule_set(f, r, true).refs({2}).end();
+             Bytes f = rule_sets_file(1, 0, 1, 0);
+             rule_set(f, Rs{.inputs = true}, true).refs({2}).end();
              return f;
          },
          3},
         {"wrong magic", [] { return Bytes().u16(0x1234); }, 4},
+        {"tag 0 where a variable is expected", [] { return variables_file(1).u16(0); }, 4},
+        {"file ending inside a variable",
+         [] {
+             Bytes f = variables_file(1);
+             variable(f, Var{}, true);
+             f.b.resize(f.b.size() - 100);
+             return f;
+         },
+         12},
         {"missing node parameter",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 0, 1, 1).project(false, false, true);
-             Rs r;
-             r.nodes = true;
-             rule_set(f, r, true);
+             Bytes f = nodes_file(0, 1);
              node(f, Node{1, 1, 2, 0, 0, 6, 0, 0}).end().end().end();
              return f;
          },
          4},
         {"text block cut short",
          [] {
-             Bytes f;
-             f.magic_new().header_new(0x0F, 0, 0, 1, 0).project(false, false, true);
-             Rs r;
-             r.text_size = 0x10010;  // only the low 16 bits count
-             rule_set(f, r, true).u16(0x0400).zeros(15);
+             Bytes f = rule_sets_file(0, 0, 1, 0);
+             // only the low 16 bits of the size count
+             rule_set(f, Rs{.text_size = 0x10010}, true).u16(0x0400).zeros(15);
              return f;
          },
          12},
@@ -667,7 +632,9 @@ TEST_F(ReaderTest, RefusedFiles) {
         EXPECT_EQ(read(c.make()), 0);
         EXPECT_EQ(project_read_error(), c.code);
         EXPECT_EQ(project_read_reason(), c.code);
+        // (A reference beyond its table is also reported by the table.)
         ASSERT_FALSE(platform.boxes.empty());
+        EXPECT_EQ(platform.boxes.back().text, error_text(c.code, ERR_CTX_LOAD));
         EXPECT_EQ(platform.boxes.back().text.rfind("Fehler beim Laden:\n\n", 0), 0u);
         EXPECT_EQ(grade_levels, 256);
         EXPECT_EQ(project->variables, nullptr);
