@@ -302,19 +302,21 @@ TEST_F(ReaderTest, VariableLayouts) {
 
 TEST_F(ReaderTest, OldRuleSetWithInputIdsAndParameters) {
     Bytes f;
-    f.magic_old().header_old(0, 0, 1, 3).project(false, false, true);
+    f.magic_old().header_old(0, 0, 1, 4).project(false, false, true);
     Rs r;
     r.name = "Alt";
     r.net_x = 5;
     r.net_y = 6;
     r.nodes = true;
     rule_set(f, r, false);
-    // Node 2 reads node 3 before node 3 is defined; id 0 means none.
+    // Node 2 reads node 3 before node 3 is defined; id 0 means none, in
+    // either place.
     node(f, Node{1, 1, 2, 0, 0, 2, 2, 0});
     fpb::param(f, 0.5);
     node(f, Node{2, 1, 2, 0, 0, 6, 3, 0});
     fpb::param(f, 0.25);
-    node(f, Node{3, 1, 2, 0, 0, 4, 0, 0});
+    node(f, Node{3, 1, 2, 0, 0, 4, 0, 4});
+    node(f, Node{4, 1, 2, 0, 0, 0, 0, 0});
     f.end().end();
     ASSERT_EQ(read(f), 1);
     auto* rs = static_cast<RuleSet*>(objlist_first(project->rule_sets));
@@ -323,7 +325,8 @@ TEST_F(ReaderTest, OldRuleSetWithInputIdsAndParameters) {
     EXPECT_EQ(rs->edit_mode, 1);
     auto* n1 = static_cast<FuzzyOp*>(objlist_first(rs->nodes));
     auto* n2 = static_cast<FuzzyOp*>(objlist_next(rs->nodes, n1));
-    auto* n3 = static_cast<FuzzyOp*>(objlist_last(rs->nodes));
+    auto* n3 = static_cast<FuzzyOp*>(objlist_next(rs->nodes, n2));
+    auto* n4 = static_cast<FuzzyOp*>(objlist_last(rs->nodes));
     EXPECT_EQ(rs->net_y, 6);
     EXPECT_EQ((std::vector<std::int16_t>{n1->op_type, n2->op_type, n3->op_type}),
               (std::vector<std::int16_t>{OP_WEIGHT, OP_GAMMA, OP_PRODUCT}));
@@ -332,7 +335,10 @@ TEST_F(ReaderTest, OldRuleSetWithInputIdsAndParameters) {
     EXPECT_EQ(n3->param, 1.0);
     EXPECT_EQ(objlist_first(n1->inputs), n2);
     EXPECT_EQ(objlist_first(n2->inputs), n3);
-    EXPECT_EQ(objlist_count(n3->inputs), 0);
+    EXPECT_EQ(objlist_count(n2->inputs), 1);
+    EXPECT_EQ(objlist_count(n3->inputs), 1);
+    EXPECT_EQ(objlist_first(n3->inputs), n4);
+    EXPECT_EQ(objlist_count(n4->inputs), 0);
 }
 
 TEST_F(ReaderTest, PointsColoursAndTheLastPointRepair) {
