@@ -708,6 +708,41 @@ void fail_read(Reader& r, bool show) {
                                         : kErrUnknownElement;
 }
 
+// Freeing a project walks its lists with iterators, which take memory; a
+// read that failed for want of memory could then not free what it built.
+// Room for the deepest walk (variables, attributes, points, and one more)
+// is kept aside while reading and given back just before a teardown.
+class TeardownReserve {
+  public:
+    TeardownReserve() {
+        for (void*& block : blocks_) {
+            block = mem_alloc(sizeof(ObjIter));
+        }
+    }
+    ~TeardownReserve() { release(); }
+    bool held() const {
+        for (void* block : blocks_) {
+            if (!block) {
+                return false;
+            }
+        }
+        return true;
+    }
+    TeardownReserve(const TeardownReserve&) = delete;
+    TeardownReserve& operator=(const TeardownReserve&) = delete;
+    void release() {
+        for (void*& block : blocks_) {
+            if (block) {
+                mem_free(block);
+                block = nullptr;
+            }
+        }
+    }
+
+  private:
+    void* blocks_[4];
+};
+
 // Reads from the source set in r.
 std::int16_t read_project(Project* project, Reader& r) {
     current_error = 0;
@@ -718,9 +753,16 @@ std::int16_t read_project(Project* project, Reader& r) {
     }
     KillProject(project);
     r.project = project;
+    TeardownReserve reserve;
+    if (!reserve.held()) {
+        current_error = kErrMemory;
+        fail_read(r, true);
+        return 0;
+    }
     if (!read_body(r)) {
         // Whatever hangs in the project goes first: its lists may still
         // name the undefined objects.
+        reserve.release();
         KillProject(project);
         free_undefined(r);
         fail_read(r, true);
@@ -733,17 +775,20 @@ std::int16_t read_project(Project* project, Reader& r) {
         }
     }
     if (!link_rebuild(project)) {
+        reserve.release();
         KillProject(project);
         fail_read(r, false);
         return 0;
     }
     if (has_cycle(project)) {
+        reserve.release();
         KillProject(project);
         current_error = kErrUnknownElement;
         fail_read(r, true);
         return 0;
     }
     if (!read_trailing(r)) {
+        reserve.release();
         KillProject(project);
         fail_read(r, false);
         return 0;

@@ -2,6 +2,7 @@
 // as the same bytes; saving replaces a file only when the new one is
 // complete. And no damaged file crashes or leaks the reader.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,12 +14,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/error_codes.h"
+#include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "projectfile/fp_bytes.h"
 #include "projectfile/project_file.h"
 #include "projectfile/sample_projects.h"
+#include "support/memory_fill.h"
 #include "support/project_bytes.h"
 #include "support/recording_platform.h"
 #include "support/unprivileged.h"
@@ -230,6 +234,56 @@ TEST_F(RoundTripTest, DamagedFilesNeverCrashOrLeak) {
             bad[i] = static_cast<std::uint8_t>(bad[i] + delta);
             ASSERT_TRUE(try_read(bad)) << "byte " << i << " + " << int{delta};
         }
+    }
+}
+
+// Running out of memory at every point of a read: each failure is shown
+// (code 3, or the code of the object kind whose record could not be made),
+// but for the link rebuild and the trailing block, which fail silently; none
+// keeps anything, and the read that finally has room gives the project back
+// whole.
+TEST_F(RoundTripTest, AReadWithoutRoomFailsCleanlyAtEveryPoint) {
+    struct Shape {
+        const char* name;
+        Project* (*make)();
+        int failures;  // at least
+    };
+    for (const Shape& s : {Shape{"full", [] { return sample::full_project(12); }, 100},
+                           Shape{"without description", sample::loose_project, 3}}) {
+        SCOPED_TRACE(s.name);
+        Project* p = s.make();
+        const Bytes good = bytes_of(p);
+        project_free(p);
+        // Emptied first: freeing even empty lists takes an iterator.
+        Project* q = project_create();
+        KillProject(q);
+        int failures = 0;
+        {
+            MemoryFill fill(3000);
+            for (;; ++failures) {
+                SCOPED_TRACE(failures);
+                platform.boxes.clear();
+                const std::int32_t before = mem_stats().used_blocks;
+                if (project_read_bytes(q, good.data(), good.size())) {
+                    break;
+                }
+                const std::int16_t code = project_read_reason();
+                if (platform.boxes.empty()) {
+                    EXPECT_THAT(code, ::testing::AnyOf(kErrMemory, 10));
+                } else {
+                    EXPECT_THAT(code, ::testing::AnyOf(kErrMemory, 5, 6, 7, 8));
+                    ASSERT_EQ(platform.boxes.size(), 1u);
+                    EXPECT_EQ(platform.boxes[0].text, error_text(code, ERR_CTX_LOAD));
+                }
+                KillProject(q);
+                ASSERT_EQ(mem_stats().used_blocks, before);
+                ASSERT_TRUE(fill.grow()) << "the read never had room enough";
+            }
+            EXPECT_TRUE(platform.boxes.empty());
+        }
+        EXPECT_GT(failures, s.failures);
+        EXPECT_EQ(bytes_of(q), good);
+        project_free(q);
     }
 }
 
