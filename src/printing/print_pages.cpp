@@ -1,7 +1,9 @@
 #include "printing/print_pages.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "rulenet/rule_net_picture.h"
 #include "ruletext/ruletext_generate.h"
 #include "vareditor/member_palette.h"
 #include "vareditor/membership_picture.h"
@@ -141,8 +144,33 @@ QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& titl
                  page.height() - 2 * h - 2 * a - pen);
 }
 
-void paint_overview_page(QPainter& painter, const QRect& page, Project*) {
-    paint_page_frame(painter, page, QStringLiteral("Regelmengenübersicht"));
+void paint_overview_page(QPainter& painter, const QRect& page, Project* project) {
+    const QRect inner = paint_page_frame(painter, page, QStringLiteral("Regelmengenübersicht"));
+    // The net is laid out in the character cells of the screen, as the
+    // frame measures them; on paper a cell becomes one of the page font,
+    // smaller when the diagram would not fit.
+    const QFont screen = QApplication::font();
+    const QFontMetrics sm(screen);
+    const int cw = std::max(1, sm.averageCharWidth());
+    const int ch = std::max(1, sm.height());
+    const QRect extent = rule_net_extent(project, cw, ch);
+    if (extent.isEmpty() || inner.isEmpty()) {
+        return;
+    }
+    const QFontMetrics pm(print_page_font(), painter.device());
+    const qreal scale = std::min({static_cast<qreal>(pm.averageCharWidth()) / cw,
+                                  static_cast<qreal>(inner.width()) / extent.width(),
+                                  static_cast<qreal>(inner.height()) / extent.height()});
+    QFont names = screen;
+    names.setPixelSize(std::max(1, QFontInfo(screen).pixelSize()));
+    painter.save();
+    painter.setClipRect(inner);
+    painter.translate(inner.left() + (inner.width() - extent.width() * scale) / 2, inner.top());
+    painter.scale(scale, scale);
+    painter.translate(-extent.topLeft());
+    painter.setFont(names);
+    paint_rule_net(painter, project, cw, ch);
+    painter.restore();
 }
 
 void paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables) {

@@ -5,7 +5,8 @@
 // top by a title box two lines high, centred and 4 average character widths
 // wider than its title on either side.
 //
-// - the overview "Regelmengenübersicht": the rule net in the frame;
+// - the overview "Regelmengenübersicht": the rule net in the frame, a
+//   character of the screen one of the page font (smaller to fit);
 // - "Variablen": each variable's membership functions, named with its unit,
 //   its bounds under the axis and a legend of its attributes;
 // - "Regelmengen": each rule set's rule text and, where the rule set can be

@@ -274,7 +274,11 @@ TEST_F(PdfJob, AllThreePartsMakeThreePagesInOrder) {
     for (const QImage& page : pages) {
         EXPECT_GT(inked(page), 0);
     }
-    EXPECT_TRUE(text_of_page(file, 1).contains(QStringLiteral("Regelmengenübersicht")));
+    // The overview shows the rule net: its symbols carry the names.
+    const QString overview = text_of_page(file, 1);
+    EXPECT_TRUE(overview.contains(QStringLiteral("Regelmengenübersicht")));
+    EXPECT_TRUE(overview.contains(QStringLiteral("Regler")));
+    EXPECT_TRUE(overview.contains(QStringLiteral("Ventil")));
     EXPECT_TRUE(text_of_page(file, 2).contains(QStringLiteral("Variablen")));
     const QString rules = text_of_page(file, 3);
     EXPECT_TRUE(rules.contains(QStringLiteral("Regelmengen")));
