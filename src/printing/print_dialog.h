@@ -29,8 +29,8 @@ class PrintDialog : public QDialog {
     void accept() override;
 
   private:
-    // Empties `list` and fills it with `names`' rows when `on`, enabled
-    // exactly then; a refill loses the selection.
+    // Fill the list anew with every variable (rule set) of the project,
+    // enabled exactly while its box is checked; a refill loses the choice.
     void refill_variables();
     void refill_rule_sets();
     void set_up_printer();

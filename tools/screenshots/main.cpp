@@ -4,6 +4,7 @@
 // runs this.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,9 +21,12 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "printing/print_dialog.h"
+#include "printing/print_settings.h"
 #include "rulenet/rule_net_picture.h"
 #include "rulenet/rulenet_register.h"
 #include "shell/commands.h"
+#include "shell/control_id.h"
 #include "shell/frame.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
@@ -158,6 +162,32 @@ QWidget* simulation_run(Frame& frame) {
     return picture;
 }
 
+// The dialog "Drucken" shown without its loop: the overview and two
+// variables chosen, into a PDF file. The settings go with the dialog.
+QWidget* print_dialog_shot(Frame& frame) {
+    struct Owned : QObject {
+        explicit Owned(QObject* parent) : QObject(parent), settings(print_settings_create()) {}
+        ~Owned() override { print_settings_free(settings); }
+        PrintSettings* settings;
+    };
+    auto* owned = new Owned(nullptr);
+    auto* print = new PrintDialog(&frame, frame.project(), owned->settings);
+    owned->setParent(print);
+    print->show();
+    find_control<QCheckBox>(print, 202)->click();
+    find_control<QCheckBox>(print, 203)->click();
+    find_control<QCheckBox>(print, 208)->click();
+    find_control<QLineEdit>(print, 209)->setText(QStringLiteral("03-heating.pdf"));
+    auto* list = find_control<QListWidget>(print, 204);
+    for (int row : {0, 2}) {
+        if (row < list->count()) {
+            list->item(row)->setSelected(true);
+        }
+    }
+    settle();
+    return print;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -170,6 +200,7 @@ const std::vector<Shot>& shots() {
         {"lingvar-output.png", "02-tank.fp", lingvar_output},
         {"rulenet.png", "03-heating.fp", rule_net},
         {"simulation-run.png", "02-tank.fp", simulation_run},
+        {"print-dialog.png", "03-heating.fp", print_dialog_shot},
     };
     return table;
 }
