@@ -1,6 +1,6 @@
 #include "simwindows/generator_window.h"
 
-#include <QCloseEvent>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -214,6 +214,17 @@ void GeneratorWindow::activated(bool active) {
     }
 }
 
+void GeneratorWindow::allow_close(bool allowed) {
+    if (QMdiSubWindow* sub = mdi_frame(); sub && sub->systemMenu()) {
+        const QList<QKeySequence> close = QKeySequence::keyBindings(QKeySequence::Close);
+        for (QAction* action : sub->systemMenu()->actions()) {
+            if (!close.isEmpty() && action->shortcuts() == close) {
+                action->setEnabled(allowed);
+            }
+        }
+    }
+}
+
 void GeneratorWindow::set_default(QPushButton* button) {
     start_->setDefault(button == start_);
     stop_->setDefault(button == stop_);
@@ -238,7 +249,12 @@ void GeneratorWindow::run_started(Window sender) {
         }
         return;
     }
+    if (own_run_) {
+        // A second click that came before the first start was handled.
+        return;
+    }
     own_run_ = true;
+    allow_close(false);
     std::vector<GeneratorRowText> texts;
     for (const Row& r : rows_) {
         texts.push_back({r.variable, text_of(r.from), text_of(r.to)});
@@ -258,6 +274,7 @@ void GeneratorWindow::run_stopped(Window sender) {
     const bool was_own = own_run_ && sender == handle();
     sim_active_ = false;
     own_run_ = false;
+    allow_close(true);
     if (start_ && (active_ || is_active())) {
         start_->setEnabled(true);
         stop_->setEnabled(false);

@@ -86,6 +86,8 @@ class GeneratorWindow : public ToolWindow {
     void set_active(bool active);
     bool is_active() const;
     void set_default(QPushButton* button);
+    // Greys or enables "Close" in the sub-window's system menu.
+    void allow_close(bool allowed);
 
     void run_started(Window sender);
     void run_stopped(Window sender);

@@ -231,9 +231,8 @@ void RecorderWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* csv = menu.addAction(QStringLiteral("Als CSV &exportieren..."));
     csv->setEnabled(model_.history().steps > 0);
-    if (menu.exec(event->globalPos()) == csv) {
-        export_csv();
-    }
+    connect(csv, &QAction::triggered, this, [this] { export_csv(); });
+    menu.exec(event->globalPos());
 }
 
 OrbWindow* create_recorder_window(QMdiArea* client, Project* project) {

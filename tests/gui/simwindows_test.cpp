@@ -3,8 +3,11 @@
 // and "S&top", the keyboard, the model changes, recording and plotting,
 // and the CSV export.
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -111,6 +114,16 @@ class SimWindowsTest : public FrameFixture {
         return out;
     }
 
+    // "Close" of the sub-window's system menu.
+    static QAction* close_action(OrbWindow* w) {
+        for (QAction* a : w->mdi_frame()->systemMenu()->actions()) {
+            if (a->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close)) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+
     ScopedWindowKinds kinds;
     Variable *x, *y, *z;
     RuleSet* rules;
@@ -180,7 +193,11 @@ TEST_F(SimWindowsTest, DuringARunTheButtonsSwapAndTheLocksHold) {
     EXPECT_TRUE(g->stop_button()->isDefault());
     EXPECT_FALSE(g->start_button()->isDefault());
     EXPECT_LT(g->count_edit()->text().toLongLong(), 1000000);  // counting down
-    // Neither closing nor the tool item takes the window away now.
+    // Neither closing nor the tool item takes the window away now, and the
+    // system menu shows "Close" greyed.
+    QAction* close = close_action(g);
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isEnabled());
     g->mdi_frame()->close();
     frame->command(CMD_GENERATOR);
     EXPECT_TRUE(g->shown());
@@ -193,6 +210,7 @@ TEST_F(SimWindowsTest, DuringARunTheButtonsSwapAndTheLocksHold) {
     QTest::qWait(20);
     EXPECT_EQ(g->run().step_index(), index);
     EXPECT_EQ(g->count_edit()->text(), "1000000");
+    EXPECT_TRUE(close->isEnabled());
 }
 
 TEST_F(SimWindowsTest, BadStepCountsRunNothingAndShowTheLastCount) {
@@ -327,6 +345,20 @@ TEST_F(SimWindowsTest, TheRecorderExportsItsHistoryAsCsv) {
     std::getline(in, row);
     EXPECT_EQ(header, "step,x,y,z");
     EXPECT_EQ(row.substr(0, 6), "0,2,3,");
+    // The same from the context menu of the plot.
+    QFile::remove(path);
+    QTimer::singleShot(0, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions()[0]->text(), "Als CSV &exportieren...");
+            menu->actions()[0]->trigger();
+            menu->close();
+        }
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            recorder()->plot()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(recorder()->plot(), &click);
+    EXPECT_TRUE(QFile::exists(path));
     // A folder cannot be written over.
     RecorderWindow::csv_path_hook() = [&dir](QWidget*) { return dir.path(); };
     EXPECT_FALSE(recorder()->export_csv());
