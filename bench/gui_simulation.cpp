@@ -1,7 +1,7 @@
 // Speed of a simulation run with its windows, offscreen: the example
 // "02-tank.fp" in a 1600 x 1000 frame with a variable window of every
 // variable, the data generator and the data recorder (every curve shown)
-// open. Each iteration is one step of the generator's run, sent to it as its
+// open, side by side. Each iteration is one step of the generator's run, sent to it as its
 // timer would, followed by every window's update and repaint:
 //
 //   RunStep   10 000 steps; items_per_second is the step rate, which must
@@ -89,6 +89,8 @@ void BM_RunStep(benchmark::State& state) {
                 generator->from_edit(row)->setText(QString::number(v->lower_bound));
                 generator->to_edit(row)->setText(QString::number(v->upper_bound));
             }
+            // Side by side, so that no window hides another's repaint.
+            frame->command(CMD_TILE);
             QApplication::processEvents();
             const Window g = generator->handle();
             send_message(frame->handle(), UM_SIM_STARTED, reinterpret_cast<WParam>(g), 0);

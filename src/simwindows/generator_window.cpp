@@ -149,12 +149,7 @@ QLineEdit* GeneratorWindow::new_edit() {
 }
 
 void GeneratorWindow::add_row(Variable* variable) {
-    Row row{variable, new_edit(), new_edit()};
-    rows_.push_back(row);
-    if (count_) {
-        // Edits that come later stay in the order of the rows for Tab.
-        count_->raise();
-    }
+    rows_.push_back({variable, new_edit(), new_edit()});
 }
 
 void GeneratorWindow::remove_row(const Variable* variable) {
