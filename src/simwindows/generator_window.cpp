@@ -100,6 +100,7 @@ bool GeneratorWindow::open_contents() {
         return false;
     }
     count_ = new_edit();
+    count_->setObjectName(QStringLiteral("id%1").arg(2 * (row_count() + 1)));
     count_->setText(QString::number(run_.step_count()));
     start_ = new QPushButton(QStringLiteral("Start"), this);
     start_->setObjectName(QStringLiteral("id1"));

@@ -153,6 +153,7 @@ TEST_F(SimWindowsTest, TheToolItemsShowAndHideTheWindowsWithTheirCheckMarks) {
     EXPECT_FALSE(generator()->shown());
     frame->command(CMD_GENERATOR);
     EXPECT_EQ(generator()->row_count(), 2);
+    EXPECT_EQ(generator()->findChild<QLineEdit*>("id6"), generator()->count_edit());
     EXPECT_EQ(generator()->mdi_frame()->windowTitle(), "Datengenerator");
     frame->command(CMD_RECORDER);
     EXPECT_EQ(recorder()->mdi_frame()->windowTitle(), "Datenschreiber");
