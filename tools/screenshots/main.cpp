@@ -17,12 +17,14 @@
 
 #include "engine/simulator.h"
 #include "model/project.h"
+#include "model/ruleset.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "printing/print_dialog.h"
 #include "printing/print_settings.h"
+#include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rule_net_picture.h"
 #include "rulenet/rulenet_register.h"
 #include "shell/commands.h"
@@ -115,6 +117,28 @@ QWidget* rule_net(Frame& frame) {
     return sub;
 }
 
+// The README's top picture: the rule net above, the window of an input and
+// the rule set's own view side by side below it.
+QWidget* workbench(Frame& frame) {
+    Project* p = frame.project();
+    OrbWindow* net = OrbWindow::from_handle(p->rule_net_window);
+    auto* rules = static_cast<RuleSet*>(objlist_first(p->rule_sets));
+    VariableWindow* level = variable_window(p, "level", 1, QSize(560, 300));
+    if (!net || !rules || !level || !open_ruleset_window(rules)) {
+        return nullptr;
+    }
+    OrbWindow* view = OrbWindow::from_handle(rules->window);
+    const QSize area = frame.mdi_client()->viewport()->size();
+    const int top = area.height() * 2 / 5;
+    net->mdi_frame()->setGeometry(0, 0, area.width(), top);
+    level->mdi_frame()->setGeometry(0, top, area.width() / 2, area.height() - top);
+    view->mdi_frame()->setGeometry(area.width() / 2, top, area.width() - area.width() / 2,
+                                   area.height() - top);
+    frame.mdi_client()->setActiveSubWindow(net->mdi_frame());
+    settle();
+    return &frame;
+}
+
 // A run of the data generator in progress, stepped directly as its timer
 // would: the generator, the recorder with the curves of "level" and
 // "valve", and the window of "valve" following the run.
@@ -199,6 +223,7 @@ const std::vector<Shot>& shots() {
         {"lingvar-input.png", "02-tank.fp", lingvar_input},
         {"lingvar-output.png", "02-tank.fp", lingvar_output},
         {"rulenet.png", "03-heating.fp", rule_net},
+        {"workbench.png", "02-tank.fp", workbench},
         {"simulation-run.png", "02-tank.fp", simulation_run},
         {"print-dialog.png", "03-heating.fp", print_dialog_shot},
     };
@@ -226,6 +251,7 @@ int main(int argc, char** argv) {
     };
     platform_install(&platform);
     vareditor_register(window_kinds());
+    ruleeditors_register(window_kinds());
     rulenet_register(window_kinds());
     simwindows_register(window_kinds());
     tools_init();
