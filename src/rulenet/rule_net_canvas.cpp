@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "rulenet/net_rules.h"
 #include "rulenet/rule_net_picture.h"
 #include "shell/commands.h"
+#include "shell/drawing_tools.h"
 #include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
@@ -27,41 +27,6 @@
 #include "shell/window_kinds.h"
 
 namespace {
-
-// The cursor of a tool: an arrow with a small variable box, a small
-// triangle or a pencil line; the hot spot is the arrow's tip.
-QCursor draw_tool_cursor(int tool) {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(0, 0, 6, 0);
-    p.drawLine(0, 0, 0, 6);
-    p.drawLine(0, 0, 8, 8);
-    switch (tool) {
-        case CMD_DRAW_VARIABLE:
-            p.fillRect(QRect(9, 13, 14, 7), Qt::white);
-            p.drawRect(QRect(9, 13, 14, 7));
-            break;
-        case CMD_DRAW_RULE_SET:
-            p.setBrush(Qt::white);
-            p.drawPolygon(QPolygon({QPoint(10, 9), QPoint(10, 23), QPoint(22, 16)}));
-            break;
-        default:
-            p.setPen(QPen(Qt::black, 2));
-            p.drawLine(10, 22, 22, 10);
-            break;
-    }
-    return QCursor(pixmap, 0, 0);
-}
-
-// Drawn once, on first use.
-const QCursor& tool_cursor(int tool) {
-    static const QCursor cursors[] = {draw_tool_cursor(CMD_DRAW_VARIABLE),
-                                      draw_tool_cursor(CMD_DRAW_RULE_SET),
-                                      draw_tool_cursor(CMD_DRAW_CONNECTION)};
-    return cursors[std::clamp(tool - CMD_DRAW_VARIABLE, 0, 2)];
-}
 
 std::int16_t clamp16(int value) {
     return static_cast<std::int16_t>(std::clamp<int>(

@@ -109,8 +109,8 @@ bool RuleNetWindow::event(QEvent* event) {
     return OrbWindow::event(event);
 }
 
-// Once inside its MDI sub-window: no close button, the close entry grey,
-// and the activation followed.
+// Once inside its MDI sub-window: no close button, and the close entry
+// grey.
 void RuleNetWindow::hook_sub_window() {
     QMdiSubWindow* sub = mdi_frame();
     if (!sub || hooked_) {
@@ -128,15 +128,9 @@ void RuleNetWindow::hook_sub_window() {
             }
         }
     }
-    connect(sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before ^ now) & Qt::WindowActive) {
-                    set_active(now & Qt::WindowActive);
-                }
-            });
 }
 
-void RuleNetWindow::set_active(bool active) {
+void RuleNetWindow::on_mdi_activate(bool active) {
     canvas_->set_window_active(active);
     canvas_->show_check_mark(active);
     if (active) {

@@ -27,6 +27,8 @@ class RuleNetWindow : public OrbWindow {
     MenuKind menu_kind() const override;
     bool handles_command(int command) const override;
     void on_destroy() override;
+    // The canvas follows the activation and has the focus while active.
+    void on_mdi_activate(bool active) override;
     // Room for the whole diagram with a margin, at least 60 x 20
     // characters.
     QSize sizeHint() const override;
@@ -40,7 +42,6 @@ class RuleNetWindow : public OrbWindow {
 
   private:
     void hook_sub_window();
-    void set_active(bool active);
 
     Project* project_;
     RuleNetCanvas* canvas_;
