@@ -14,6 +14,7 @@
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "ruleeditors/rule_table_picture.h"
 #include "rulenet/rule_net_picture.h"
 #include "ruletext/ruletext_generate.h"
 #include "vareditor/member_palette.h"
@@ -32,10 +33,20 @@ QFont bold(QFont font) {
     return font;
 }
 
-// The rule text in the fixed font, at the page font's size.
+// Rule texts and tables in 10 points, as the table window shows them: a
+// rule set's lines are long.
+constexpr int kRulePoints = 10;
+
+// The rule text in the fixed font.
 QFont text_font() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(print_page_font().pointSizeF());
+    font.setPointSize(kRulePoints);
+    return font;
+}
+
+QFont table_font() {
+    QFont font = print_page_font();
+    font.setPointSize(kRulePoints);
     return font;
 }
 
@@ -106,10 +117,13 @@ void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
     }
 }
 
-// A rule set's part of its page: the name, then the rule text.
+// A rule set's part of its page: the name, the rule text, and the table
+// where the rule set can be shown as one.
 struct RuleSetBlock {
+    const RuleSet* rule_set;
     QString name;
     QStringList lines;
+    QSize table;  // empty without a table
 };
 
 }  // namespace
@@ -205,7 +219,8 @@ void paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
         while (shown.endsWith(QLatin1Char('\n'))) {
             shown.chop(1);
         }
-        blocks.push_back({QString::fromUtf8(rule_set->name), shown.split(QLatin1Char('\n'))});
+        blocks.push_back(
+            {rule_set, QString::fromUtf8(rule_set->name), shown.split(QLatin1Char('\n')), QSize()});
     }
     if (blocks.empty() || inner.isEmpty()) {
         return;
@@ -213,11 +228,18 @@ void paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
 
     const QFont heading = bold(print_page_font());
     const QFont body = text_font();
+    const QFont table = table_font();
     const QFontMetrics hm(heading, painter.device());
     const QFontMetrics bm(body, painter.device());
+    const RuleTableMetrics tm = rule_table_metrics(table, painter.device());
     int height = 0;
     int width = 0;
-    for (const RuleSetBlock& b : blocks) {
+    for (RuleSetBlock& b : blocks) {
+        if (ruleset_can_show(b.rule_set, EDIT_TABLE)) {
+            b.table = rule_table_picture_size(b.rule_set, tm);
+            height += b.table.height() + hm.height();
+            width = std::max(width, b.table.width());
+        }
         height += 2 * hm.height() + static_cast<int>(b.lines.size()) * bm.lineSpacing();
         width = std::max(width, hm.horizontalAdvance(b.name));
         for (const QString& l : b.lines) {
@@ -240,6 +262,12 @@ void paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
         for (const QString& l : b.lines) {
             painter.drawText(0, y + bm.ascent(), l);
             y += bm.lineSpacing();
+        }
+        if (!b.table.isEmpty()) {
+            y += hm.height() / 2;
+            painter.setFont(table);
+            paint_rule_table(painter, b.rule_set, QPoint(0, y), tm);
+            y += b.table.height() + hm.height() / 2;
         }
         y += hm.height() / 2;
     }

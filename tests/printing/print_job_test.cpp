@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/objlist.h"
+#include "model/ruleset.h"
 #include "printing/print_fixture.h"
 #include "printing/print_job.h"
 #include "printing/print_settings.h"
@@ -285,6 +286,30 @@ TEST_F(PdfJob, AllThreePartsMakeThreePagesInOrder) {
     EXPECT_TRUE(rules.contains(QStringLiteral("Regler")));
     EXPECT_TRUE(rules.contains(QStringLiteral("WENN (Temperatur IST warm) UND (Druck IST hoch)")));
     EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(PdfJob, ARuleSetThatCanBeShownAsATableGetsItsTable) {
+    // "Kette" nests an AND under an OR: no table shows that.
+    Variable* klappe = builder::variable(f.project, "Klappe", {"offen"}, 101, 0.0, 1.0);
+    RuleSet* kette = builder::rule_set(f.project, "Kette", {f.temperatur, f.druck}, {klappe});
+    FuzzyOp* both = builder::op(
+        kette, OP_AND,
+        {builder::node(kette, f.temperatur, "warm"), builder::node(kette, f.druck, "hoch")});
+    builder::conclude(builder::op(kette, OP_OR, {both, builder::node(kette, f.temperatur, "kalt")}),
+                      kette, member_find(klappe, "offen"));
+    ASSERT_TRUE(ruleset_can_show(f.regler, EDIT_TABLE));
+    ASSERT_FALSE(ruleset_can_show(kette, EDIT_TABLE));
+
+    const QString file = dir.filePath(QStringLiteral("regeln.pdf"));
+    ASSERT_TRUE(print({false, {}, {kette, f.regler}}, file));
+    const QString text = text_of_page(file, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "WENN (Temperatur IST kalt) ODER ((Temperatur IST warm) UND (Druck IST hoch))")))
+        << text.toStdString();
+    // One table: its header once, the operator's name in its row.
+    EXPECT_EQ(text.count(QStringLiteral("Nr.")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Und")));
+    EXPECT_LT(text.indexOf(QStringLiteral("Kette")), text.indexOf(QStringLiteral("Regler")));
 }
 
 TEST_F(PdfJob, AJobThatCannotWriteOrDoesNotEndLeavesNoFile) {
