@@ -34,6 +34,24 @@ bool cli_read_text(const std::string& path, std::size_t limit, std::string* text
     return true;
 }
 
+bool cli_read_stdin(std::size_t limit, std::string* text) {
+    text->clear();
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        if (text->size() + got > limit) {
+            fail("-", "cannot be read", reason(FileStatus::too_large, limit));
+            return false;
+        }
+        text->append(buffer, got);
+    }
+    if (std::ferror(stdin)) {
+        fail("-", "cannot be read", reason(FileStatus::failed));
+        return false;
+    }
+    return true;
+}
+
 bool cli_write_text(const std::string& path, const std::string& text) {
     const FileStatus status = safe_file_write(path.c_str(), text.data(), text.size());
     if (status != FileStatus::ok) {

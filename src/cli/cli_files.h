@@ -10,5 +10,9 @@
 // Reads the regular file at `path`, at most `limit` bytes, into `*text`.
 bool cli_read_text(const std::string& path, std::size_t limit, std::string* text);
 
+// Reads standard input to its end, at most `limit` bytes, into `*text`
+// (reported as the file "-").
+bool cli_read_stdin(std::size_t limit, std::string* text);
+
 // Replaces the file at `path` by `text` (the old file stays on failure).
 bool cli_write_text(const std::string& path, const std::string& text);

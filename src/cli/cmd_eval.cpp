@@ -2,6 +2,8 @@
 //
 //   eval PROJECT.fp [--in NAME=VALUE]... [--csv FILE] [--index] [--trace]
 //
+// --csv - reads the table from standard input.
+//
 // Exit status 2 for an unknown or non-input variable, an unparsable value or
 // CSV row; 1 for a read failure or a failing step.
 
@@ -258,7 +260,8 @@ int parse_csv(std::string_view bytes, Project* project, const std::string& path,
 
 int run_csv(Project* project, EvalPlatform& platform, Output& output, const EvalOptions& options) {
     std::string bytes;
-    if (!cli_read_text(options.csv, kCsvReadLimit, &bytes)) {
+    if (options.csv == "-" ? !cli_read_stdin(kCsvReadLimit, &bytes)
+                           : !cli_read_text(options.csv, kCsvReadLimit, &bytes)) {
         return 1;
     }
     CsvTable table;
@@ -359,7 +362,8 @@ void add_eval_command(CLI::App& app) {
     eval->add_option("--in", options->inputs, "Set input variable NAME to VALUE (repeatable)")
         ->type_name("NAME=VALUE");
     eval->add_option("--csv", options->csv,
-                     "One step per row; the first row names the input variables");
+                     "One step per row; the first row names the input variables (- for "
+                     "standard input)");
     eval->add_flag("--index", options->index, "Print grid indices instead of values");
     eval->add_flag("--trace", options->trace, "Print every attribute grade after each step");
     eval->callback([options]() { run_eval(*options); });

@@ -7,10 +7,11 @@
 // The exit status the program ends with once CLI11 has run a callback.
 int& cli_exit_status();
 
-void add_info_commands(CLI::App& app);   // info, convert
-void add_eval_command(CLI::App& app);    // eval
-void add_rules_commands(CLI::App& app);  // rules, set-rules
-void add_fcl_commands(CLI::App& app);    // import-fcl, export-fcl
+void add_info_commands(CLI::App& app);     // info, convert
+void add_eval_command(CLI::App& app);      // eval
+void add_rules_commands(CLI::App& app);    // rules, set-rules
+void add_fcl_commands(CLI::App& app);      // import-fcl, export-fcl
+void add_c_source_command(CLI::App& app);  // export-c
 
 #ifdef ORB_CLI_PRINT
 // print: only where the workbench is built, whose pages it prints; argv[0]

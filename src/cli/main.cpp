@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     add_eval_command(app);
     add_rules_commands(app);
     add_fcl_commands(app);
+    add_c_source_command(app);
 #ifdef ORB_CLI_PRINT
     add_print_command(app, argv[0]);
 #endif

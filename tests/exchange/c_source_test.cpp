@@ -1,0 +1,477 @@
+// The generated C controllers against simulation_step: the examples, a few
+// hundred random projects and projects whose step fails, each compiled as
+// C99 and as C++17 at -O0 and -O2 under UBSan, stepped over the same input
+// indices; every crisp value and every attribute grade after every step
+// must be the simulator's, bit for bit.
+
+#include "exchange/c_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/simulator.h"
+#include "foundation/memory.h"
+#include "model/project.h"
+#include "model/ruleset.h"
+#include "platform/scoped_platform.h"
+#include "projectfile/project_file.h"
+#include "support/project_builder.h"
+
+namespace fs = std::filesystem;
+using namespace builder;
+
+namespace {
+
+// One project, the grade levels it runs with and the input indices of its
+// steps (one row per step, one column per input in project order).
+struct Case {
+    Project* project = nullptr;
+    std::uint16_t levels = 256;
+    std::vector<Variable*> inputs;
+    std::vector<std::vector<std::uint16_t>> steps;
+    std::string what;
+};
+
+class Random {
+  public:
+    explicit Random(unsigned seed) : gen_(seed) {}
+    int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(gen_); }
+    double real() { return std::uniform_real_distribution<double>(0.0, 1.0)(gen_); }
+    template <typename T>
+    T pick(const std::vector<T>& v) {
+        return v[static_cast<std::size_t>(range(0, static_cast<int>(v.size()) - 1))];
+    }
+
+  private:
+    std::mt19937 gen_;
+};
+
+// Strictly rising x from 0 to resolution - 1, now and then starting later
+// or ending earlier (the grade is then kept or flat there), grades up to S
+// and sometimes above.
+Points random_curve(Random& rnd, int resolution, int S, bool singleton) {
+    const int n = singleton ? (rnd.chance(0.8) ? 1 : 2) : rnd.range(1, 5);
+    std::vector<int> xs;
+    if (!singleton && rnd.chance(0.8)) {
+        xs.push_back(0);
+    }
+    while (static_cast<int>(xs.size()) < n) {
+        xs.push_back(rnd.range(0, resolution - 1));
+    }
+    if (!singleton && rnd.chance(0.8)) {
+        xs.push_back(resolution - 1);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    Points pts;
+    for (int x : xs) {
+        const int top = rnd.chance(0.05) ? std::min(65535, S + 40) : S;
+        pts.emplace_back(x, rnd.chance(0.3) ? (rnd.chance(0.5) ? 0 : top) : rnd.range(0, top));
+    }
+    return pts;
+}
+
+// Links without the builder's insistence: a refused edge is left out.
+void link(FuzzyOp* target, FuzzyOp* source) {
+    node_link(target, source);
+}
+
+double random_param(Random& rnd, std::int16_t op) {
+    if (op == OP_GAMMA || op == OP_WEIGHT) {
+        return rnd.chance(0.5) ? rnd.pick<double>({0.0, 1.0, 0.5, 0.25}) : rnd.real();
+    }
+    return 1.0;
+}
+
+// A rule graph over the attributes of `from`, up to three levels deep, now
+// and then sharing an operator node made before.
+FuzzyOp* random_tree(Random& rnd, RuleSet* r, const std::vector<Member*>& from,
+                     std::vector<FuzzyOp*>& made, int depth) {
+    const auto op = static_cast<std::int16_t>(rnd.range(0, kOpTypeCount - 1));
+    FuzzyOp* n = builder::op(r, op, random_param(rnd, op));
+    n->row = static_cast<std::int16_t>(made.size());
+    const int inputs = op == OP_WEIGHT ? 1 : rnd.range(rnd.chance(0.05) ? 0 : 1, 3);
+    for (int i = 0; i < inputs; ++i) {
+        if (depth < 3 && rnd.chance(0.2)) {
+            link(n, random_tree(rnd, r, from, made, depth + 1));
+        } else if (!made.empty() && rnd.chance(0.1)) {
+            link(n, rnd.pick(made));
+        } else {
+            link(n, node(r, rnd.pick(from)));
+        }
+    }
+    made.push_back(n);
+    return n;
+}
+
+void add_members(Random& rnd, Variable* v, int count, int S, bool singletons) {
+    for (int k = 0; k < count; ++k) {
+        const std::string name = "m" + std::to_string(k);
+        member(v, name.c_str(), random_curve(rnd, v->resolution, S, singletons));
+    }
+}
+
+std::vector<Member*> members_of(const std::vector<Variable*>& vs) {
+    std::vector<Member*> out;
+    for (Variable* v : vs) {
+        for (Member* m : objlist_items<Member>(v->members)) {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+// Rules of `r` concluding each attribute of `out` from the attributes of `from`.
+void add_rules(Random& rnd, RuleSet* r, const std::vector<Variable*>& from, Variable* out) {
+    const std::vector<Member*> ins = members_of(from);
+    std::vector<FuzzyOp*> made;
+    for (Member* m : objlist_items<Member>(out->members)) {
+        const int sources = rnd.range(0, 3);
+        for (int s = 0; s < sources; ++s) {
+            if (rnd.chance(0.1)) {
+                link(node(r, m), node(r, rnd.pick(ins)));
+            } else if (!made.empty() && rnd.chance(0.1)) {
+                link(node(r, m), rnd.pick(made));
+            } else {
+                link(node(r, m), random_tree(rnd, r, ins, made, 0));
+            }
+        }
+    }
+}
+
+std::vector<std::vector<std::uint16_t>> input_steps(Random& rnd, const std::vector<Variable*>& in,
+                                                    int count) {
+    std::vector<std::vector<std::uint16_t>> steps;
+    for (int s = 0; s < count; ++s) {
+        std::vector<std::uint16_t> row;
+        for (const Variable* v : in) {
+            const int last = v->resolution - 1;
+            // The ends, off the grid now and then, mostly anywhere between.
+            const int x = s < 2              ? (s == 0 ? 0 : last)
+                          : rnd.chance(0.04) ? last + rnd.range(1, 3)
+                                             : rnd.range(0, last);
+            row.push_back(static_cast<std::uint16_t>(x));
+        }
+        steps.push_back(row);
+    }
+    return steps;
+}
+
+std::vector<Variable*> inputs_of(Project* p) {
+    std::vector<Variable*> in;
+    for (Variable* v : objlist_items<Variable>(p->variables)) {
+        if (v->kind == VAR_INPUT) {
+            in.push_back(v);
+        }
+    }
+    return in;
+}
+
+Case random_case(unsigned seed) {
+    Random rnd(seed);
+    Case c;
+    c.what = "random project " + std::to_string(seed);
+    c.levels = rnd.chance(0.8) ? 256 : rnd.pick<std::uint16_t>({2, 100, 1024, 65535});
+    const int S = c.levels - 1;
+    const std::vector<int> resolutions{2, 3, 17, 101, 256, 1000};
+    c.project = project_create();
+    Project* p = c.project;
+    std::vector<Variable*> in;
+    const int n_in = rnd.range(1, 3);
+    for (int i = 0; i < n_in; ++i) {
+        const std::string name = "in" + std::to_string(i);
+        // Now and then more attributes than a grade table takes.
+        const bool wide = rnd.chance(0.02);
+        Variable* v = variable(p, name.c_str(), VAR_INPUT,
+                               static_cast<std::uint16_t>(wide ? 4096 : rnd.pick(resolutions)));
+        add_members(rnd, v, wide ? 20 : rnd.range(1, 5), S, false);
+        in.push_back(v);
+    }
+    std::vector<Variable*> readers = in;
+    if (rnd.chance(0.4)) {
+        Variable* mid = variable(p, "mid", VAR_INTERMEDIATE, 101);
+        add_members(rnd, mid, rnd.range(1, 4), S, false);
+        RuleSet* a = rule_set(p, "A");
+        for (Variable* v : in) {
+            connect_input(v, a);
+        }
+        connect_output(a, mid);
+        add_rules(rnd, a, in, mid);
+        readers.push_back(mid);
+    }
+    RuleSet* r = rule_set(p, "B");
+    for (Variable* v : readers) {
+        connect_input(v, r);
+    }
+    const int n_out = rnd.range(1, 2);
+    for (int o = 0; o < n_out; ++o) {
+        const std::string name = "out" + std::to_string(o);
+        Variable* v =
+            variable(p, name.c_str(), VAR_OUTPUT, static_cast<std::uint16_t>(rnd.pick(resolutions)),
+                     rnd.chance(0.5) ? 0.0 : -1.5, 100.0);
+        v->curve_type = rnd.chance(0.3) ? CURVE_SINGLETON : CURVE_FUNCTION;
+        v->defuzzify_method = static_cast<std::int16_t>(rnd.range(0, 2));
+        add_members(rnd, v, rnd.range(1, 5), S, v->curve_type == CURVE_SINGLETON);
+        connect_output(r, v);
+        add_rules(rnd, r, readers, v);
+    }
+    set_kinds(p);
+    c.inputs = inputs_of(p);
+    c.steps = input_steps(rnd, c.inputs, 24);
+    return c;
+}
+
+// Projects whose step fails somewhere, as a damaged file may have them:
+// the generated step must fail at the same point and leave the same values.
+Case failing_case(int which) {
+    Case c;
+    c.project = project_create();
+    Project* p = c.project;
+    Variable* x = variable(p, "x", VAR_INPUT, 11);
+    Member* lo = member(x, "lo", {{0, 255}, {10, 0}});
+    Member* hi = member(x, "hi", {{0, 0}, {10, 255}});
+    Variable* z = variable(p, "z", VAR_OUTPUT, 11);
+    Member* a = member(z, "a", {{0, 0}, {3, 255}, {6, 0}, {10, 0}});
+    Member* b = member(z, "b", {{0, 0}, {6, 0}, {8, 255}, {10, 0}});
+    RuleSet* r = rule_set(p, "R", {x}, {z});
+    FuzzyOp* first = rule(r, OP_AND, {lo}, a);
+    FuzzyOp* second = rule(r, OP_OR, {hi}, b);
+    switch (which) {
+        case 0:
+            c.what = "an unknown operator";
+            second->op_type = 9;
+            break;
+        case 1:
+            c.what = "a weighting with two inputs";
+            first->op_type = OP_WEIGHT;
+            objlist_append(first->inputs, node(r, hi));
+            break;
+        case 2:
+            c.what = "an unknown defuzzification method";
+            z->defuzzify_method = 7;
+            break;
+        case 3:
+            c.what = "an input attribute without points";
+            objlist_destroy_all(hi->points);
+            hi->points = nullptr;
+            break;
+        case 4:
+            c.what = "an active output attribute without points";
+            objlist_clear_all(b->points);
+            break;
+        case 5:
+            c.what = "an operator node of unknown kind";
+            second->kind = 7;
+            break;
+        case 6:
+            c.what = "no input variable";
+            x->kind = VAR_UNCONNECTED;
+            break;
+        default:
+            c.what = "singletons, one without its point";
+            z->curve_type = CURVE_SINGLETON;
+            objlist_clear_all(a->points);
+            break;
+    }
+    project_touch();
+    c.inputs = inputs_of(p);
+    c.steps = {{0}, {4}, {10}, {7}};
+    if (c.inputs.empty()) {
+        c.steps = {{}, {}};
+    }
+    return c;
+}
+
+// What the simulator leaves after each step: "ok index... | grade...".
+std::string engine_trace(Case& c) {
+    grade_levels = c.levels;
+    std::string out;
+    for (const auto& row : c.steps) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            c.inputs[i]->value_index = row[i];
+        }
+        out += simulation_step(c.project) ? "1" : "0";
+        for (const Variable* v : objlist_items<Variable>(c.project->variables)) {
+            out += " " + std::to_string(v->value_index);
+        }
+        out += " |";
+        for (const Variable* v : objlist_items<Variable>(c.project->variables)) {
+            for (const Member* m : objlist_items<Member>(v->members)) {
+                out += " " + std::to_string(m->grade);
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The driver's part for case k: the same steps on the generated code.
+std::string driver_part(const Case& c, int k) {
+    const std::string p = "p" + std::to_string(k);
+    const std::string P = "P" + std::to_string(k);
+    std::string d = "static void run_" + p + "(void)\n{\n";
+    std::string positions;
+    int v_index = 0;
+    std::vector<int> places;
+    for (const Variable* v : objlist_items<Variable>(c.project->variables)) {
+        for (const Variable* in : c.inputs) {
+            if (in == v) {
+                places.push_back(v_index);
+            }
+        }
+        ++v_index;
+    }
+    d += "    static const unsigned short steps[] = {0";
+    for (const auto& row : c.steps) {
+        for (std::uint16_t x : row) {
+            d += ", " + std::to_string(x);
+        }
+    }
+    d += "};\n    " + p + "_state s;\n    unsigned step, i;\n    (void)steps;\n    " + p +
+         "_init(&s);\n";
+    d += "    printf(\"# %d\\n\", " + std::to_string(k) + ");\n";
+    d += "    for (step = 0; step < " + std::to_string(c.steps.size()) + "u; ++step) {\n";
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        d += "        " + p + "_set_index(&s, " + std::to_string(places[i]) +
+             ", steps[1 + step * " + std::to_string(places.size()) + "u + " + std::to_string(i) +
+             "u]);\n";
+    }
+    d += "        printf(\"%d\", " + p + "_step(&s));\n";
+    d += "        for (i = 0; i < " + P + "_VARIABLES; ++i) printf(\" %u\", (unsigned)" + p +
+         "_index(&s, (int)i));\n";
+    d += "        printf(\" |\");\n";
+    d += "        for (i = 0; i < " + P + "_GRADES; ++i) printf(\" %u\", (unsigned)s.grade[i]);\n";
+    d += "        printf(\"\\n\");\n    }\n}\n\n";
+    return d;
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool have_compilers() {
+    return std::system("command -v cc >/dev/null 2>&1 && command -v c++ >/dev/null 2>&1") == 0;
+}
+
+fs::path temp_dir(const std::string& name) {
+    const char* base = std::getenv("ORB_TEST_TMP");
+    const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(CSource, GeneratedControllersAgreeWithTheSimulatorBitForBit) {
+    if (!have_compilers()) {
+        GTEST_SKIP() << "no cc and c++ on PATH";
+    }
+    QuietPlatform quiet;
+    simulator_init();
+    std::vector<Case> cases;
+    for (const char* name : {"01-pendulum", "02-tank", "03-heating"}) {
+        Case c;
+        c.what = name;
+        c.project = project_create();
+        const std::string path = std::string(ORB_SOURCE_DIR) + "/examples/" + name + ".fp";
+        ASSERT_EQ(project_read(c.project, path.c_str()), 1) << path;
+        c.levels = grade_levels;
+        c.inputs = inputs_of(c.project);
+        Random rnd(7);
+        c.steps = input_steps(rnd, c.inputs, 400);
+        cases.push_back(c);
+    }
+    for (int which = 0; which < 8; ++which) {
+        cases.push_back(failing_case(which));
+    }
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        cases.push_back(random_case(seed));
+    }
+
+    const fs::path dir = temp_dir("c_source_bits");
+    std::string driver = "#include <stdio.h>\n";
+    std::string calls;
+    std::string sources;
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        Case& c = cases[k];
+        grade_levels = c.levels;
+        CSource out;
+        CSourceMessage error;
+        const std::string prefix = "p" + std::to_string(k);
+        ASSERT_TRUE(c_source_generate(c.project, prefix, &out, &error))
+            << c.what << ": error " << error.code;
+        std::ofstream(dir / (prefix + ".c")) << out.source;
+        std::ofstream(dir / (prefix + ".h")) << out.header;
+        driver += "#include \"" + prefix + ".h\"\n";
+        sources += " " + prefix + ".c";
+        calls += "    run_" + prefix + "();\n";
+        expected.push_back(engine_trace(c));
+    }
+    driver += "\n";
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        driver += driver_part(cases[k], static_cast<int>(k));
+    }
+    driver += "int main(void)\n{\n" + calls + "    return 0;\n}\n";
+    std::ofstream(dir / "driver.c") << driver;
+
+    // The four builds run side by side, each compiler call taking all files.
+    struct Build {
+        std::string name;
+        std::string command;
+    };
+    const std::string warn =
+        " -Wall -Wextra -pedantic -Werror -fsanitize=undefined "
+        "-fno-sanitize-recover=all";
+    const std::vector<Build> builds{
+        {"c99-O0", "cc -std=c99 -O0" + warn},
+        {"c99-O2", "cc -std=c99 -O2" + warn},
+        {"cxx17-O0", "c++ -std=c++17 -x c++ -O0" + warn},
+        {"cxx17-O2", "c++ -std=c++17 -x c++ -O2" + warn},
+    };
+    std::string script = "cd '" + dir.string() + "' || exit 1\n";
+    for (const Build& b : builds) {
+        script += "( " + b.command + sources + " driver.c -o " + b.name + " -lm > " + b.name +
+                  ".log 2>&1 && ./" + b.name + " > " + b.name + ".out 2>> " + b.name + ".log ) &\n";
+    }
+    script += "wait\n";
+    std::ofstream(dir / "build.sh") << script;
+    ASSERT_EQ(std::system(("sh '" + (dir / "build.sh").string() + "'").c_str()), 0);
+
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        const std::string log = file_text(dir / (b.name + ".log"));
+        EXPECT_EQ(log, "") << b.command;
+        std::istringstream got(file_text(dir / (b.name + ".out")));
+        std::string line;
+        std::vector<std::string> traces(cases.size());
+        int current = -1;
+        while (std::getline(got, line)) {
+            if (line.rfind("# ", 0) == 0) {
+                current = std::atoi(line.c_str() + 2);
+            } else if (current >= 0) {
+                traces[static_cast<std::size_t>(current)] += line + "\n";
+            }
+        }
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            EXPECT_EQ(traces[k], expected[k])
+                << cases[k].what << " (" << dir.string() << "/p" << k << ".c)";
+        }
+    }
+    for (Case& c : cases) {
+        project_free(c.project);
+    }
+    grade_levels = 256;
+    simulator_shutdown();
+}
+
+}  // namespace
