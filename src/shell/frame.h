@@ -84,6 +84,10 @@ class Frame : public QMainWindow {
 
     // The file the project was read from or last saved to, empty when none.
     QString project_path() const { return project_path_; }
+    // The name the writing modes of the file dialog offer: the project's
+    // name in the folder of its file, or of the directory it was named from
+    // (empty without a name).
+    QString offered_name() const;
 
     // Before a step that replaces or drops a modified project: the save
     // question. False when the step is to be abandoned.

@@ -112,18 +112,26 @@ int Frame::save() {
     return write_project(project_path_);
 }
 
-int Frame::save_as() {
+QString Frame::offered_name() const {
     if (!project_ || !project_->info) {
-        return 0;
+        return QString();
     }
-    // Offered in the project's own folder: the file's, or the directory
-    // the project was named from.
+    // In the project's own folder: the file's, or the directory the project
+    // was named from.
     QString path = QString::fromUtf8(project_->info->name);
     if (!path.isEmpty() && !project_path_.isEmpty()) {
         path = QFileInfo(project_path_).absolutePath() + QLatin1Char('/') + path;
     } else if (!path.isEmpty() && project_->info->directory[0]) {
         path = QString::fromUtf8(project_->info->directory) + path;
     }
+    return path;
+}
+
+int Frame::save_as() {
+    if (!project_ || !project_->info) {
+        return 0;
+    }
+    QString path = offered_name();
     if (file_dialog_hook(this, FILEDLG_SAVEAS, path) != 1) {
         return 0;
     }

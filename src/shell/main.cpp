@@ -11,6 +11,7 @@
 #include "printing/printing_register.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rulenet_register.h"
+#include "shell/c_source_command.h"
 #include "shell/data_source_dialog.h"
 #include "shell/dll_registry_dialog.h"
 #include "shell/frame.h"
@@ -31,6 +32,7 @@ namespace {
 void register_window_kinds(WindowKinds& kinds) {
     kinds.dll_registry_dialog = edit_dll_registry;
     kinds.data_source_dialog = edit_data_source;
+    c_source_command_register(kinds);
     vareditor_register(kinds);
     ruleeditors_register(kinds);
     simwindows_register(kinds);

@@ -1,6 +1,6 @@
 // The generated C controllers against simulation_step: the examples, a few
-// hundred random projects and projects whose step fails, each compiled as
-// C99 and as C++17 at -O0 and -O2 under UBSan, stepped over the same input
+// hundred random projects and projects whose step fails, compiled as C99 and
+// as C++17 at -O0 and -O2 under UBSan and stepped over the same input
 // indices; every crisp value and every attribute grade after every step
 // must be the simulator's, bit for bit.
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/simulator.h"
+#include "foundation/error_codes.h"
 #include "foundation/memory.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -371,19 +372,100 @@ fs::path temp_dir(const std::string& name) {
     return dir;
 }
 
-TEST(CSource, GeneratedControllersAgreeWithTheSimulatorBitForBit) {
-    if (!have_compilers()) {
-        GTEST_SKIP() << "no cc and c++ on PATH";
+TEST(CSource, NamesOfFilesAndPrefixes) {
+    const struct {
+        const char* path;
+        const char* prefix;
+        const char* header;
+    } cases[] = {
+        {"/tmp/TANK.C", "tank", "/tmp/TANK.H"},
+        {"ctl.c", "ctl", "ctl.h"},
+        {"dir.x/01-pendulum.c", "c01_pendulum", "dir.x/01-pendulum.h"},
+        {"/a/Höhe Regler.src", "h_he_regler", "/a/Höhe Regler.h"},
+        {"/a/.c", "c", "/a/.c.h"},
+        {"/a/noext", "noext", "/a/noext.h"},
+        {"ÄÖ.c", "fuzzy", "ÄÖ.h"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c_source_prefix_for(c.path), c.prefix) << c.path;
+        EXPECT_TRUE(c_source_prefix_valid(c_source_prefix_for(c.path))) << c.path;
+        EXPECT_EQ(c_source_header_path(c.path), c.header) << c.path;
     }
+    for (const char* bad :
+         {"", "1a", "_a", "a_", "a__b", "a-b", "ä", "abcdefghijklmnopqrstuvwxyz012345"}) {
+        EXPECT_FALSE(c_source_prefix_valid(bad)) << bad;
+    }
+    EXPECT_TRUE(c_source_prefix_valid("abcdefghijklmnopqrstuvwxyz01234"));
+}
+
+// What no step can be translated to: the message names the variable.
+TEST(CSource, RefusesVariablesItCannotTranslate) {
     QuietPlatform quiet;
-    simulator_init();
+    const struct {
+        int damage;
+        std::int16_t code;
+        const char* variable;
+    } cases[] = {{0, kErrVariableType, "q"}, {1, kErrOutputType, "z"}, {2, kErrCurveType, "z"}};
+    for (const auto& c : cases) {
+        Project* p = project_create();
+        Variable* x = variable(p, "x", VAR_INPUT, 11);
+        Member* lo = member(x, "lo", {{0, 255}, {10, 0}});
+        Variable* z = variable(p, "z", VAR_OUTPUT, 11);
+        Member* a = member(z, "a", {{0, 0}, {5, 255}, {10, 0}});
+        Variable* q = variable(p, "q", VAR_UNCONNECTED, 11);
+        rule(rule_set(p, "R", {x}, {z}), OP_AND, {lo}, a);
+        switch (c.damage) {
+            case 0:
+                q->kind = 4;
+                break;
+            case 1:
+                z->kind = VAR_UNCONNECTED;
+                break;
+            default:
+                z->curve_type = 2;
+                break;
+        }
+        CSource out;
+        CSourceMessage error;
+        EXPECT_FALSE(c_source_generate(p, "ctl", &out, &error));
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(error.variable, c.variable);
+        EXPECT_TRUE(out.source.empty());
+        project_free(p);
+    }
+    EXPECT_TRUE(mem_clean());
+}
+
+struct Build {
+    const char* name;
+    const char* command;
+};
+
+const Build kBuilds[] = {
+    {"c99_O0", "cc -std=c99 -O0"},
+    {"c99_O2", "cc -std=c99 -O2"},
+    {"cxx17_O0", "c++ -std=c++17 -x c++ -O0"},
+    {"cxx17_O2", "c++ -std=c++17 -x c++ -O2"},
+};
+
+constexpr int kFixedCases = 3 + 8;  // the examples and the failing projects
+constexpr unsigned kRandomCases = 300;
+
+// The examples and the failing projects go into every build, the random
+// projects in turn into one of them: the four compiler calls share the work
+// (each call takes a few seconds per hundred files).
+bool in_build(int build, int k) {
+    return k < kFixedCases || k % 4 == build;
+}
+
+std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const char* name : {"01-pendulum", "02-tank", "03-heating"}) {
         Case c;
         c.what = name;
         c.project = project_create();
         const std::string path = std::string(ORB_SOURCE_DIR) + "/examples/" + name + ".fp";
-        ASSERT_EQ(project_read(c.project, path.c_str()), 1) << path;
+        EXPECT_EQ(project_read(c.project, path.c_str()), 1) << path;
         c.levels = grade_levels;
         c.inputs = inputs_of(c.project);
         Random rnd(7);
@@ -393,16 +475,32 @@ TEST(CSource, GeneratedControllersAgreeWithTheSimulatorBitForBit) {
     for (int which = 0; which < 8; ++which) {
         cases.push_back(failing_case(which));
     }
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    for (unsigned seed = 1; seed <= kRandomCases; ++seed) {
         cases.push_back(random_case(seed));
     }
+    return cases;
+}
 
-    const fs::path dir = temp_dir("c_source_bits");
+class CSourceBits : public ::testing::TestWithParam<int> {};
+
+TEST_P(CSourceBits, GeneratedControllersAgreeWithTheSimulator) {
+    if (!have_compilers()) {
+        GTEST_SKIP() << "no cc and c++ on PATH";
+    }
+    const Build& build = kBuilds[GetParam()];
+    QuietPlatform quiet;
+    simulator_init();
+    std::vector<Case> cases = all_cases();
+    const fs::path dir = temp_dir(std::string("c_source_") + build.name);
     std::string driver = "#include <stdio.h>\n";
     std::string calls;
+    std::string parts;
     std::string sources;
-    std::vector<std::string> expected;
+    std::vector<std::string> expected(cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k) {
+        if (!in_build(GetParam(), static_cast<int>(k))) {
+            continue;
+        }
         Case& c = cases[k];
         grade_levels = c.levels;
         CSource out;
@@ -415,57 +513,35 @@ TEST(CSource, GeneratedControllersAgreeWithTheSimulatorBitForBit) {
         driver += "#include \"" + prefix + ".h\"\n";
         sources += " " + prefix + ".c";
         calls += "    run_" + prefix + "();\n";
-        expected.push_back(engine_trace(c));
+        parts += driver_part(c, static_cast<int>(k));
+        expected[k] = engine_trace(c);
     }
-    driver += "\n";
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        driver += driver_part(cases[k], static_cast<int>(k));
-    }
-    driver += "int main(void)\n{\n" + calls + "    return 0;\n}\n";
+    driver += "\n" + parts + "int main(void)\n{\n" + calls + "    return 0;\n}\n";
     std::ofstream(dir / "driver.c") << driver;
 
-    // The four builds run side by side, each compiler call taking all files.
-    struct Build {
-        std::string name;
-        std::string command;
-    };
-    const std::string warn =
-        " -Wall -Wextra -pedantic -Werror -fsanitize=undefined "
-        "-fno-sanitize-recover=all";
-    const std::vector<Build> builds{
-        {"c99-O0", "cc -std=c99 -O0" + warn},
-        {"c99-O2", "cc -std=c99 -O2" + warn},
-        {"cxx17-O0", "c++ -std=c++17 -x c++ -O0" + warn},
-        {"cxx17-O2", "c++ -std=c++17 -x c++ -O2" + warn},
-    };
-    std::string script = "cd '" + dir.string() + "' || exit 1\n";
-    for (const Build& b : builds) {
-        script += "( " + b.command + sources + " driver.c -o " + b.name + " -lm > " + b.name +
-                  ".log 2>&1 && ./" + b.name + " > " + b.name + ".out 2>> " + b.name + ".log ) &\n";
-    }
-    script += "wait\n";
-    std::ofstream(dir / "build.sh") << script;
-    ASSERT_EQ(std::system(("sh '" + (dir / "build.sh").string() + "'").c_str()), 0);
+    const std::string command = std::string(build.command) +
+                                " -Wall -Wextra -pedantic -Werror -fsanitize=undefined "
+                                "-fno-sanitize-recover=all" +
+                                sources + " driver.c -o controllers -lm";
+    const std::string script = "cd '" + dir.string() + "' && " + command +
+                               " > build.log 2>&1 && ./controllers > run.out 2>> build.log";
+    EXPECT_EQ(std::system(script.c_str()), 0) << command;
+    EXPECT_EQ(file_text(dir / "build.log"), "");
 
-    for (const Build& b : builds) {
-        SCOPED_TRACE(b.name);
-        const std::string log = file_text(dir / (b.name + ".log"));
-        EXPECT_EQ(log, "") << b.command;
-        std::istringstream got(file_text(dir / (b.name + ".out")));
-        std::string line;
-        std::vector<std::string> traces(cases.size());
-        int current = -1;
-        while (std::getline(got, line)) {
-            if (line.rfind("# ", 0) == 0) {
-                current = std::atoi(line.c_str() + 2);
-            } else if (current >= 0) {
-                traces[static_cast<std::size_t>(current)] += line + "\n";
-            }
+    std::istringstream got(file_text(dir / "run.out"));
+    std::string line;
+    std::vector<std::string> traces(cases.size());
+    int current = -1;
+    while (std::getline(got, line)) {
+        if (line.rfind("# ", 0) == 0) {
+            current = std::atoi(line.c_str() + 2);
+        } else if (current >= 0) {
+            traces[static_cast<std::size_t>(current)] += line + "\n";
         }
-        for (std::size_t k = 0; k < cases.size(); ++k) {
-            EXPECT_EQ(traces[k], expected[k])
-                << cases[k].what << " (" << dir.string() << "/p" << k << ".c)";
-        }
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_EQ(traces[k], expected[k])
+            << cases[k].what << " (" << dir.string() << "/p" << k << ".c)";
     }
     for (Case& c : cases) {
         project_free(c.project);
@@ -473,5 +549,10 @@ TEST(CSource, GeneratedControllersAgreeWithTheSimulatorBitForBit) {
     grade_levels = 256;
     simulator_shutdown();
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, CSourceBits, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kBuilds[info.param].name);
+                         });
 
 }  // namespace
