@@ -1,15 +1,13 @@
-// Speed of one simulation step on generated controllers, and of fuzzylite
-// evaluating the same controllers.
-//
-//   mamdani49  two inputs on [0, 100] with 7 evenly spaced triangles each,
-//              the full 7 x 7 matrix of AND rules, one output with 7
-//              triangles, centre of gravity; at resolutions 256 and 4096
-//   sugeno49   the same with singletons as output (curve type 1)
-//   large      four inputs with 7 triangles each, all 2401 AND rules
+// Speed of one simulation step on built controllers (controllers.h:
+// mamdani49 and sugeno49 at resolutions 256 and 4096, large), of the C
+// controller generated from mamdani49, and of fuzzylite evaluating the same
+// controllers.
 //
 // Each iteration runs one step at the next point of a grid of input points.
 // "walk" is the same step with evaluate_order walking the node lists, the
-// baseline the compiled plan is measured against. Every case runs several
+// baseline the compiled plan is measured against; "generated" the step of
+// the C source (compiled into this program at the build's optimisation),
+// with the crisp values in and out as the others. Every case runs several
 // repetitions; at the end the ratios of the medians are printed.
 
 #include <benchmark/benchmark.h>
@@ -21,9 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "controllers.h"
 #include "engine/simulator.h"
 #include "model/project.h"
-#include "support/project_builder.h"
+
+#ifdef ORB_HAVE_GENERATED
+#include "mamdani49_256.h"
+#include "mamdani49_4096.h"
+#endif
 
 #ifdef ORB_HAVE_FUZZYLITE
 #include <fl/Headers.h>
@@ -31,92 +34,12 @@
 
 namespace {
 
-constexpr int kTerms = 7;
+using bench::conclusion;
+using bench::Controller;
+using bench::kTerms;
+using bench::term;
+
 constexpr int kGrid = 17;  // input points per axis
-
-// Grid index of the centre of term k on a grid of `resolution` points.
-int centre(int k, int resolution) {
-    return (k * (resolution - 1) + 3) / 6;
-}
-
-// A triangle at term k, with shoulders at the ends of the axis.
-void add_triangle(Variable* v, int k, const char* name, bool singleton) {
-    const int r = v->resolution;
-    const int a = k == 0 ? 0 : centre(k - 1, r);
-    const int b = centre(k, r);
-    const int c = k == kTerms - 1 ? r - 1 : centre(k + 1, r);
-    if (singleton) {
-        builder::member(v, name, {{b, 255}});
-    } else if (k == 0) {
-        builder::member(v, name, {{0, 255}, {c, 0}, {r - 1, 0}});
-    } else if (k == kTerms - 1) {
-        builder::member(v, name, {{0, 0}, {a, 0}, {r - 1, 255}});
-    } else {
-        builder::member(v, name, {{0, 0}, {a, 0}, {b, 255}, {c, 0}, {r - 1, 0}});
-    }
-}
-
-std::string term(int k) {
-    return "t" + std::to_string(k);
-}
-
-// The conclusion of the rule over the terms of the inputs.
-int conclusion(const std::vector<int>& terms) {
-    int sum = 0;
-    for (int t : terms) {
-        sum += t;
-    }
-    return (sum + static_cast<int>(terms.size()) / 2) / static_cast<int>(terms.size());
-}
-
-struct Controller {
-    Project* project = nullptr;
-    std::vector<Variable*> inputs;
-    Variable* output = nullptr;
-
-    Controller(int n_inputs, int resolution, bool singletons) {
-        project = project_create();
-        for (int i = 0; i < n_inputs; ++i) {
-            const std::string name = "in" + std::to_string(i);
-            Variable* v = builder::variable(project, name.c_str(), VAR_INPUT,
-                                            static_cast<std::uint16_t>(resolution));
-            for (int k = 0; k < kTerms; ++k) {
-                add_triangle(v, k, term(k).c_str(), false);
-            }
-            inputs.push_back(v);
-        }
-        output =
-            builder::variable(project, "out", VAR_OUTPUT, static_cast<std::uint16_t>(resolution));
-        output->curve_type = singletons ? CURVE_SINGLETON : CURVE_FUNCTION;
-        for (int k = 0; k < kTerms; ++k) {
-            add_triangle(output, k, term(k).c_str(), singletons);
-        }
-        RuleSet* r = builder::rule_set(project, "rules");
-        for (Variable* v : inputs) {
-            connect_input(v, r);
-        }
-        connect_output(r, output);
-
-        std::vector<int> terms(static_cast<std::size_t>(n_inputs), 0);
-        while (true) {
-            FuzzyOp* op = builder::op(r, OP_AND);
-            for (int i = 0; i < n_inputs; ++i) {
-                node_link(op,
-                          ruleset_member_node(r, member_find(inputs[i], term(terms[i]).c_str())));
-            }
-            node_link(ruleset_member_node(r, member_find(output, term(conclusion(terms)).c_str())),
-                      op);
-            int i = 0;
-            while (i < n_inputs && ++terms[i] == kTerms) {
-                terms[i++] = 0;
-            }
-            if (i == n_inputs) {
-                break;
-            }
-        }
-    }
-    ~Controller() { project_free(project); }
-};
 
 // The input values of point p of the grid (the first inputs vary fastest).
 double grid_value(long p, int input) {
@@ -169,6 +92,56 @@ void BM_walk_large(benchmark::State& state) {
 }
 
 constexpr int kRepetitions = 5;
+
+#ifdef ORB_HAVE_GENERATED
+
+template <typename State>
+struct Generated {
+    void (*init)(State*);
+    int (*step)(State*);
+    void (*set_value)(State*, int, double);
+    double (*value)(const State*, int);
+};
+
+// Both controllers have the variables in the builder's order.
+static_assert(MAMDANI49_256_V_in0 == 0 && MAMDANI49_256_V_in1 == 1 && MAMDANI49_256_V_out == 2 &&
+              MAMDANI49_4096_V_in0 == 0 && MAMDANI49_4096_V_out == 2);
+
+// The generated step on the same grid, with the same conversions.
+template <typename State>
+void run_generated(benchmark::State& state, const Generated<State>& c) {
+    State s;
+    c.init(&s);
+    long p = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        c.set_value(&s, 0, grid_value(p, 0));
+        c.set_value(&s, 1, grid_value(p, 1));
+        if (!c.step(&s)) {
+            state.SkipWithError("step failed");
+            break;
+        }
+        sum += c.value(&s, 2);
+        p = (p + 1) % (kGrid * kGrid);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_generated_mamdani49(benchmark::State& state) {
+    if (state.range(0) == 256) {
+        run_generated(state,
+                      Generated<mamdani49_256_state>{mamdani49_256_init, mamdani49_256_step,
+                                                     mamdani49_256_set_value, mamdani49_256_value});
+    } else {
+        run_generated(
+            state, Generated<mamdani49_4096_state>{mamdani49_4096_init, mamdani49_4096_step,
+                                                   mamdani49_4096_set_value, mamdani49_4096_value});
+    }
+}
+
+BENCHMARK(BM_generated_mamdani49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
+
+#endif
 
 BENCHMARK(BM_orbweaver_mamdani49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_sugeno49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
@@ -322,6 +295,12 @@ int main(int argc, char** argv) {
     reporter.ratio("2401 rules / 49 rules, plan:", "BM_orbweaver_large/256",
                    "BM_orbweaver_mamdani49/256");
     reporter.ratio("2401 rules / 49 rules, walk:", "BM_walk_large/256", "BM_walk_mamdani49/256");
+    reporter.ratio("plan / generated C, 49 rules:", "BM_orbweaver_mamdani49/256",
+                   "BM_generated_mamdani49/256");
+    reporter.ratio("plan / generated C, 49 rules:", "BM_orbweaver_mamdani49/4096",
+                   "BM_generated_mamdani49/4096");
+    reporter.ratio("fuzzylite / generated C, Centroid 100:", "BM_fuzzylite_mamdani49/100",
+                   "BM_generated_mamdani49/256");
     std::printf(
         "fuzzylite time / orbweaver time (same-shape controllers: the 49 rules, the "
         "same terms):\n");
