@@ -4,6 +4,8 @@
 #include <QLine>
 #include <QPainter>
 #include <QVector>
+#include <algorithm>
+#include <tuple>
 
 #include "model/ruleset.h"
 #include "ruleeditors/operator_glyph.h"
@@ -81,6 +83,12 @@ void paint_plan(QPainter& p, const RuleSet* rule_set, const PlanPaint& how) {
             lines.push_back(QLine(l.from, l.to));
         }
     }
+    // Nodes piled on one place (a plan larger than the positions can hold)
+    // send the same line many times: each is drawn once.
+    auto key = [](const QLine& l) { return std::tuple(l.x1(), l.y1(), l.x2(), l.y2()); };
+    std::sort(lines.begin(), lines.end(),
+              [&](const QLine& a, const QLine& b) { return key(a) < key(b); });
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     p.drawLines(lines);
     for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
         const QRect box = node_rect(n);

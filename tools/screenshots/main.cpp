@@ -24,6 +24,8 @@
 #include "platform/platform.h"
 #include "printing/print_dialog.h"
 #include "printing/print_settings.h"
+#include "ruleeditors/plan_area.h"
+#include "ruleeditors/rule_plan_window.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rule_net_picture.h"
 #include "rulenet/rulenet_register.h"
@@ -212,6 +214,31 @@ QWidget* print_dialog_shot(Frame& frame) {
     return print;
 }
 
+// The network plan of the project's first rule set after "Pla&zieren",
+// large enough for every node.
+QWidget* rule_plan(Frame& frame) {
+    auto* rule_set = static_cast<RuleSet*>(objlist_first(frame.project()->rule_sets));
+    if (!rule_set) {
+        return nullptr;
+    }
+    rule_set->edit_mode = EDIT_NETWORK;
+    if (!open_ruleset_window(rule_set)) {
+        return nullptr;
+    }
+    auto* w = static_cast<RulePlanWindow*>(OrbWindow::from_handle(rule_set->window));
+    frame.command(CMD_DRAW_PLACE);
+    QSize extent;
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        extent = extent.expandedTo(QSize(n->col + n->box_width, n->row + n->box_height));
+    }
+    QMdiSubWindow* sub = w->mdi_frame();
+    const QSize bars = w->size() - w->plan()->viewport()->size();
+    sub->resize(sub->size() - w->size() + extent + bars + QSize(4 * char_width, char_height));
+    sub->move(0, 0);
+    settle();
+    return sub;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -226,6 +253,7 @@ const std::vector<Shot>& shots() {
         {"workbench.png", "02-tank.fp", workbench},
         {"simulation-run.png", "02-tank.fp", simulation_run},
         {"print-dialog.png", "03-heating.fp", print_dialog_shot},
+        {"rule-plan.png", "03-heating.fp", rule_plan},
     };
     return table;
 }
