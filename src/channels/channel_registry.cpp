@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "foundation/bounded_read.h"
 #include "foundation/memory.h"
 #include "foundation/objlist.h"
 #include "foundation/profile_file.h"
@@ -10,6 +11,10 @@
 namespace {
 
 constexpr const char* kSection = "DLLs";
+
+// Far more than the keys the program keeps; a larger file is no settings
+// file of ours.
+constexpr std::size_t kSettingsReadLimit = std::size_t{1} << 20;
 
 // The leading decimal number of a text, else 0, as the profile functions
 // read numbers.
@@ -58,6 +63,19 @@ std::vector<std::string> channel_registry_load(const ProfileFile& file) {
         paths.push_back(path);
     }
     return paths;
+}
+
+FileStatus channel_registry_read(const std::string& path, std::vector<std::string>* paths) {
+    paths->clear();
+    std::string text;
+    const FileStatus status = read_bounded_file(path.c_str(), kSettingsReadLimit, &text);
+    if (status == FileStatus::missing) {
+        return FileStatus::ok;
+    }
+    if (status == FileStatus::ok) {
+        *paths = channel_registry_load(profile_parse(text));
+    }
+    return status;
 }
 
 void channel_registry_store(ProfileFile* file, const std::vector<std::string>& paths) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_status.h"
+
 struct ObjList;
 struct ProfileFile;
 
@@ -30,6 +32,13 @@ bool channel_registered(const ObjList* registry, const char* path);
 // missing or empty "DLL<i>", so a gap hides the entries behind it; a
 // missing or unreadable "NumDLLs" counts as 0.
 std::vector<std::string> channel_registry_load(const ProfileFile& file);
+
+// The entries of the settings file at `path` (foundation/profile_file.h:
+// profile_user_settings_path), read as the workbench reads them. A
+// missing file has none and is ok; any other failure to read it (no
+// regular file, unreadable, larger than 1 MiB) leaves `paths` empty and
+// returns why.
+FileStatus channel_registry_read(const std::string& path, std::vector<std::string>* paths);
 
 // Replaces the whole "DLLs" section by the entries.
 void channel_registry_store(ProfileFile* file, const std::vector<std::string>& paths);

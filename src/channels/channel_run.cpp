@@ -90,3 +90,15 @@ void channel_run_end(ChannelRun* run) {
     run->inputs.clear();
     run->outputs.clear();
 }
+
+void channel_run_forget(ChannelRun* run, const Variable* variable) {
+    const auto same = [variable](const Variable* v) { return v == variable; };
+    for (Variable* v : run->open) {
+        if (same(v)) {
+            close_channel(v);
+        }
+    }
+    std::erase_if(run->open, same);
+    std::erase_if(run->inputs, same);
+    std::erase_if(run->outputs, same);
+}

@@ -50,3 +50,7 @@ bool channel_run_write(ChannelRun* run);
 // Closes every channel of the run and empties it; an empty run does
 // nothing.
 void channel_run_end(ChannelRun* run);
+
+// Closes the channel of one variable of the run (one that goes away while
+// the run lasts) and takes it out of the run.
+void channel_run_forget(ChannelRun* run, const Variable* variable);

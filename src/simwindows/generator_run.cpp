@@ -67,7 +67,8 @@ double generator_read_real(std::string_view text) {
 }
 
 RunStart GeneratorRun::start(Project* project, std::string_view count_text,
-                             const std::vector<GeneratorRowText>& rows, Window owner) {
+                             const std::vector<GeneratorRowText>& rows, Window owner,
+                             const ObjList* registry) {
     running_ = false;
     failing_ = nullptr;
     const std::int64_t n = generator_read_count(count_text);
@@ -102,8 +103,16 @@ RunStart GeneratorRun::start(Project* project, std::string_view count_text,
         row.increment = (row.to - row.from) / static_cast<double>(n);
         rows_.push_back(row);
     }
+    if (!channel_run_start(&channels_, project, registry)) {
+        rows_.clear();
+        return RunStart::no_channel;
+    }
     running_ = true;
     return RunStart::started;
+}
+
+GeneratorRun::~GeneratorRun() {
+    channel_run_end(&channels_);
 }
 
 RunStep GeneratorRun::step() {
@@ -117,7 +126,8 @@ RunStep GeneratorRun::step() {
             variable_value_to_index(row.variable, value);
         }
     }
-    if (!simulation_step(project_)) {
+    if (!channel_run_read(&channels_) || !simulation_step(project_) ||
+        !channel_run_write(&channels_)) {
         return RunStep::failed;
     }
     step_index_ = b + 1;
@@ -126,8 +136,10 @@ RunStep GeneratorRun::step() {
 
 void GeneratorRun::end() {
     running_ = false;
+    channel_run_end(&channels_);
 }
 
 void GeneratorRun::forget(const Variable* variable) {
     std::erase_if(rows_, [variable](const GeneratorRunRow& r) { return r.variable == variable; });
+    channel_run_forget(&channels_, variable);
 }

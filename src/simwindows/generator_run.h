@@ -10,14 +10,21 @@
 // (or the caller gives up), then end(). The run only touches the inputs it
 // was started with and calls simulation_step; the windows hear of each
 // step through the step's own messages.
+//
+// Variables with data source "Extern" go through their channels
+// (channels/channel_run.h): opened by start(), inputs read before each
+// simulation step in place of the generated value, outputs written after
+// it, closed by end().
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "channels/channel_run.h"
 #include "platform/window.h"
 
+struct ObjList;
 struct Project;
 struct Variable;
 
@@ -53,33 +60,46 @@ enum class RunStart {
     started,
     bad_count,     // not a positive integer: nothing runs, no message
     out_of_range,  // error 58 was shown for `failing`
+    no_channel,    // a channel did not open; its message was shown
 };
 
 enum class RunStep {
     more,      // the next step is due
     finished,  // that was step n
-    failed,    // the simulation step failed (it showed its own messages)
+    failed,    // the simulation step or a channel failed (it showed its own messages)
 };
 
 class GeneratorRun {
   public:
+    GeneratorRun() = default;
+    ~GeneratorRun();
+    GeneratorRun(const GeneratorRun&) = delete;
+    GeneratorRun& operator=(const GeneratorRun&) = delete;
+
     // Reads the texts and starts the run at step 0. Both texts of a row
     // empty: the input stays where it is; one filled: that value in every
     // step; both: from "von" to "bis". Every value must lie within the
     // variable's bounds, bounds included (a value that is no number never
     // does); at the first row that breaks this, beep and error 58 with the
-    // variable's name (owned by `owner`), and nothing runs.
+    // variable's name (owned by `owner`), and nothing runs. Then the
+    // channels of the external variables open, from the libraries of
+    // `registry` only (the shell's dll_registry; null: none); the first
+    // that does not open stops the start with its message.
     RunStart start(Project* project, std::string_view count_text,
-                   const std::vector<GeneratorRowText>& rows, Window owner = nullptr);
+                   const std::vector<GeneratorRowText>& rows, Window owner = nullptr,
+                   const ObjList* registry = nullptr);
 
     // Step b = step_index(): sets every input to from + increment * b (to
-    // itself at b = n), runs simulation_step and advances. REQUIRES: running().
+    // itself at b = n), reads the external inputs from their channels, runs
+    // simulation_step, writes the external outputs and advances.
+    // REQUIRES: running().
     RunStep step();
 
-    // Ends the run; the step count stays readable.
+    // Ends the run and closes its channels; the step count stays readable.
     void end();
 
-    // Forgets the input of a variable that goes away during the run.
+    // Forgets the input of a variable that goes away during the run, and
+    // closes its channel.
     void forget(const Variable* variable);
 
     bool running() const { return running_; }
@@ -100,4 +120,5 @@ class GeneratorRun {
     std::int64_t step_index_ = 0;
     bool running_ = false;
     Variable* failing_ = nullptr;
+    ChannelRun channels_;
 };

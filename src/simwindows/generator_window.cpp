@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "simwindows/generator_layout.h"
 #include "vareditor/sunken_frame.h"
@@ -255,7 +256,7 @@ void GeneratorWindow::run_started(Window sender) {
     for (const Row& r : rows_) {
         texts.push_back({r.variable, text_of(r.from), text_of(r.to)});
     }
-    const RunStart started = run_.start(project_, text_of(count_), texts, handle());
+    const RunStart started = run_.start(project_, text_of(count_), texts, handle(), dll_registry);
     if (started != RunStart::started) {
         post_message(frame_window(), UM_SIM_STOPPED, reinterpret_cast<WParam>(handle()), 0);
         return;

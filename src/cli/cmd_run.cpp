@@ -1,0 +1,113 @@
+// orbweaver-cli run: a simulation run through the project's channels.
+//
+//   run PROJECT.fp --steps N [--csv OUT]
+//
+// Every variable with data source "Extern" goes through its channel, from
+// the channel libraries registered in the workbench's settings file only:
+// inputs are read before each step, outputs written after it. Other inputs
+// keep the value the project holds. The inputs and final outputs are
+// recorded after every step; --csv writes them (steps from 0) to OUT, and
+// the values after the last step are printed as NAME=VALUE lines. Exit
+// status 1 when the project cannot be read, a channel does not open or
+// fails, a step fails or OUT cannot be written.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channels/channel_registry.h"
+#include "channels/channel_run.h"
+#include "cli/cli_files.h"
+#include "cli/cli_project.h"
+#include "cli/commands.h"
+#include "engine/simulator.h"
+#include "engine/trace_history.h"
+#include "foundation/objlist.h"
+#include "foundation/profile_file.h"
+#include "model/project.h"
+#include "model/variable.h"
+
+namespace {
+
+struct RunOptions {
+    std::string project;
+    long long steps = 0;
+    std::string csv;
+};
+
+// The registry of the settings file; a file that is there but cannot be
+// read registers nothing, with a warning.
+ObjList* read_registry() {
+    const std::string path = profile_user_settings_path();
+    std::vector<std::string> paths;
+    const FileStatus status = channel_registry_read(path, &paths);
+    if (status != FileStatus::ok) {
+        std::fprintf(stderr, "run: %s: %s; no channel library is registered\n", path.c_str(),
+                     file_status_text(status));
+    }
+    return channel_registry_create(paths);
+}
+
+// The steps; false when a channel or a step failed (its message is out).
+bool run_steps(Project* project, ChannelRun* channels, TraceHistory* history, long long steps) {
+    for (long long i = 0; i < steps; ++i) {
+        if (!channel_run_read(channels)) {
+            return false;
+        }
+        if (!simulation_step(project)) {
+            std::fprintf(stderr, "run: step %lld failed\n", i);
+            return false;
+        }
+        if (!channel_run_write(channels)) {
+            return false;
+        }
+        trace_history_record(*history);
+    }
+    return true;
+}
+
+int run(const RunOptions& options) {
+    CliProject project;
+    if (!project || !cli_load_project(options.project, project.get())) {
+        return cli_exit_status() = 1;
+    }
+    const std::unique_ptr<ObjList, void (*)(ObjList*)> registry(
+        read_registry(), [](ObjList* list) { objlist_destroy_all(list); });
+    simulator_init();
+    ChannelRun channels;
+    TraceHistory history;
+    bool ok = channel_run_start(&channels, project.get(), registry.get());
+    if (ok) {
+        trace_add_recorded(history, project.get());
+        ok = run_steps(project.get(), &channels, &history, options.steps);
+    }
+    channel_run_end(&channels);
+    simulator_shutdown();
+    if (!ok) {
+        return cli_exit_status() = 1;
+    }
+    if (!options.csv.empty() && !cli_write_text(options.csv, trace_history_csv_text(history))) {
+        return cli_exit_status() = 1;
+    }
+    for (const Trace& trace : history.traces) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.6g", variable_index_to_value(trace.variable));
+        std::printf("%s=%s\n", trace.variable->name, value);
+    }
+    return cli_exit_status() = 0;
+}
+
+}  // namespace
+
+void add_run_command(CLI::App& app) {
+    auto options = std::make_shared<RunOptions>();
+    CLI::App* cmd =
+        app.add_subcommand("run", "Run simulation steps through the project's channel plug-ins");
+    cmd->add_option("project", options->project, "Project file (.fp)")->required();
+    cmd->add_option("--steps", options->steps, "Number of steps")
+        ->required()
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--csv", options->csv, "Write the recorded inputs and outputs to this file");
+    cmd->callback([options]() { run(*options); });
+}
