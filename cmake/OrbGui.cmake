@@ -41,4 +41,8 @@ endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/screenshots/main.cpp)
     add_executable(orb-screenshots ${PROJECT_SOURCE_DIR}/tools/screenshots/main.cpp)
     target_link_libraries(orb-screenshots PRIVATE orbgui)
+    # The closed loop of the tank example runs through the plant plug-in.
+    target_compile_definitions(orb-screenshots PRIVATE
+        ORB_EXAMPLE_CHANNELS="${CMAKE_BINARY_DIR}/examples/channels")
+    add_dependencies(orb-screenshots tank_plant)
 endif()

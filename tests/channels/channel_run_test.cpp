@@ -18,7 +18,7 @@
 
 namespace {
 
-class Run : public ::testing::Test {
+class RunThroughChannels : public ::testing::Test {
   protected:
     void SetUp() override { project = project_create(); }
     void TearDown() override {
@@ -45,7 +45,7 @@ class Run : public ::testing::Test {
     const std::string full = test_channel("chan_full");
 };
 
-TEST_F(Run, ReadsInputsAndWritesOutputsInTheirUnits) {
+TEST_F(RunThroughChannels, ReadsInputsAndWritesOutputsInTheirUnits) {
     HeldChannel held(full);
     Registry registry({full});
     Variable* x = add("x", VAR_INPUT, full);
@@ -81,7 +81,7 @@ TEST_F(Run, ReadsInputsAndWritesOutputsInTheirUnits) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(Run, AChannelThatStopsAnsweringFailsWithItsName) {
+TEST_F(RunThroughChannels, AChannelThatStopsAnsweringFailsWithItsName) {
     HeldChannel held(full);
     Registry registry({full});
     Variable* x = add("x", VAR_INPUT, full);
@@ -120,7 +120,7 @@ TEST_F(Run, AChannelThatStopsAnsweringFailsWithItsName) {
     }
 }
 
-TEST_F(Run, AFailureAtTheStartClosesWhatWasOpened) {
+TEST_F(RunThroughChannels, AFailureAtTheStartClosesWhatWasOpened) {
     const std::string no_read = test_channel("chan_no_read");
     const std::string no_write = test_channel("chan_no_write");
     struct Case {
@@ -161,7 +161,7 @@ TEST_F(Run, AFailureAtTheStartClosesWhatWasOpened) {
     }
 }
 
-TEST_F(Run, AProjectWithoutExternalVariablesStartsAnEmptyRun) {
+TEST_F(RunThroughChannels, AProjectWithoutExternalVariablesStartsAnEmptyRun) {
     add("x", VAR_INPUT);
     add("z", VAR_OUTPUT);
     EXPECT_TRUE(channel_run_start(&run, project, nullptr));

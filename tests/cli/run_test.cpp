@@ -127,9 +127,8 @@ TEST_F(RunCommand, OnlyRegisteredLibrariesAreLoaded) {
 }
 
 TEST_F(RunCommand, TheCsvChannelReadsRowsAndWritesThem) {
-    write_tank({{"level", kCsv, "level", 0},
-                {"rate", kCsv, "rate", 1},
-                {"valve", kCsv, "out1", 100}});
+    write_tank(
+        {{"level", kCsv, "level", 0}, {"rate", kCsv, "rate", 1}, {"valve", kCsv, "out1", 100}});
     registry({kCsv});
     const auto in = dir / "in.csv";
     const auto out = dir / "out.csv";

@@ -15,9 +15,12 @@
 #include <functional>
 #include <vector>
 
+#include "channels/channel_registry.h"
 #include "engine/simulator.h"
+#include "foundation/objlist.h"
 #include "model/project.h"
 #include "model/ruleset.h"
+#include "model/text.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -34,6 +37,7 @@
 #include "shell/frame.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
@@ -239,6 +243,58 @@ QWidget* rule_plan(Frame& frame) {
     return sub;
 }
 
+// The data recorder on the tank example closed through the plant plug-in:
+// the level, read from the tank, settles at its set point within 60 steps
+// and stays there; the valve's speed corrects it now and then.
+QWidget* closed_loop(Frame& frame) {
+    Project* p = frame.project();
+    const std::string plant = std::string(ORB_EXAMPLE_CHANNELS) + "/tank_plant.so";
+    const char* names[] = {"level", "rate", "valve"};
+    for (std::int16_t i = 0; i < 3; ++i) {
+        Variable* v = find_variable(p, names[i]);
+        if (!v) {
+            return nullptr;
+        }
+        v->data_source = SOURCE_EXTERNAL;
+        text_set(v->dll_name, plant.c_str(), kDllNameChars);
+        text_set(v->channel_name, names[i], kChannelNameChars);
+        v->channel_id = i;
+    }
+    frame.command(CMD_GENERATOR);
+    frame.command(CMD_RECORDER);
+    auto* generator =
+        qobject_cast<GeneratorWindow*>(OrbWindow::from_handle(tool_entry(CMD_GENERATOR)->instance));
+    auto* recorder =
+        qobject_cast<RecorderWindow*>(OrbWindow::from_handle(tool_entry(CMD_RECORDER)->instance));
+    if (!generator || !generator->shown() || !recorder) {
+        return nullptr;
+    }
+    generator->mdi_frame()->move(0, 0);
+    recorder->mdi_frame()->move(0, generator->mdi_frame()->height() + 8);
+    recorder->mdi_frame()->resize(600, 330);
+    generator->count_edit()->setText(QStringLiteral("999"));
+    for (int row : {0, 2}) {
+        if (QListWidgetItem* item = recorder->list()->item(row)) {
+            item->setSelected(true);
+        }
+    }
+    settle();
+    // Registered for the start only: the channels stay open for the run.
+    dll_registry = channel_registry_create({plant});
+    const Window g = generator->handle();
+    send_message(frame.handle(), UM_SIM_STARTED, reinterpret_cast<WParam>(g), 0);
+    objlist_destroy_all(dll_registry);
+    dll_registry = nullptr;
+    generator->timer()->stop();
+    for (int i = 0; i < 450 && generator->own_run(); ++i) {
+        send_message(frame.handle(), UM_SIM_TICK, reinterpret_cast<WParam>(g), 0);
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    generator->timer()->stop();
+    settle();
+    return recorder->mdi_frame();
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -254,6 +310,7 @@ const std::vector<Shot>& shots() {
         {"simulation-run.png", "02-tank.fp", simulation_run},
         {"print-dialog.png", "03-heating.fp", print_dialog_shot},
         {"rule-plan.png", "03-heating.fp", rule_plan},
+        {"closed-loop.png", "02-tank.fp", closed_loop},
     };
     return table;
 }
