@@ -330,6 +330,20 @@ TEST_F(SimWindowsTest, ThePlotDrawsTheSelectedCurvesOnly) {
     EXPECT_NE(image.pixelColor(cursor, image.height() - 1), QColor(member_colour(1)));
 }
 
+TEST_F(SimWindowsTest, AShownRecorderStartsEmptyAndAHiddenOneRecordsNothing) {
+    frame->command(CMD_RECORDER);
+    ASSERT_TRUE(simulation_step(project));
+    ASSERT_TRUE(simulation_step(project));
+    EXPECT_EQ(recorder()->model().history().steps, 2u);
+    frame->command(CMD_RECORDER);  // hidden
+    ASSERT_TRUE(simulation_step(project));
+    frame->command(CMD_RECORDER);
+    EXPECT_EQ(recorder()->model().history().steps, 0u);
+    EXPECT_EQ(recorder()->list()->count(), 3);
+    // The cursor stays where the last window left it.
+    EXPECT_EQ(recorder()->model().cursor_x(), 2);
+}
+
 TEST_F(SimWindowsTest, TheRecorderExportsItsHistoryAsCsv) {
     frame->command(CMD_RECORDER);
     x->value_index = 20;
