@@ -31,8 +31,10 @@ constexpr std::array<const char*, 5> kSpoolerTexts = {"General Error", "Canceled
 // empty one.
 class PagedTarget : public PrintTarget {
   public:
+    explicit PagedTarget(QPagedPaintDevice* device) : device_(device) {}
+
     std::int16_t start_doc(const char* name) override {
-        if (!open(name) || !painter_.begin(device())) {
+        if (!open(name) || !painter_.begin(device_)) {
             return SP_ERROR;
         }
         started_ = true;
@@ -45,16 +47,14 @@ class PagedTarget : public PrintTarget {
         if (page_open_) {
             return 0;
         }
-        if (pages_ > 0 && !device()->newPage()) {
+        if (pages_ > 0 && !device_->newPage()) {
             return page_failure();
         }
         page_open_ = true;
         return 0;
     }
     QPainter& painter() override { return painter_; }
-    QRect page_rect() const override {
-        return {0, 0, const_device()->width(), const_device()->height()};
-    }
+    QRect page_rect() const override { return {0, 0, device_->width(), device_->height()}; }
     std::int16_t new_frame() override {
         const std::int16_t begun = begin_page();
         if (begun < 0) {
@@ -85,10 +85,6 @@ class PagedTarget : public PrintTarget {
         }
     }
 
-    virtual QPagedPaintDevice* device() = 0;
-    const QPagedPaintDevice* const_device() const {
-        return const_cast<PagedTarget*>(this)->device();
-    }
     // Before painting begins: the document's name.
     virtual bool open(const char* name) = 0;
     // A failed newPage().
@@ -99,6 +95,7 @@ class PagedTarget : public PrintTarget {
     virtual void discard() {}
 
   private:
+    QPagedPaintDevice* device_;
     QPainter painter_;
     bool started_ = false;
     bool ended_ = false;
@@ -108,11 +105,10 @@ class PagedTarget : public PrintTarget {
 
 class PrinterTarget final : public PagedTarget {
   public:
-    explicit PrinterTarget(QPrinter* printer) : printer_(printer) {}
+    explicit PrinterTarget(QPrinter* printer) : PagedTarget(printer), printer_(printer) {}
     ~PrinterTarget() override { drop_unfinished(); }
 
   protected:
-    QPagedPaintDevice* device() override { return printer_; }
     bool open(const char* name) override {
         printer_->setDocName(QString::fromUtf8(name));
         return true;
@@ -134,7 +130,7 @@ class PrinterTarget final : public PagedTarget {
 class PdfTarget final : public PagedTarget {
   public:
     PdfTarget(std::string path, const QPageLayout& layout)
-        : path_(std::move(path)), writer_(&buffer_) {
+        : PagedTarget(&writer_), path_(std::move(path)), writer_(&buffer_) {
         writer_.setResolution(600);
         writer_.setPageLayout(layout);
         writer_.setCreator(QString::fromUtf8(kAppTitle));
@@ -142,7 +138,6 @@ class PdfTarget final : public PagedTarget {
     ~PdfTarget() override { drop_unfinished(); }
 
   protected:
-    QPagedPaintDevice* device() override { return &writer_; }
     bool open(const char* name) override {
         writer_.setTitle(QString::fromUtf8(name));
         return buffer_.open(QIODevice::WriteOnly);
