@@ -33,8 +33,9 @@ TEST(PrintSettings, ANewRecordIsEmptyAndFreesWhole) {
 
 TEST(PrintSettings, RunningOutOfMemoryAtAnyStepLeavesNothingAllocated) {
     // Room for nothing, then for one more small block at each step, until
-    // the record and both lists fit.
-    MemoryFill fill(64);
+    // the record and both lists fit: the last failures are those of a list
+    // after the record was made.
+    MemoryFill fill(600);
     PrintSettings* s = nullptr;
     int failures = 0;
     do {
@@ -46,6 +47,7 @@ TEST(PrintSettings, RunningOutOfMemoryAtAnyStepLeavesNothingAllocated) {
         }
     } while (s == nullptr && fill.grow());
     EXPECT_GT(failures, 0);
+    EXPECT_NE(s, nullptr) << failures;
     print_settings_free(s);
 }
 
