@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <unordered_map>
@@ -95,8 +96,14 @@ std::string c_double(double v) {
     if (std::isinf(v)) {
         return v > 0 ? "HUGE_VAL" : "(-HUGE_VAL)";
     }
+    // The shortest of 15 to 17 digits that reads back the same.
     char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (std::strtod(text, nullptr) == v) {
+            break;
+        }
+    }
     std::string s = text;
     if (s.find_first_of(".e") == std::string::npos) {
         s += ".0";
@@ -312,9 +319,11 @@ const char* const kHelpers[] = {
     "    }\n"
     "    return (uint16_t)t;\n"
     "}\n",
-    // 9 cog
+    // 9 cog: a segment's terms as cog_add forms them, the parts that do
+    // not depend on the activation formed here once
     "typedef struct @p_segment {\n"
-    "    double px, py, qy, w, d, m, B;\n"
+    "    double w, py, lo, hi, ad, full, slope, base, m, B, Bm;\n"
+    "    int flat;\n"
     "} @p_segment;\n"
     "\n"
     "static void @p_cog(const @p_segment *s, unsigned n, double g, double *area, double "
@@ -322,28 +331,18 @@ const char* const kHelpers[] = {
     "{\n"
     "    unsigned i;\n"
     "    for (i = 0; i < n; ++i, ++s) {\n"
-    "        const double w = s->w;\n"
-    "        const double d = s->d;\n"
-    "        const double py = s->py;\n"
-    "        const double qy = s->qy;\n"
     "        double a;\n"
     "        double at = s->B;\n"
-    "        if (d == 0.0) {\n"
-    "            a = w * (py < g ? py : g);\n"
+    "        if (s->flat) {\n"
+    "            a = s->w * (s->py < g ? s->py : g);\n"
+    "        } else if (s->lo >= g) {\n"
+    "            a = s->w * g;\n"
+    "        } else if (s->hi <= g) {\n"
+    "            a = s->full;\n"
     "        } else {\n"
-    "            const int rising = d > 0.0;\n"
-    "            const double lo = rising ? py : qy;\n"
-    "            const double hi = rising ? qy : py;\n"
-    "            const double ad = rising ? d : -d;\n"
-    "            if (lo >= g) {\n"
-    "                a = w * g;\n"
-    "            } else if (hi <= g) {\n"
-    "                a = w * (py + qy) / 2.0;\n"
-    "            } else {\n"
-    "                const double h = g - lo;\n"
-    "                a = h * (ad - h / 2.0) / (ad / w) + w * lo;\n"
-    "                at = s->m + (s->B - s->m) * (g - lo) / ad;\n"
-    "            }\n"
+    "            const double h = g - s->lo;\n"
+    "            a = h * (s->ad - h / 2.0) / s->slope + s->base;\n"
+    "            at = s->m + s->Bm * (g - s->lo) / s->ad;\n"
     "        }\n"
     "        *area += a;\n"
     "        *moment += a * at;\n"
@@ -989,8 +988,14 @@ bool Generator::emit_attributes(const Variable* v) {
                 body_ += "        (void)a;\n        return 0;\n        }\n    }\n";
                 return false;
             }
-            body_ += "        if (" + value + " > a) {\n            a = " + value +
-                     ";\n        }\n        }\n";
+            // The source's statements one level in.
+            std::string inner = body_.substr(mark);
+            body_.resize(mark);
+            for (std::size_t at = 0; at < inner.size(); at = inner.find('\n', at) + 1) {
+                body_ += "    " + inner.substr(at, inner.find('\n', at) + 1 - at);
+            }
+            body_ += "            if (" + value + " > a) {\n                a = " + value +
+                     ";\n            }\n        }\n";
         }
         body_ += "        " + grade(m) + " = a;\n    }\n";
     }
@@ -1040,9 +1045,19 @@ bool Generator::emit_defuzz(const Variable* v) {
             const std::string name = p_ + "_seg" + std::to_string(tables_made_++);
             std::string t = "static const " + p_ + "_segment " + name + "[] = {\n";
             for (const CogSegment& s : segs) {
-                t += "    {" + c_double(s.px) + ", " + c_double(s.py) + ", " + c_double(s.qy) +
-                     ", " + c_double(s.w) + ", " + c_double(s.d) + ", " + c_double(s.m) + ", " +
-                     c_double(s.B) + "},\n";
+                // The operands of cog_add, each formed as it forms them.
+                const bool rising = s.d > 0.0;
+                const double lo = rising ? s.py : s.qy;
+                const double hi = rising ? s.qy : s.py;
+                const double ad = rising ? s.d : -s.d;
+                const double terms[] = {
+                    s.w,      s.py,     lo,  hi,  ad,       s.w * (s.py + s.qy) / 2.0,
+                    ad / s.w, s.w * lo, s.m, s.B, s.B - s.m};
+                t += "    {";
+                for (const double v : terms) {
+                    t += c_double(v) + ", ";
+                }
+                t += std::string(s.d == 0.0 ? "1" : "0") + "},\n";
             }
             tables_ += t + "};\n";
             body_ += "        if (" + g + " != 0) {\n            " + p_ + "_cog(" + name + ", " +
@@ -1239,6 +1254,9 @@ bool Generator::run(CSource* out, CSourceMessage* error) {
                     "   simulator's step in C99, bit for bit. Grades run from 0 to " +
                     scale() + ". */\n\n";
     c += "#include <float.h>\n#include <math.h>\n#include <string.h>\n\n";
+    // Clang fuses a * b + c by default where the target can; the simulator
+    // rounds each step.
+    c += "#if defined(__clang__)\n#pragma STDC FP_CONTRACT OFF\n#endif\n\n";
     c += "/* The declarations of the header, repeated so that this file stands alone. */\n";
     c += declarations() + "\n";
     if (used_[kPow]) {
