@@ -8,13 +8,9 @@
 #include "model/ruleset.h"
 #include "shell/drawing_tools.h"
 
-QString operator_glyph(std::int16_t op_type) {
-    return operator_sign(op_type);
-}
-
 void paint_operator_glyph(QPainter& p, const QRect& box, std::int16_t op_type, double param,
                           int ch) {
-    const QString glyph = operator_glyph(op_type);
+    const QString glyph = operator_sign(op_type);
     if (glyph.isEmpty()) {
         return;
     }

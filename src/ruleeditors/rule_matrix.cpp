@@ -11,6 +11,7 @@
 #include "model/status.h"
 #include "model/variable.h"
 #include "shell/commands.h"
+#include "shell/drawing_tools.h"
 
 using model_graph::has;
 
@@ -40,27 +41,6 @@ bool rules_locked(const RuleSet* r) {
 }
 
 }  // namespace
-
-int matrix_tool_op_type(int tool) {
-    switch (tool) {
-        case CMD_DRAW_AND:
-            return OP_AND;
-        case CMD_DRAW_OR:
-            return OP_OR;
-        case CMD_DRAW_AVERAGE:
-            return OP_AVERAGE;
-        case CMD_DRAW_PRODUCT:
-            return OP_PRODUCT;
-        case CMD_DRAW_SUM:
-            return OP_SUM;
-        case CMD_DRAW_GAMMA:
-            return OP_GAMMA;
-        case CMD_DRAW_WEIGHTING:
-            return OP_WEIGHT;
-        default:
-            return -1;
-    }
-}
 
 int matrix_next_tool(int tool) {
     return tool >= CMD_DRAW_AND && tool < CMD_DRAW_WEIGHTING ? tool + 1 : CMD_DRAW_AND;
@@ -240,7 +220,7 @@ void RuleMatrix::clear_cells() {
 }
 
 CellClick RuleMatrix::click(int i, int j, int tool, const MatrixDialogs& dialogs) {
-    const int type = matrix_tool_op_type(tool);
+    const int type = tool_op_type(tool);
     if (i < 0 || j < 0 || i >= n_ || j >= n_ || type < 0) {
         return CellClick::Nothing;
     }

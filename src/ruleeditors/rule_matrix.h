@@ -129,8 +129,5 @@ class RuleMatrix {
     std::vector<MatrixCell> cells_;
 };
 
-// The operator type a tool stands for (43 AND ... 48 gamma, 49 weighting),
-// -1 for another command.
-int matrix_tool_op_type(int tool);
 // The next tool of the right-click cycle 43 → … → 49 → 43.
 int matrix_next_tool(int tool);

@@ -1,5 +1,4 @@
 #include "ruleeditors/rule_matrix_window.h"
-#include "ruleeditors/rule_set_view.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -10,7 +9,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "ruleeditors/weight_dialog.h"
 #include "shell/commands.h"
 #include "shell/control_id.h"
+#include "shell/drawing_tools.h"
 #include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
@@ -53,38 +52,11 @@ Variable* variable_of_item(const QComboBox* combo, int index) {
 
 }  // namespace
 
-QCursor matrix_tool_cursor(int tool) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(0, 6, 12, 6);
-    p.drawLine(6, 0, 6, 12);
-    const QRect box(12, 12, 19, 19);
-    p.fillRect(box, Qt::white);
-    p.drawRect(box.adjusted(0, 0, -1, -1));
-    const int type = matrix_tool_op_type(tool);
-    if (type == OP_WEIGHT) {
-        QFont font = p.font();
-        font.setPixelSize(9);
-        p.setFont(font);
-        p.drawText(box, Qt::AlignCenter, QStringLiteral("w"));
-    } else if (type >= 0) {
-        QFont font = p.font();
-        font.setPixelSize(12);
-        p.setFont(font);
-        p.drawText(box, Qt::AlignCenter, operator_glyph(static_cast<std::int16_t>(type)));
-    }
-    p.end();
-    return QCursor(pixmap, 6, 6);
-}
-
 RuleMatrixWindow::RuleMatrixWindow(RuleSet* rule_set)
     : rule_set_(rule_set), matrix_(std::make_unique<RuleMatrix>(rule_set)) {
     if (!matrix_->valid()) {
         return;
     }
-    set_button_face_background(this);
     setMouseTracking(true);
     dialogs.weight = [this](FuzzyOp* op) { return weight_dialog(this, op); };
     dialogs.gamma = [this](FuzzyOp* op) { return gamma_dialog(this, op); };
@@ -429,7 +401,7 @@ void RuleMatrixWindow::set_tool(int tool) {
         check_tool(true);
     }
     if (layout_.area.contains(mapFromGlobal(QCursor::pos()))) {
-        setCursor(matrix_tool_cursor(tool_));
+        setCursor(tool_cursor(tool_));
     }
 }
 
@@ -447,28 +419,14 @@ void RuleMatrixWindow::check_tool(bool checked) {
     }
 }
 
-bool RuleMatrixWindow::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates before, Qt::WindowStates now) {
-                        if ((before ^ now) & Qt::WindowActive) {
-                            if (now & Qt::WindowActive) {
-                                check_tool(true);
-                            } else {
-                                check_tool(false);
-                            }
-                        }
-                    });
-        }
-    }
-    return OrbWindow::event(event);
+void RuleMatrixWindow::on_mdi_activate(bool active) {
+    check_tool(active);
 }
 
 void RuleMatrixWindow::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (!rule_set_ || !layout_.area.contains(pos)) {
-        OrbWindow::mousePressEvent(event);
+        RuleSetView::mousePressEvent(event);
         return;
     }
     if (event->button() == Qt::RightButton) {
@@ -498,11 +456,11 @@ void RuleMatrixWindow::mousePressEvent(QMouseEvent* event) {
 
 void RuleMatrixWindow::mouseMoveEvent(QMouseEvent* event) {
     if (layout_.area.contains(event->position().toPoint())) {
-        setCursor(matrix_tool_cursor(tool_));
+        setCursor(tool_cursor(tool_));
     } else {
         unsetCursor();
     }
-    OrbWindow::mouseMoveEvent(event);
+    RuleSetView::mouseMoveEvent(event);
 }
 
 void RuleMatrixWindow::paintEvent(QPaintEvent*) {

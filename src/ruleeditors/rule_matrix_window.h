@@ -6,7 +6,6 @@
 // 43 to 49 of its menu create, change, weight and remove. It follows the
 // notifications about the attributes and variables of its rule set.
 
-#include <QCursor>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -14,7 +13,7 @@
 
 #include "ruleeditors/matrix_layout.h"
 #include "ruleeditors/rule_matrix.h"
-#include "shell/orb_window.h"
+#include "ruleeditors/rule_set_view.h"
 
 class QComboBox;
 class QListWidget;
@@ -25,7 +24,7 @@ struct Project;
 struct Variable;
 struct RuleSet;
 
-class RuleMatrixWindow : public OrbWindow {
+class RuleMatrixWindow : public RuleSetView {
     Q_OBJECT
   public:
     // The window of `rule_set`; model() is invalid when it could not be
@@ -58,7 +57,7 @@ class RuleMatrixWindow : public OrbWindow {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
+    void on_mdi_activate(bool active) override;
 
   private:
     void set_tool(int tool);
@@ -96,9 +95,6 @@ class RuleMatrixWindow : public OrbWindow {
     const Variable* leaving_variable_ = nullptr;
     const Member* leaving_member_ = nullptr;
 };
-
-// The cursor of a drawing tool (43 to 49): a cross with the tool's symbol.
-QCursor matrix_tool_cursor(int tool);
 
 // The registry's factory for edit_mode 2.
 OrbWindow* create_rule_matrix_window(QMdiArea* client, Project* project, RuleSet* rule_set);

@@ -4,13 +4,12 @@
 #include <QPalette>
 
 #include "shell/mdi.h"
-#include "shell/orb_window.h"
 
-void set_button_face_background(QWidget* widget) {
-    QPalette pal = widget->palette();
+RuleSetView::RuleSetView() {
+    QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    widget->setPalette(pal);
-    widget->setAutoFillBackground(true);
+    setPalette(pal);
+    setAutoFillBackground(true);
 }
 
 OrbWindow* show_rule_set_view(QMdiArea* client, OrbWindow* view) {

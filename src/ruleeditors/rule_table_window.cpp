@@ -1,5 +1,4 @@
 #include "ruleeditors/rule_table_window.h"
-#include "ruleeditors/rule_set_view.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -15,7 +14,6 @@
 
 RuleTableWindow::RuleTableWindow(RuleSet* rule_set)
     : rule_set_(rule_set), font_(rule_table_font()), metrics_(rule_table_metrics(font_)) {
-    set_button_face_background(this);
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->setPageStep(kRuleTableVisibleRows);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { update(); });
@@ -82,7 +80,7 @@ void RuleTableWindow::place_scroll() {
 }
 
 void RuleTableWindow::resizeEvent(QResizeEvent* event) {
-    OrbWindow::resizeEvent(event);
+    RuleSetView::resizeEvent(event);
     place_scroll();
 }
 

@@ -6,15 +6,15 @@
 
 #include <QSize>
 
+#include "ruleeditors/rule_set_view.h"
 #include "ruleeditors/rule_table_picture.h"
-#include "shell/orb_window.h"
 
 class QMdiArea;
 class QScrollBar;
 struct Project;
 struct RuleSet;
 
-class RuleTableWindow : public OrbWindow {
+class RuleTableWindow : public RuleSetView {
     Q_OBJECT
   public:
     explicit RuleTableWindow(RuleSet* rule_set);

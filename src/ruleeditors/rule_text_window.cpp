@@ -1,5 +1,4 @@
 #include "ruleeditors/rule_text_window.h"
-#include "ruleeditors/rule_set_view.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -55,8 +54,6 @@ QString rule_text_of(RuleSet* rule_set) {
 }
 
 RuleTextWindow::RuleTextWindow(RuleSet* rule_set) : rule_set_(rule_set), face_(fixed_face()) {
-    set_button_face_background(this);
-
     edit_ = new QPlainTextEdit(this);
     set_control_id(edit_, kEditId);
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -113,8 +110,15 @@ MsgResult RuleTextWindow::on_message(std::uint32_t msg, WParam wparam, LParam) {
     }
 }
 
+// Activated, the text has the focus, unless the rules may not change.
+void RuleTextWindow::on_mdi_activate(bool active) {
+    if (active && rule_set_ && !(rule_set_->lock_flags & RS_LOCK_RULES)) {
+        edit_->setFocus();
+    }
+}
+
 void RuleTextWindow::resizeEvent(QResizeEvent* event) {
-    OrbWindow::resizeEvent(event);
+    RuleSetView::resizeEvent(event);
     const int w = width();
     const int h = height();
     const int cw = char_width;

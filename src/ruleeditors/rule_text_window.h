@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-#include "shell/orb_window.h"
+#include "ruleeditors/rule_set_view.h"
 
 class QMdiArea;
 class QPlainTextEdit;
@@ -25,7 +25,7 @@ constexpr int kRuleTextChars = 40000;
 // text longer than kRuleTextChars is cut where the generator stopped.
 QString rule_text_of(RuleSet* rule_set);
 
-class RuleTextWindow : public OrbWindow {
+class RuleTextWindow : public RuleSetView {
     Q_OBJECT
   public:
     explicit RuleTextWindow(RuleSet* rule_set);
@@ -47,6 +47,7 @@ class RuleTextWindow : public OrbWindow {
     bool apply();
 
   protected:
+    void on_mdi_activate(bool active) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

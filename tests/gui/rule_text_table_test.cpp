@@ -49,6 +49,8 @@ TEST_F(RuleTextWindowTest, AnEmptyRuleSetOpensEmptyAndTheTextIsFixedWidth) {
     EXPECT_EQ(tw->apply_button()->text(), QStringLiteral("Übernehmen"));
     EXPECT_FALSE(tw->apply_button()->isEnabled());
     EXPECT_TRUE(QFontInfo(tw->edit()->font()).fixedPitch());
+    // Activated, the text has the focus.
+    EXPECT_TRUE(tw->edit()->hasFocus());
 }
 
 TEST_F(RuleTextWindowTest, TheButtonFollowsEditsAndApplyRebuildsTheRules) {

@@ -251,14 +251,7 @@ TEST_F(RuleMatrixTest, SyncFollowsTheInputsAndForgetsWhatGoes) {
     EXPECT_EQ(mx->output(), nullptr);
 }
 
-TEST(MatrixTools, OperatorTypesAndTheRightClickCycle) {
-    const std::pair<int, int> types[] = {
-        {CMD_DRAW_AND, OP_AND},          {CMD_DRAW_OR, OP_OR},     {CMD_DRAW_AVERAGE, OP_AVERAGE},
-        {CMD_DRAW_PRODUCT, OP_PRODUCT},  {CMD_DRAW_SUM, OP_SUM},   {CMD_DRAW_GAMMA, OP_GAMMA},
-        {CMD_DRAW_WEIGHTING, OP_WEIGHT}, {CMD_DRAW_CONNECTION, -1}};
-    for (const auto& [tool, type] : types) {
-        EXPECT_EQ(matrix_tool_op_type(tool), type) << tool;
-    }
+TEST(MatrixTools, TheRightClickCycle) {
     int tool = CMD_DRAW_AND;
     std::vector<int> cycle;
     for (int k = 0; k < 8; ++k) {

@@ -28,6 +28,7 @@
 #include "printing/print_dialog.h"
 #include "printing/print_settings.h"
 #include "ruleeditors/plan_area.h"
+#include "ruleeditors/rule_matrix_window.h"
 #include "ruleeditors/rule_plan_window.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rule_net_picture.h"
@@ -218,18 +219,34 @@ QWidget* print_dialog_shot(Frame& frame) {
     return print;
 }
 
+// The view of the project's first rule set in `mode`, its client `client`
+// large (an empty size keeps the view's own).
+OrbWindow* rule_set_view(Project* project, std::int16_t mode, QSize client = QSize()) {
+    auto* r = static_cast<RuleSet*>(objlist_first(project->rule_sets));
+    if (!r) {
+        return nullptr;
+    }
+    r->edit_mode = mode;
+    if (!open_ruleset_window(r)) {
+        return nullptr;
+    }
+    OrbWindow* w = OrbWindow::from_handle(r->window);
+    if (client.isValid()) {
+        QMdiSubWindow* sub = w->mdi_frame();
+        sub->resize(sub->size() - w->size() + client);
+    }
+    settle();
+    return w;
+}
+
 // The network plan of the project's first rule set after "Pla&zieren",
 // large enough for every node.
 QWidget* rule_plan(Frame& frame) {
+    auto* w = dynamic_cast<RulePlanWindow*>(rule_set_view(frame.project(), EDIT_NETWORK));
+    if (!w) {
+        return nullptr;
+    }
     auto* rule_set = static_cast<RuleSet*>(objlist_first(frame.project()->rule_sets));
-    if (!rule_set) {
-        return nullptr;
-    }
-    rule_set->edit_mode = EDIT_NETWORK;
-    if (!open_ruleset_window(rule_set)) {
-        return nullptr;
-    }
-    auto* w = static_cast<RulePlanWindow*>(OrbWindow::from_handle(rule_set->window));
     frame.command(CMD_DRAW_PLACE);
     QSize extent;
     for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
@@ -295,6 +312,34 @@ QWidget* closed_loop(Frame& frame) {
     return recorder->mdi_frame();
 }
 
+// The pendulum's 7 × 7 rules concluding "force ZE", one of them weighted.
+QWidget* rule_matrix(Frame& frame) {
+    auto* w = dynamic_cast<RuleMatrixWindow*>(rule_set_view(frame.project(), EDIT_MATRIX));
+    if (!w) {
+        return nullptr;
+    }
+    w->out_list()->setCurrentRow(3);
+    w->dialogs.weight = [](FuzzyOp* op) {
+        op->param = 0.5;
+        return true;
+    };
+    send_message(w->handle(), WM_COMMAND, CMD_DRAW_WEIGHTING, 0);
+    w->model().click(3, 3, CMD_DRAW_WEIGHTING, w->dialogs);
+    w->update();
+    settle();
+    return w->mdi_frame();
+}
+
+QWidget* rule_text(Frame& frame) {
+    OrbWindow* w = rule_set_view(frame.project(), EDIT_TEXT, QSize(560, 360));
+    return w ? w->mdi_frame() : nullptr;
+}
+
+QWidget* rule_table(Frame& frame) {
+    OrbWindow* w = rule_set_view(frame.project(), EDIT_TABLE);
+    return w ? w->mdi_frame() : nullptr;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -311,6 +356,9 @@ const std::vector<Shot>& shots() {
         {"print-dialog.png", "03-heating.fp", print_dialog_shot},
         {"rule-plan.png", "03-heating.fp", rule_plan},
         {"closed-loop.png", "02-tank.fp", closed_loop},
+        {"rule-matrix.png", "01-pendulum.fp", rule_matrix},
+        {"rule-text.png", "02-tank.fp", rule_text},
+        {"rule-table.png", "03-heating.fp", rule_table},
     };
     return table;
 }
