@@ -358,9 +358,11 @@ void RuleNetCanvas::edit_variable(Variable* v) {
                 continue;
             }
             if (r->edit_mode == EDIT_NETWORK) {
+                // The plan shows the names in its nodes.
                 for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
                     repaint_window(n->window);
                 }
+                repaint_window(r->window);
             } else {
                 send_message(r->window, UM_VARIABLE_EDITED, 0, to_lparam(v));
             }
