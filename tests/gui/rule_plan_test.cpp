@@ -273,6 +273,10 @@ TEST_F(RulePlanTest, RightClicksStepTheToolAndTheCheckMarkFollows) {
     EXPECT_EQ(view()->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(view(), QPoint(400, 400));
     EXPECT_EQ(view()->cursor().shape(), Qt::BitmapCursor);
+    // In connection mode the line cursor stands over nodes too.
+    command(CMD_DRAW_CONNECTION);
+    QTest::mouseMove(view(), middle(x1));
+    EXPECT_EQ(view()->cursor().shape(), Qt::BitmapCursor);
     // No placing happened on the way.
     EXPECT_EQ(objlist_count(rules->nodes), 4);
 }
