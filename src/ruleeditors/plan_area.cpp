@@ -1,7 +1,6 @@
 #include "ruleeditors/plan_area.h"
 
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,7 +21,6 @@
 #include "ruleeditors/weight_dialog.h"
 #include "shell/commands.h"
 #include "shell/drawing_tools.h"
-#include "shell/frame.h"
 #include "shell/menus.h"
 #include "shell/orb_window.h"
 #include "shell/shell_state.h"
@@ -145,12 +143,8 @@ void PlanArea::forget_member(const void* member) {
 }
 
 void PlanArea::update_check_mark(bool checked) {
-    Frame* frame = main_frame();
-    if (!active_ || !frame) {
-        return;
-    }
-    for (QMenu* popup : frame->menu(MenuKind::Rule)->popups) {
-        menu_check_command(popup, tool_, checked);
+    if (active_) {
+        check_tool_item(MenuKind::Rule, tool_, checked);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -24,7 +23,6 @@
 #include "shell/commands.h"
 #include "shell/control_id.h"
 #include "shell/drawing_tools.h"
-#include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
@@ -408,15 +406,7 @@ void RuleMatrixWindow::set_tool(int tool) {
 // The check mark of the tool's item in "&Zeichnen" while this window is the
 // active one (the item's action is shared with the network plan's menu).
 void RuleMatrixWindow::check_tool(bool checked) {
-    Frame* frame = main_frame();
-    if (!frame) {
-        return;
-    }
-    if (MenuSet* menu = frame->menu(MenuKind::RuleMat)) {
-        for (QMenu* popup : menu->popups) {
-            menu_check_command(popup, tool_, checked);
-        }
-    }
+    check_tool_item(MenuKind::RuleMat, tool_, checked);
 }
 
 void RuleMatrixWindow::on_mdi_activate(bool active) {

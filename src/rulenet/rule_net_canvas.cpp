@@ -19,7 +19,6 @@
 #include "rulenet/rule_net_picture.h"
 #include "shell/commands.h"
 #include "shell/drawing_tools.h"
-#include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/orb_window.h"
@@ -106,13 +105,7 @@ void RuleNetCanvas::set_tool(int tool) {
 }
 
 void RuleNetCanvas::show_check_mark(bool shown) {
-    Frame* frame = main_frame();
-    if (!frame) {
-        return;
-    }
-    for (QMenu* popup : frame->menu(MenuKind::RuleNet)->popups) {
-        menu_check_command(popup, tool_, shown);
-    }
+    check_tool_item(MenuKind::RuleNet, tool_, shown);
 }
 
 void RuleNetCanvas::set_window_active(bool active) {
