@@ -326,27 +326,23 @@ const char* const kHelpers[] = {
     "    int flat;\n"
     "} @p_segment;\n"
     "\n"
-    "static void @p_cog(const @p_segment *s, unsigned n, double g, double *area, double "
-    "*moment)\n"
+    "static inline void @p_cog(const @p_segment *s, double g, double *area, double *moment)\n"
     "{\n"
-    "    unsigned i;\n"
-    "    for (i = 0; i < n; ++i, ++s) {\n"
-    "        double a;\n"
-    "        double at = s->B;\n"
-    "        if (s->flat) {\n"
-    "            a = s->w * (s->py < g ? s->py : g);\n"
-    "        } else if (s->lo >= g) {\n"
-    "            a = s->w * g;\n"
-    "        } else if (s->hi <= g) {\n"
-    "            a = s->full;\n"
-    "        } else {\n"
-    "            const double h = g - s->lo;\n"
-    "            a = h * (s->ad - h / 2.0) / s->slope + s->base;\n"
-    "            at = s->m + s->Bm * (g - s->lo) / s->ad;\n"
-    "        }\n"
-    "        *area += a;\n"
-    "        *moment += a * at;\n"
+    "    double a;\n"
+    "    double at = s->B;\n"
+    "    if (s->flat) {\n"
+    "        a = s->w * (s->py < g ? s->py : g);\n"
+    "    } else if (s->lo >= g) {\n"
+    "        a = s->w * g;\n"
+    "    } else if (s->hi <= g) {\n"
+    "        a = s->full;\n"
+    "    } else {\n"
+    "        const double h = g - s->lo;\n"
+    "        a = h * (s->ad - h / 2.0) / s->slope + s->base;\n"
+    "        at = s->m + s->Bm * (g - s->lo) / s->ad;\n"
     "    }\n"
+    "    *area += a;\n"
+    "    *moment += a * at;\n"
     "}\n",
     // 10 height
     "static void @p_height(uint16_t *bx, uint16_t *by, uint16_t px, uint16_t py, uint16_t g, "
@@ -1060,8 +1056,15 @@ bool Generator::emit_defuzz(const Variable* v) {
                 t += std::string(s.d == 0.0 ? "1" : "0") + "},\n";
             }
             tables_ += t + "};\n";
-            body_ += "        if (" + g + " != 0) {\n            " + p_ + "_cog(" + name + ", " +
-                     num(segs.size()) + "u, (double)" + g + ", &area, &moment);\n        }\n";
+            // One call per segment: its terms are constants the compiler
+            // may fold in.
+            body_ +=
+                "        if (" + g + " != 0) {\n            const double g = (double)" + g + ";\n";
+            for (std::size_t k = 0; k < segs.size(); ++k) {
+                body_ += "            " + p_ + "_cog(&" + name + "[" + num(k) +
+                         "], g, &area, &moment);\n";
+            }
+            body_ += "        }\n";
         }
         body_ += "        if (area != 0.0) {\n            s->index[" + vi + "] = " + p_ +
                  "_round(moment / area, " + res + ");\n        }\n    }\n";
