@@ -152,6 +152,9 @@ TEST_F(Curves, CentreOfGravityWeightsClippedSegments) {
         {{{0, 100}, {100, 0}}, 50, 42},   // falling crossing: 41.67 [38.89]
         {{{0, 0}, {100, 100}}, 100, 67},  // below g: the trapezoid's own centroid
         {{{0, 50}, {100, 50}}, 20, 50},   // flat
+        // A flat top above g counts with height g beside the falling
+        // crossing: 44.64 (unclipped, 37.5).
+        {{{0, 100}, {50, 100}, {100, 0}}, 50, 45},
     };
     for (const auto& c : table) {
         Variable* w = builder::variable(project, "w", VAR_OUTPUT, 101);

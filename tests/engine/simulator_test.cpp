@@ -188,8 +188,9 @@ TEST_F(Step, ChainThroughAnIntermediate) {
     Member* x_hi = member(x, "hi", {{0, 0}, {100, 255}});
     Member* m_a = member(m, "a", {{0, 0}, {100, 255}});
     Member* z_a = member(z, "a", {{0, 0}, {50, 255}, {100, 0}});
-    // Listed before A so that B can only run in the second pass.
-    RuleSet* b = rule_set(project, "B", {m}, {z});
+    // Listed before A so that B can only run in the second pass; it reads x
+    // too, and takes the larger level of its inputs.
+    RuleSet* b = rule_set(project, "B", {x, m}, {z});
     RuleSet* a = rule_set(project, "A", {x}, {m});
     rule(a, OP_WEIGHT, {x_hi}, m_a, 0.5);
     rule(b, OP_AND, {m_a}, z_a);
@@ -204,6 +205,8 @@ TEST_F(Step, ChainThroughAnIntermediate) {
     EXPECT_EQ(order(), (std::vector<Variable*>{x, m, z}));
     EXPECT_EQ(m->eval_level, 1);
     EXPECT_EQ(z->eval_level, 2);
+    EXPECT_EQ(a->eval_level, 0);
+    EXPECT_EQ(b->eval_level, 1);
 }
 
 // A variable written by two rule sets stands in the order once for each;
