@@ -186,19 +186,28 @@ TEST_F(LinkRebuildTest, BuiltProjectsGetThePlainLists) {
     expect_plain_lists(m);
     project_free(m);
 
-    Project* p = project_create();
-    Variable* x = builder::variable(p, "x", {"x1", "x2"});
-    Variable* z = builder::variable(p, "z", {"z1", "z2"});
-    RuleSet* r = builder::rule_set(p, "R", {x}, {z});
-    builder::rule(r, OP_AND, {builder::member_at(x, 0), builder::member_at(x, 1)},
-                  builder::member_at(z, 1));
-    builder::rule(r, OP_OR, {builder::member_at(x, 1)}, builder::member_at(z, 0));
-    builder::node(r, z, 0)->row = 7;
-    builder::node(r, x, 1)->row = -3;
-    ASSERT_NE(objlist_append(z->output_of, r), 0);  // named twice
-    expect_plain_lists(p);
-    objlist_remove(z->output_of, r);
-    project_free(p);
+    // Without and with x1 and x2 in one row, where the column decides.
+    for (bool one_row : {false, true}) {
+        SCOPED_TRACE(one_row);
+        Project* p = project_create();
+        Variable* x = builder::variable(p, "x", {"x1", "x2"});
+        Variable* z = builder::variable(p, "z", {"z1", "z2"});
+        RuleSet* r = builder::rule_set(p, "R", {x}, {z});
+        builder::rule(r, OP_AND, {builder::member_at(x, 0), builder::member_at(x, 1)},
+                      builder::member_at(z, 1));
+        builder::rule(r, OP_OR, {builder::member_at(x, 1)}, builder::member_at(z, 0));
+        builder::node(r, z, 0)->row = 7;
+        builder::node(r, x, 1)->row = -3;
+        if (one_row) {
+            builder::node(r, x, 0)->row = -3;
+            builder::node(r, x, 0)->col = 30;
+            builder::node(r, x, 1)->col = 10;
+        }
+        ASSERT_NE(objlist_append(z->output_of, r), 0);  // named twice
+        expect_plain_lists(p);
+        objlist_remove(z->output_of, r);
+        project_free(p);
+    }
 }
 
 TEST_F(LinkRebuildTest, FailsWhereARuleSetLacksTheAttributeNode) {

@@ -379,7 +379,9 @@ TEST_F(ReaderTest, TrailingBlock) {
         std::size_t bytes;  // after the tag
         bool kept;
     };
-    for (Case c : {Case{40000, false}, Case{32766, false}, Case{32765, true}, Case{100, true}}) {
+    // A bare tag (2 bytes) is a block of none.
+    for (Case c : {Case{40000, false}, Case{32766, false}, Case{32765, true}, Case{100, true},
+                   Case{0, true}}) {
         SCOPED_TRACE(c.bytes);
         Bytes f;
         f.magic_old().header_old(0, 0, 0, 0).project(false, false, false);
@@ -390,7 +392,7 @@ TEST_F(ReaderTest, TrailingBlock) {
         ASSERT_EQ(read(f), 1);
         EXPECT_EQ(project->extra_size, c.kept ? c.bytes : 0);
         EXPECT_EQ(project->extra_data != nullptr, c.kept);
-        if (c.kept) {
+        if (c.kept && c.bytes > 99) {
             EXPECT_EQ(static_cast<std::uint8_t*>(project->extra_data)[99], 99);
         }
         KillProject(project);
