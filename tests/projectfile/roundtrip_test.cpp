@@ -381,11 +381,14 @@ TEST_F(SaveTest, FailuresLeaveTheOldFileAlone) {
     EXPECT_EQ(project_write_error(), 72);
     EXPECT_EQ(platform.boxes.back().text,
               "Fehler beim Speichern:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden.");
-    // A write-protected file; it refuses users other than root only.
+    // A write-protected file; it refuses users other than root only. (A
+    // new file beside it can be written: the refusal is the file's.)
     chmod(path.c_str(), 0444);
     open_folder_to_unprivileged(dir);
+    const auto beside = dir / "beside.fp";
     EXPECT_EQ(run_unprivileged([&] {
-                  return project_write(p, path.c_str()) == 0 && project_write_error() == 72;
+                  return project_write(p, beside.c_str()) == 1 && std::filesystem::remove(beside) &&
+                         project_write(p, path.c_str()) == 0 && project_write_error() == 72;
               }),
               0);
     chmod(path.c_str(), 0644);
