@@ -246,4 +246,27 @@ TEST_F(RuleMatrixWindowTest, ADeletedInputLosesItsSelectorAndAxis) {
     EXPECT_EQ(operators(), 1);
 }
 
+TEST_F(RuleMatrixWindowTest, ANewInputGetsASelectorAndARenameIsShown) {
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    Variable* v = builder::variable(project, "v", {"v1", "v2", "v3", "v4"});
+    send_message(frame->handle(), UM_VARIABLE_CHANGING, 0, to_lparam(v));
+    ASSERT_EQ(connect_input(v, r), MODEL_OK);
+    send_message(frame->handle(), UM_VARIABLE_CHANGED, 0, to_lparam(v));
+    EXPECT_EQ(names(mw->col_combo()), QStringLiteral("x y w v"));
+    EXPECT_EQ(mw->col_combo()->currentText(), QStringLiteral("x"));
+    EXPECT_EQ(mw->row_combo()->currentText(), QStringLiteral("y"));
+    ASSERT_NE(mw->selector(3), nullptr);
+    EXPECT_EQ(names(mw->selector(3)), QStringLiteral("nicht beachten v1 v2 v3 v4"));
+    // v has four attributes: the matrix grows with it.
+    EXPECT_EQ(mw->model().size(), 4);
+    EXPECT_EQ(mw->size(), mw->layout().client);
+    click(mw, 0, 0);
+    EXPECT_EQ(operators(), 1);
+
+    text_set(x->name, "Winkel", kNameChars);
+    send_message(r->window, UM_VARIABLE_EDITED, 0, to_lparam(x));
+    EXPECT_EQ(mw->col_combo()->currentText(), QStringLiteral("Winkel"));
+}
+
 }  // namespace

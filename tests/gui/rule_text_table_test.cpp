@@ -51,6 +51,10 @@ TEST_F(RuleTextWindowTest, AnEmptyRuleSetOpensEmptyAndTheTextIsFixedWidth) {
     EXPECT_TRUE(QFontInfo(tw->edit()->font()).fixedPitch());
     // Activated, the text has the focus.
     EXPECT_TRUE(tw->edit()->hasFocus());
+    // A paste past the text's limit keeps only what fits, with a beep.
+    tw->edit()->insertPlainText(QString(kRuleTextChars + 5, QLatin1Char('a')));
+    EXPECT_EQ(tw->edit()->toPlainText().size(), kRuleTextChars);
+    EXPECT_EQ(platform.beeps, 1);
 }
 
 TEST_F(RuleTextWindowTest, TheButtonFollowsEditsAndApplyRebuildsTheRules) {
