@@ -12,6 +12,7 @@
 class QPrinter;
 struct ObjList;
 
+// The printer's three texts in characters; the path in bytes.
 constexpr std::size_t kDriverChars = 7;
 constexpr std::size_t kDeviceChars = 31;
 constexpr std::size_t kPortChars = 79;
@@ -22,7 +23,7 @@ struct PrintSettings {
     char driver[text_field_bytes(kDriverChars)];  // the print system serving it
     char device[text_field_bytes(kDeviceChars)];  // the printer's name (cut for display)
     char port[text_field_bytes(kPortChars)];      // where it prints
-    QPrinter* devmode;                            // its set-up, owned; null without printer
+    QPrinter* devmode;                            // its set-up (page...), owned, or null
     std::int16_t print_overview;                  // "Über&sicht"
     std::int16_t print_variables;                 // "&Variable(n)" (after OK: and one chosen)
     ObjList* variables;                           // Variable*, chosen, not owned
