@@ -68,7 +68,7 @@ MsgResult RulePlanWindow::on_message(std::uint32_t msg, WParam wparam, LParam lp
 }
 
 void RulePlanWindow::resizeEvent(QResizeEvent* event) {
-    OrbWindow::resizeEvent(event);
+    RuleSetView::resizeEvent(event);
     plan_->setGeometry(rect());
 }
 

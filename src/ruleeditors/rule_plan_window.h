@@ -8,14 +8,14 @@
 
 #include <QSize>
 
-#include "shell/orb_window.h"
+#include "ruleeditors/rule_set_view.h"
 
 class PlanArea;
 class QMdiArea;
 struct Project;
 struct RuleSet;
 
-class RulePlanWindow : public OrbWindow {
+class RulePlanWindow : public RuleSetView {
     Q_OBJECT
   public:
     // The plan of `rule_set` (not owned; it must outlive on_destroy).
