@@ -8,7 +8,6 @@
 #include <iterator>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/defuzz_terms.h"
 #include "engine/membership.h"
