@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 #include "channels/channel_library.h"
@@ -21,6 +22,9 @@
 #include "shell/settings.h"
 
 namespace {
+
+// The widest the library list grows for its paths, in characters.
+constexpr int kDllWidthChars = 60;
 
 void clear_channel(Variable* variable) {
     variable->channel_name[0] = '\0';
@@ -153,9 +157,15 @@ void DataSourceDialog::fill_libraries(const QString& keep) {
     {
         const QSignalBlocker block(libraries_);
         libraries_->clear();
+        // Wide enough for the paths, up to a limit: a path is read whole.
+        int widest = 0;
         for (const std::string& path : channel_registry_paths(dll_registry)) {
             libraries_->addItem(QString::fromStdString(path));
+            widest = std::max(widest, fontMetrics().horizontalAdvance(
+                                          libraries_->item(libraries_->count() - 1)->text()));
         }
+        const int limit = fontMetrics().averageCharWidth() * kDllWidthChars;
+        libraries_->setMinimumWidth(std::min(widest + 4 * libraries_->frameWidth() + 8, limit));
         const auto found = keep.isEmpty() ? QList<QListWidgetItem*>()
                                           : libraries_->findItems(keep, Qt::MatchExactly);
         if (!found.isEmpty()) {

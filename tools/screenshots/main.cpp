@@ -35,6 +35,8 @@
 #include "rulenet/rulenet_register.h"
 #include "shell/commands.h"
 #include "shell/control_id.h"
+#include "shell/data_source_dialog.h"
+#include "shell/dll_registry_dialog.h"
 #include "shell/frame.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
@@ -340,6 +342,38 @@ QWidget* rule_table(Frame& frame) {
     return w ? w->mdi_frame() : nullptr;
 }
 
+// "DLL Verwaltung" in the folder of the example plug-ins, both registered.
+QWidget* dll_registry_shot(Frame& frame) {
+    const QString dir = QStringLiteral(ORB_EXAMPLE_CHANNELS);
+    auto* dialog = new DllRegistryDialog(
+        &frame, {dir + QStringLiteral("/tank_plant.so"), dir + QStringLiteral("/csv_channel.so")},
+        dir);
+    dialog->show();
+    settle();
+    return dialog;
+}
+
+// "Datenquelle" of "level", assigned to the tank's channel of that name.
+QWidget* data_source_shot(Frame& frame) {
+    const std::string dir = ORB_EXAMPLE_CHANNELS;
+    Variable* level = find_variable(frame.project(), "level");
+    if (!level) {
+        return nullptr;
+    }
+    const std::string plant = dir + "/tank_plant.so";
+    level->data_source = SOURCE_EXTERNAL;
+    text_set(level->dll_name, plant.c_str(), kDllNameChars);
+    text_set(level->channel_name, "level", kChannelNameChars);
+    level->channel_id = 0;
+    dll_registry = channel_registry_create({plant, dir + "/csv_channel.so"});
+    auto* dialog = new DataSourceDialog(&frame, level);
+    objlist_destroy_all(dll_registry);
+    dll_registry = nullptr;
+    dialog->show();
+    settle();
+    return dialog;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -359,6 +393,8 @@ const std::vector<Shot>& shots() {
         {"rule-matrix.png", "01-pendulum.fp", rule_matrix},
         {"rule-text.png", "02-tank.fp", rule_text},
         {"rule-table.png", "03-heating.fp", rule_table},
+        {"dll-registry.png", "02-tank.fp", dll_registry_shot},
+        {"data-source.png", "02-tank.fp", data_source_shot},
     };
     return table;
 }
