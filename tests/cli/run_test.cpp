@@ -33,9 +33,18 @@ class RunCommand : public ::testing::Test {
         dir = cli_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         project = (dir / "tank.fp").string();
         // The child reads its registry from here.
+        if (const char* before = std::getenv("XDG_CONFIG_HOME")) {
+            config_before = before;
+        }
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     }
-    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+    void TearDown() override {
+        if (config_before.empty()) {
+            unsetenv("XDG_CONFIG_HOME");
+        } else {
+            setenv("XDG_CONFIG_HOME", config_before.c_str(), 1);
+        }
+    }
 
     void registry(const std::vector<std::string>& paths) {
         std::filesystem::create_directories(dir / "orbweaver");
@@ -69,6 +78,7 @@ class RunCommand : public ::testing::Test {
 
     std::filesystem::path dir;
     std::string project;
+    std::string config_before;
 };
 
 // The rows of a CSV text, split at commas.
