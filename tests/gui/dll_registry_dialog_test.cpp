@@ -86,6 +86,7 @@ TEST_F(DllRegistry, OpensOnThePatternWithTheLibrariesOfTheDirectory) {
     auto d = open({"/opt/a.so"});
     EXPECT_EQ(d->windowTitle(), "DLL Verwaltung");
     EXPECT_EQ(name(*d)->text(), "*.so");
+    EXPECT_EQ(name(*d)->maxLength(), 96);
     EXPECT_EQ(texts(files(*d)), QStringList({"csv.so", "Tank.so"}));
     EXPECT_EQ(texts(dirs(*d)), QStringList({"[..]", "[sub]"}));
     EXPECT_EQ(find_control<QLabel>(d.get(), 202)->text(), work_);
@@ -107,6 +108,15 @@ TEST_F(DllRegistry, ANameInAnotherCaseRegistersOnce) {
     EXPECT_EQ(platform_.boxes[0].text, error_text(kErrRegistered, ERR_CTX_NONE, "Tank.So"));
     EXPECT_EQ(platform_.boxes[0].owner, d->handle());
     EXPECT_TRUE(d->isVisible());
+}
+
+TEST_F(DllRegistry, ADoubleClickOnAFileRegistersIt) {
+    auto d = open();
+    const QPoint at = files(*d)->visualItemRect(files(*d)->item(0)).center();
+    QTest::mouseClick(files(*d)->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(name(*d)->text(), "csv.so");
+    QTest::mouseDClick(files(*d)->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(texts(registered(*d)), QStringList({work_ + "/csv.so"}));
 }
 
 TEST_F(DllRegistry, RefusalsShowTheirBoxAndKeepTheDialogOpen) {
