@@ -46,8 +46,9 @@ bool open_channel(Variable* variable, const ObjList* registry) {
         error_box_main(kErrNoDll, variable->name);
         return false;
     }
-    if (channel_registered(registry, variable->dll_name)) {
-        variable->dll_handle = dynlib_open(variable->dll_name);
+    // The registered spelling is the one that names the file.
+    if (const char* entry = channel_registry_entry(registry, variable->dll_name)) {
+        variable->dll_handle = dynlib_open(entry);
     }
     if (!variable->dll_handle) {
         error_box_main(kErrDllOpen, variable->dll_name);

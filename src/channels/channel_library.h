@@ -19,7 +19,8 @@ struct Variable;
 // unloaded with dll_handle and the entry points null:
 //   57 no library assigned (the variable's name);
 //   53 the library is not in `registry` (texts as the shell's dll_registry
-//      keeps them; null counts as empty) or cannot be loaded (its name);
+//      keeps them; null counts as empty) or cannot be loaded (its name;
+//      the entry's spelling is loaded);
 //   56 "DLLOpen" or "DLLClose" missing, or both "DLLRead" and "DLLWrite";
 //   55 no channel chosen (channel_id -1; the variable's name);
 //   54 "DLLOpen" answers 0 (the channel's name, then the library's).

@@ -39,16 +39,20 @@ bool channel_path_equal(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool channel_registered(const ObjList* registry, const char* path) {
+const char* channel_registry_entry(const ObjList* registry, const char* path) {
     if (!path) {
-        return false;
+        return nullptr;
     }
     for (const char* entry : objlist_items<const char>(registry)) {
         if (channel_path_equal(path, entry)) {
-            return true;
+            return entry;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool channel_registered(const ObjList* registry, const char* path) {
+    return channel_registry_entry(registry, path) != nullptr;
 }
 
 std::vector<std::string> channel_registry_load(const ProfileFile& file) {

@@ -25,7 +25,11 @@ constexpr int kDllPathChars = 95;
 // letters.
 bool channel_path_equal(const std::string& a, const std::string& b);
 
-// Whether `path` is an entry of `registry` (texts; null counts as empty).
+// The entry of `registry` (texts; null counts as empty) that `path` is,
+// in the registry's spelling; null when there is none.
+const char* channel_registry_entry(const ObjList* registry, const char* path);
+
+// Whether `path` is an entry of `registry`.
 bool channel_registered(const ObjList* registry, const char* path);
 
 // The entries of a settings file in order. The list ends at the first

@@ -46,11 +46,12 @@ bool data_source_forget_stale(Variable* variable, const ObjList* registry) {
     if (!variable || variable->dll_name[0] == '\0') {
         return false;
     }
-    if (!channel_registered(registry, variable->dll_name)) {
+    const char* entry = channel_registry_entry(registry, variable->dll_name);
+    if (!entry) {
         variable->dll_name[0] = '\0';
         clear_channel(variable);
     } else if (variable->channel_name[0] != '\0' &&
-               !offers(list_channels(variable->dll_name), variable->channel_name)) {
+               !offers(list_channels(entry), variable->channel_name)) {
         clear_channel(variable);
     } else {
         return false;
@@ -166,12 +167,14 @@ void DataSourceDialog::fill_libraries(const QString& keep) {
         }
         const int limit = fontMetrics().averageCharWidth() * kDllWidthChars;
         libraries_->setMinimumWidth(std::min(widest + 4 * libraries_->frameWidth() + 8, limit));
-        const auto found = keep.isEmpty() ? QList<QListWidgetItem*>()
-                                          : libraries_->findItems(keep, Qt::MatchExactly);
-        if (!found.isEmpty()) {
-            libraries_->setCurrentItem(found.first());
-        } else {
-            libraries_->setCurrentItem(nullptr);
+        // The registry's own comparison: an entry in another spelling is it.
+        libraries_->setCurrentItem(nullptr);
+        const std::string wanted = keep.toStdString();
+        for (int i = 0; !wanted.empty() && i < libraries_->count(); ++i) {
+            if (channel_path_equal(libraries_->item(i)->text().toStdString(), wanted)) {
+                libraries_->setCurrentRow(i);
+                break;
+            }
         }
     }
     fill_channels();

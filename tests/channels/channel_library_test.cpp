@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,19 @@ TEST_F(OpenChannel, AReadOnlyLibraryOpensAndClosesItsChannel) {
     EXPECT_TRUE(entry_points_clear());
     close_channel(variable);  // nothing left to close
     EXPECT_EQ(held.probe->closes, 1);
+}
+
+TEST_F(OpenChannel, AnotherSpellingLoadsTheRegisteredFile) {
+    const std::string path = test_channel("chan_full");
+    HeldChannel held(path);
+    Registry registry({path});
+    std::string upper = path;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    assign(upper, "offen", 1);
+    ASSERT_TRUE(open_channel(variable, registry.get()));
+    EXPECT_EQ(held.probe->opens, 1);
 }
 
 TEST_F(OpenChannel, OpeningAgainClosesTheChannelFirst) {

@@ -90,6 +90,16 @@ TEST_F(DataSource, OpensOnTheAssignment) {
     EXPECT_FALSE(get_modified() != 0);
 }
 
+TEST_F(DataSource, AnAssignmentInAnotherSpellingIsItsEntry) {
+    assign(QString::fromStdString(full).toUpper().toStdString(), "offen", 1);
+    DialogScript script;
+    script.then(DialogScript::click(1));
+    EXPECT_EQ(edit_data_source(nullptr, variable), 1);
+    EXPECT_EQ(variable->dll_name, full);  // the registry's spelling, which loads
+    EXPECT_STREQ(variable->channel_name, "offen");
+    EXPECT_EQ(variable->channel_id, 1);
+}
+
 TEST_F(DataSource, OpeningClearsAStaleAssignmentEvenOnCancel) {
     struct Case {
         const char* what;
