@@ -2,6 +2,7 @@
 // CSV export.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -132,7 +133,9 @@ TEST_F(History, SavesTheCsvAndStopsWhenTheWriterGivesUp) {
     EXPECT_FALSE(trace_history_csv(history, [&pieces](std::string_view) { return ++pieces < 2; }));
     EXPECT_EQ(pieces, 2);
 
-    const std::string path = ::testing::TempDir() + "trace_history_test.csv";
+    // Named by the process: test programs run side by side.
+    const std::string path =
+        ::testing::TempDir() + "trace_history_test-" + std::to_string(getpid()) + ".csv";
     ASSERT_EQ(trace_history_save_csv(history, path.c_str()), FileStatus::ok);
     std::ifstream in(path, std::ios::binary);
     std::stringstream saved;

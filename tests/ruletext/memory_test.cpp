@@ -65,4 +65,27 @@ TEST_F(OutOfMemory, FailedBuildLeavesNoRules) {
     EXPECT_GT(failures, 0);
 }
 
+// An AND inside an AND is merged after the build; when that runs out of
+// memory the result is 0 and the rules built stay, unmerged or partly
+// merged (the same minimum either way).
+TEST_F(OutOfMemory, FailedMergeKeepsTheBuiltRules) {
+    const char* const text = "WENN (A IST a) UND (A IST x) UND (B IST b) DANN (Z IST z)";
+    MemoryFill fill(200);
+    int merges_failed = 0;
+    for (int failures = 0;; ++failures) {
+        SCOPED_TRACE(failures);
+        if (ruletext_apply(rule_set, text) != 0) {
+            EXPECT_EQ(dump(), "Z.z <- AND(A.a,A.x,B.b)");
+            break;
+        }
+        const std::string rules = dump();
+        if (!rules.empty()) {
+            ++merges_failed;
+            EXPECT_EQ(rules.rfind("Z.z <- AND(A.a,AND(A.x,B.b)", 0), 0u) << rules;
+        }
+        ASSERT_TRUE(fill.grow()) << "never succeeded";
+    }
+    EXPECT_GT(merges_failed, 0);
+}
+
 }  // namespace
