@@ -23,7 +23,7 @@ DllAddResult dll_add_rule(const QString& typed, const QString& dir, const QStrin
     if (text.isEmpty()) {
         return result;
     }
-    QString spec = text;
+    QString listing = text;
     if (!has_wildcard(text)) {
         const QString file = existing_file(absolute(dir, text));
         if (!file.isEmpty()) {
@@ -47,14 +47,14 @@ DllAddResult dll_add_rule(const QString& typed, const QString& dir, const QStrin
             }
             return result;
         }
-        if (!spec.endsWith(QLatin1Char('/'))) {
-            spec += QLatin1Char('/');
+        if (!listing.endsWith(QLatin1Char('/'))) {
+            listing += QLatin1Char('/');
         }
-        spec += pattern;
+        listing += pattern;
     }
-    const int slash = spec.lastIndexOf(QLatin1Char('/'));
-    const QString target = slash < 0 ? dir : absolute(dir, spec.left(slash + 1));
-    const QString rest = spec.mid(slash + 1);
+    const int slash = listing.lastIndexOf(QLatin1Char('/'));
+    const QString target = slash < 0 ? dir : absolute(dir, listing.left(slash + 1));
+    const QString rest = listing.mid(slash + 1);
     if (!QFileInfo(target).isDir() || !QDir(target).isReadable()) {
         result.kind = DllAddResult::bad_name;
         return result;
