@@ -189,27 +189,37 @@ bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* 
         }
         return false;
     };
-    auto page = [&](auto paint) {
-        if (!succeeded(target.begin_page())) {
-            return false;
+    // A part's pages, as many as its painter asks for.
+    auto part = [&](auto paint) {
+        for (int index = 0;; ++index) {
+            if (!succeeded(target.begin_page())) {
+                return false;
+            }
+            const bool more = paint(target.painter(), target.page_rect(), index);
+            if (!succeeded(target.new_frame())) {
+                return false;
+            }
+            if (!more) {
+                return true;
+            }
         }
-        paint(target.painter(), target.page_rect());
-        return succeeded(target.new_frame());
     };
     if (!succeeded(target.start_doc(kAppTitle))) {
         return false;
     }
-    if (settings.print_overview &&
-        !page([&](QPainter& p, const QRect& r) { paint_overview_page(p, r, project); })) {
-        return false;
-    }
-    if (settings.print_variables && !page([&](QPainter& p, const QRect& r) {
-            paint_variables_page(p, r, settings.variables);
+    if (settings.print_overview && !part([&](QPainter& p, const QRect& r, int) {
+            paint_overview_page(p, r, project);
+            return false;
         })) {
         return false;
     }
-    if (settings.print_rules && !page([&](QPainter& p, const QRect& r) {
-            paint_rulesets_page(p, r, settings.rule_sets);
+    if (settings.print_variables && !part([&](QPainter& p, const QRect& r, int index) {
+            return paint_variables_page(p, r, settings.variables, index);
+        })) {
+        return false;
+    }
+    if (settings.print_rules && !part([&](QPainter& p, const QRect& r, int index) {
+            return paint_rulesets_page(p, r, settings.rule_sets, index);
         })) {
         return false;
     }

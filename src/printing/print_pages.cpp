@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -187,28 +188,128 @@ void paint_overview_page(QPainter& painter, const QRect& page, Project* project)
     painter.restore();
 }
 
-void paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables) {
+namespace {
+
+// Variables on a page: four one under another, in two columns.
+constexpr int kVariableRows = 4;
+constexpr int kVariableCols = 2;
+
+}  // namespace
+
+bool paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables,
+                          int index) {
     const QRect inner = paint_page_frame(painter, page, QStringLiteral("Variablen"));
     const int n = objlist_count(variables);
     if (n <= 0 || inner.isEmpty()) {
-        return;
+        return false;
     }
-    // Up to four variables one under another; more go into columns.
-    const int cols = (n + 3) / 4;
-    const int rows = (n + cols - 1) / cols;
+    // Every page has the cells of the first, so a variable prints the same
+    // size on each.
+    const int shown = std::min(n, kVariableRows * kVariableCols);
+    const int cols = (shown + kVariableRows - 1) / kVariableRows;
+    const int rows = (shown + cols - 1) / cols;
     const int w = inner.width() / cols;
     const int h = inner.height() / rows;
+    const int first = index * shown;
     int i = 0;
     painter.save();
     for (Variable* v : objlist_items<Variable>(variables)) {
-        const QRect cell(inner.left() + (i % cols) * w, inner.top() + (i / cols) * h, w, h);
+        const int at = i++ - first;
+        if (at < 0 || at >= shown) {
+            continue;
+        }
+        const QRect cell(inner.left() + (at % cols) * w, inner.top() + (at / cols) * h, w, h);
         paint_variable(painter, cell.adjusted(0, 0, -w / 20, -h / 10), v);
-        ++i;
     }
     painter.restore();
+    return first + shown < n;
 }
 
-void paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets) {
+namespace {
+
+// A piece of the rule-set part at `y` of its page: a rule set's name, one
+// line of its rule text, or `rows` rows of its table from rule `first`
+// under the table's header.
+struct RulePiece {
+    enum Kind { name, line, table } kind;
+    int block;
+    int first;
+    int rows;
+    int y;
+};
+using RulePage = std::vector<RulePiece>;
+
+struct RuleFonts {
+    QFontMetrics heading;
+    QFontMetrics body;
+    RuleTableMetrics table;
+};
+
+// The pieces flowed onto pages `height` high: a name stays with the first
+// line under it, a table is cut between rows and goes on under its header
+// on the next page, where at least a few rows fit.
+std::vector<RulePage> flow_rule_sets(const std::vector<RuleSetBlock>& blocks, const RuleFonts& f,
+                                     int height) {
+    const int gap = f.heading.height() / 2;
+    const int name_h = f.heading.height() + gap;
+    const int line_h = f.body.lineSpacing();
+    std::vector<RulePage> pages(1);
+    int y = 0;
+    auto fits = [&](int h) { return y == 0 || y + h <= height; };
+    auto place = [&](RulePiece piece, int h) {
+        if (!fits(h)) {
+            pages.emplace_back();
+            y = 0;
+        }
+        piece.y = y;
+        pages.back().push_back(piece);
+        y += h;
+    };
+    for (int b = 0; b < static_cast<int>(blocks.size()); ++b) {
+        const RuleSetBlock& block = blocks[static_cast<std::size_t>(b)];
+        if (!fits(name_h + line_h)) {
+            pages.emplace_back();
+            y = 0;
+        }
+        place({RulePiece::name, b, 0, 0, 0}, name_h);
+        for (int l = 0; l < static_cast<int>(block.lines.size()); ++l) {
+            // A blank line that would open a page is left out.
+            if (block.lines[static_cast<qsizetype>(l)].isEmpty() && !fits(line_h)) {
+                continue;
+            }
+            place({RulePiece::line, b, l, 0, 0}, line_h);
+        }
+        if (!block.table.isEmpty()) {
+            y += gap;
+            const int head = rule_table_picture_size(block.rule_set, f.table, 0).height();
+            const int row = std::max(1, f.table.row_h);
+            const int n = static_cast<int>(rule_table_rows(block.rule_set).size());
+            for (int first = 0;;) {
+                const int left = n - first;
+                int rows = std::min(left, (height - y - head) / row);
+                if (rows < std::min(left, 3) && y > 0) {
+                    pages.emplace_back();
+                    y = 0;
+                    continue;
+                }
+                rows = std::max(rows, std::min(left, 1));
+                place({RulePiece::table, b, first, rows, 0}, head + rows * row);
+                first += rows;
+                if (first >= n) {
+                    break;
+                }
+            }
+            y += gap;
+        }
+        y += gap;
+    }
+    return pages;
+}
+
+}  // namespace
+
+bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets,
+                         int index) {
     const QRect inner = paint_page_frame(painter, page, QStringLiteral("Regelmengen"));
     std::vector<RuleSetBlock> blocks;
     for (RuleSet* rule_set : objlist_items<RuleSet>(rule_sets)) {
@@ -223,53 +324,56 @@ void paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
             {rule_set, QString::fromUtf8(rule_set->name), shown.split(QLatin1Char('\n')), QSize()});
     }
     if (blocks.empty() || inner.isEmpty()) {
-        return;
+        return false;
     }
 
     const QFont heading = bold(print_page_font());
     const QFont body = text_font();
     const QFont table = table_font();
-    const QFontMetrics hm(heading, painter.device());
-    const QFontMetrics bm(body, painter.device());
-    const RuleTableMetrics tm = rule_table_metrics(table, painter.device());
-    int height = 0;
+    const RuleFonts f{QFontMetrics(heading, painter.device()), QFontMetrics(body, painter.device()),
+                      rule_table_metrics(table, painter.device())};
     int width = 0;
     for (RuleSetBlock& b : blocks) {
         if (ruleset_can_show(b.rule_set, EDIT_TABLE)) {
-            b.table = rule_table_picture_size(b.rule_set, tm);
-            height += b.table.height() + hm.height();
+            b.table = rule_table_picture_size(b.rule_set, f.table);
             width = std::max(width, b.table.width());
         }
-        height += 2 * hm.height() + static_cast<int>(b.lines.size()) * bm.lineSpacing();
-        width = std::max(width, hm.horizontalAdvance(b.name));
+        width = std::max(width, f.heading.horizontalAdvance(b.name));
         for (const QString& l : b.lines) {
-            width = std::max(width, bm.horizontalAdvance(l));
+            width = std::max(width, f.body.horizontalAdvance(l));
         }
     }
-    // Everything on the one page: a long text is printed smaller.
-    const qreal scale = std::min({1.0, static_cast<qreal>(inner.height()) / std::max(height, 1),
-                                  static_cast<qreal>(inner.width()) / std::max(width, 1)});
+    // A line wider than the page prints smaller; a long part goes on over
+    // further pages.
+    const qreal scale = std::min(1.0, static_cast<qreal>(inner.width()) / std::max(width, 1));
+    const std::vector<RulePage> pages =
+        flow_rule_sets(blocks, f, static_cast<int>(inner.height() / scale));
+    if (index < 0 || index >= static_cast<int>(pages.size())) {
+        return false;
+    }
     painter.save();
     painter.translate(inner.topLeft());
     painter.scale(scale, scale);
     painter.setPen(QPen(Qt::black, pen_width(painter)));
-    int y = 0;
-    for (const RuleSetBlock& b : blocks) {
-        painter.setFont(heading);
-        painter.drawText(0, y + hm.ascent(), b.name);
-        y += hm.height() + hm.height() / 2;
-        painter.setFont(body);
-        for (const QString& l : b.lines) {
-            painter.drawText(0, y + bm.ascent(), l);
-            y += bm.lineSpacing();
+    for (const RulePiece& piece : pages[static_cast<std::size_t>(index)]) {
+        const RuleSetBlock& b = blocks[static_cast<std::size_t>(piece.block)];
+        switch (piece.kind) {
+            case RulePiece::name:
+                painter.setFont(heading);
+                painter.drawText(0, piece.y + f.heading.ascent(), b.name);
+                break;
+            case RulePiece::line:
+                painter.setFont(body);
+                painter.drawText(0, piece.y + f.body.ascent(),
+                                 b.lines[static_cast<qsizetype>(piece.first)]);
+                break;
+            case RulePiece::table:
+                painter.setFont(table);
+                paint_rule_table(painter, b.rule_set, QPoint(0, piece.y), f.table, piece.first,
+                                 piece.rows);
+                break;
         }
-        if (!b.table.isEmpty()) {
-            y += hm.height() / 2;
-            painter.setFont(table);
-            paint_rule_table(painter, b.rule_set, QPoint(0, y), tm);
-            y += b.table.height() + hm.height() / 2;
-        }
-        y += hm.height() / 2;
     }
     painter.restore();
+    return index + 1 < static_cast<int>(pages.size());
 }

@@ -11,7 +11,8 @@
 //   its bounds under the axis and a legend of its attributes;
 // - "Regelmengen": each rule set's rule text and, where the rule set can be
 //   shown as a table, its table.
-// What does not fit is scaled down to fit, so each part stays one page.
+// The overview is scaled down to fit its page. Variables and rule sets that
+// do not fit on one page go on over further pages under the same title.
 
 #include <QFont>
 #include <QRect>
@@ -29,7 +30,10 @@ QFont print_page_font();
 QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& title);
 
 void paint_overview_page(QPainter& painter, const QRect& page, Project* project);
-// `variables`: Variable*, in the order to print.
-void paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables);
+// Page `index` (0 the first) of the part; true while a further page
+// follows. `variables`: Variable*, in the order to print.
+bool paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables,
+                          int index = 0);
 // `rule_sets`: RuleSet*, in the order to print.
-void paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets);
+bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets,
+                         int index = 0);

@@ -223,6 +223,9 @@ class PdfJob : public ::testing::Test {
     std::vector<QImage> rendered(const QString& file) {
         QByteArray ignored;
         const QString prefix = dir.filePath(QStringLiteral("page"));
+        // No page left over from an earlier file.
+        for (int i = 1; QFile::remove(prefix + QStringLiteral("-%1.png").arg(i)); ++i) {
+        }
         EXPECT_TRUE(run_tool(
             QStringLiteral("pdftoppm"),
             {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), file, prefix},
@@ -252,6 +255,7 @@ class PdfJob : public ::testing::Test {
 };
 
 TEST_F(PdfJob, TwoVariablesAloneMakeOnePageShowingBoth) {
+    text_set(f.temperatur->unit, "°C", kNameChars);
     const QString file = dir.filePath(QStringLiteral("variablen.pdf"));
     ASSERT_TRUE(print({false, {f.temperatur, f.druck}, {}}, file));
     const std::vector<QImage> pages = rendered(file);
@@ -259,7 +263,7 @@ TEST_F(PdfJob, TwoVariablesAloneMakeOnePageShowingBoth) {
     EXPECT_GT(inked(pages[0]), 0);
     const QString text = text_of_page(file, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Variablen")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Temperatur")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Temperatur (°C)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Druck")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ventil")));
     // The bounds and the legend.
@@ -310,6 +314,78 @@ TEST_F(PdfJob, ARuleSetThatCanBeShownAsATableGetsItsTable) {
     EXPECT_EQ(text.count(QStringLiteral("Nr.")), 1) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Und")));
     EXPECT_LT(text.indexOf(QStringLiteral("Kette")), text.indexOf(QStringLiteral("Regler")));
+}
+
+// A part too long for its page goes on over further pages under its
+// title, each line and variable printed once, not shrunk onto one page.
+TEST_F(PdfJob, ALongPartGoesOnOverFurtherPages) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= 90; ++k) {
+        names.push_back(QString::asprintf("S%02d", k).toStdString());
+    }
+    std::vector<const char*> members;
+    for (const std::string& n : names) {
+        members.push_back(n.c_str());
+    }
+    Variable* stufe = builder::variable(f.project, "Stufe", members, 101, 0.0, 1.0);
+    RuleSet* lang = builder::rule_set(f.project, "Lang", {stufe, f.druck}, {f.ventil});
+    for (Member* m : objlist_items<Member>(stufe->members)) {
+        builder::rule(lang, OP_AND, {m, member_find(f.druck, "hoch")},
+                      member_find(f.ventil, "auf"));
+    }
+    ASSERT_TRUE(ruleset_can_show(lang, EDIT_TABLE));
+    std::vector<Variable*> many;
+    for (int k = 0; k < 10; ++k) {
+        many.push_back(builder::variable(f.project, names[static_cast<std::size_t>(k)].c_str(),
+                                         {"tief", "hoch"}, 101, 0.0, 1.0));
+    }
+
+    struct Case {
+        const char* what;
+        Choice choice;
+        const char* title;
+        std::vector<QString> each_once;
+    };
+    std::vector<QString> rules;
+    for (const std::string& n : names) {
+        rules.push_back(QStringLiteral("WENN (Stufe IST %1) UND (Druck IST hoch)")
+                            .arg(QString::fromStdString(n)));
+    }
+    rules.push_back(QStringLiteral("WENN (Temperatur IST warm) UND (Druck IST hoch)"));
+    std::vector<QString> variables;
+    for (int k = 0; k < 10; ++k) {
+        variables.push_back(QString::fromStdString(names[static_cast<std::size_t>(k)]));
+    }
+    const Case cases[] = {
+        {"90 rules with their table", {false, {}, {f.regler, lang}}, "Regelmengen", rules},
+        {"ten variables", {false, many, {}}, "Variablen", variables},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("lang.pdf"));
+        ASSERT_TRUE(print(c.choice, file));
+        const int n = static_cast<int>(rendered(file).size());
+        EXPECT_GE(n, 2);
+        QString all;
+        for (int page = 1; page <= n; ++page) {
+            const QString text = text_of_page(file, page);
+            EXPECT_TRUE(text.contains(QLatin1String(c.title))) << page;
+            all += text;
+        }
+        for (const QString& once : c.each_once) {
+            EXPECT_EQ(all.count(once), 1) << once.toStdString();
+        }
+    }
+    // The table cut between pages: each page of it under its header.
+    const QString file = dir.filePath(QStringLiteral("lang.pdf"));
+    ASSERT_TRUE(print({false, {}, {lang}}, file));
+    const int n = static_cast<int>(rendered(file).size());
+    int headers = 0;
+    for (int page = 1; page <= n; ++page) {
+        headers += static_cast<int>(text_of_page(file, page).count(QStringLiteral("Nr.")));
+    }
+    EXPECT_GE(headers, 2);
+    EXPECT_TRUE(text_of_page(file, n).contains(QStringLiteral("Nr.")));
 }
 
 TEST_F(PdfJob, AJobThatCannotWriteOrDoesNotEndLeavesNoFile) {
