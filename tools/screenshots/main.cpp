@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -163,10 +164,20 @@ QWidget* simulation_run(Frame& frame) {
     if (!generator || !generator->shown() || !recorder || !valve) {
         return nullptr;
     }
-    generator->mdi_frame()->move(0, 0);
-    recorder->mdi_frame()->move(generator->mdi_frame()->width() + 8, 0);
-    recorder->mdi_frame()->resize(560, 330);
-    valve->mdi_frame()->move(0, 340);
+    // Side by side without overlaps: the generator above the variable
+    // window, the recorder right of them, the rule net in the corner left.
+    const int gap = 8;
+    QMdiSubWindow* left_top = generator->mdi_frame();
+    QMdiSubWindow* left_bottom = valve->mdi_frame();
+    left_top->move(0, 0);
+    left_bottom->move(0, left_top->height() + gap);
+    const int right = std::max(left_top->width(), left_bottom->width()) + gap;
+    recorder->mdi_frame()->setGeometry(right, 0, 560, 330);
+    if (OrbWindow* net = OrbWindow::from_handle(p->rule_net_window)) {
+        const QSize area = frame.mdi_client()->viewport()->size();
+        const int top = recorder->mdi_frame()->height() + gap;
+        net->mdi_frame()->setGeometry(right, top, area.width() - right, area.height() - top);
+    }
     const char* from[] = {"-0.9", "0.08"};
     const char* to[] = {"0.9", "-0.08"};
     for (int row = 0; row < generator->row_count() && row < 2; ++row) {
