@@ -54,12 +54,16 @@ Trace& trace_add(TraceHistory& history, Variable* variable) {
     return history.traces.back();
 }
 
+bool trace_records(const Variable* variable) {
+    return variable && (variable->kind == VAR_INPUT || variable->kind == VAR_OUTPUT);
+}
+
 void trace_add_recorded(TraceHistory& history, const Project* project) {
     if (!project) {
         return;
     }
     for (Variable* v : objlist_items<Variable>(project->variables)) {
-        if (v->kind == VAR_INPUT || v->kind == VAR_OUTPUT) {
+        if (trace_records(v)) {
             trace_add(history, v);
         }
     }

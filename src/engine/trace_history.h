@@ -46,8 +46,12 @@ struct TraceHistory {
 // add or remove).
 Trace& trace_add(TraceHistory& history, Variable* variable);
 
-// A trace for every variable of the project that is an input or a final
-// output (kind 1 or 3), in list order.
+// Whether a variable of this kind is recorded: inputs and final outputs
+// (kind 1 or 3).
+bool trace_records(const Variable* variable);
+
+// A trace for every variable of the project that trace_records, in list
+// order.
 void trace_add_recorded(TraceHistory& history, const Project* project);
 
 // Removes the trace of `variable` with its samples; false when it has none.

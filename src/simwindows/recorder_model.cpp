@@ -7,20 +7,13 @@
 
 namespace {
 
-int index_of(const TraceHistory& history, const Variable* variable) {
-    for (std::size_t i = 0; i < history.traces.size(); ++i) {
-        if (history.traces[i].variable == variable) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+// The place of the variable's trace, or -1.
+int index_of(TraceHistory& history, const Variable* variable) {
+    const Trace* trace = trace_find(history, variable);
+    return trace ? static_cast<int>(trace - history.traces.data()) : -1;
 }
 
 }  // namespace
-
-bool recorder_records(const Variable* variable) {
-    return variable && (variable->kind == VAR_INPUT || variable->kind == VAR_OUTPUT);
-}
 
 void RecorderModel::add(Variable* variable) {
     trace_add(history_, variable);
@@ -30,13 +23,9 @@ void RecorderModel::add(Variable* variable) {
 
 void RecorderModel::open(const Project* project) {
     close();
-    if (!project) {
-        return;
-    }
-    for (Variable* v : objlist_items<Variable>(project->variables)) {
-        if (recorder_records(v)) {
-            add(v);
-        }
+    trace_add_recorded(history_, project);
+    for (std::size_t i = 0; i < history_.traces.size(); ++i) {
+        rows_.push_back({false, next_colour_++});
     }
 }
 
@@ -50,10 +39,10 @@ void RecorderModel::close() {
 int RecorderModel::variable_changed(Variable* variable, bool* added) {
     const int at = index_of(history_, variable);
     *added = false;
-    if (at >= 0 && !recorder_records(variable)) {
+    if (at >= 0 && !trace_records(variable)) {
         return variable_deleting(variable);
     }
-    if (at < 0 && recorder_records(variable)) {
+    if (at < 0 && trace_records(variable)) {
         add(variable);
         *added = true;
         return static_cast<int>(rows_.size()) - 1;

@@ -61,6 +61,3 @@ class RecorderModel {
     int cursor_x_ = 0;
     std::int16_t next_colour_ = 1;
 };
-
-// Whether a variable of this kind is recorded: inputs and final outputs.
-bool recorder_records(const Variable* variable);
