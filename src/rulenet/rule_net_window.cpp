@@ -110,7 +110,7 @@ bool RuleNetWindow::event(QEvent* event) {
 }
 
 // Once inside its MDI sub-window: no close button, and the close entry
-// grey.
+// of the system menu grey.
 void RuleNetWindow::hook_sub_window() {
     QMdiSubWindow* sub = mdi_frame();
     if (!sub || hooked_) {
@@ -118,9 +118,10 @@ void RuleNetWindow::hook_sub_window() {
     }
     hooked_ = true;
     // Without the customise hint the sub-window shows a close button
-    // whatever the other hints say.
+    // whatever the other hints say; without the system-menu hint it hides
+    // the close entry instead of showing it grey.
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowMinMaxButtonsHint);
+                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     if (QMenu* menu = sub->systemMenu()) {
         for (QAction* action : menu->actions()) {
             if (action->shortcuts().contains(QKeySequence(QKeySequence::Close))) {

@@ -423,6 +423,8 @@ TEST_F(RuleNetTest, TheRuleNetCannotBeClosed) {
         }
     }
     ASSERT_NE(close_entry, nullptr);
+    // Shown, and grey.
+    EXPECT_TRUE(close_entry->isVisible());
     EXPECT_FALSE(close_entry->isEnabled());
     const int beeps = platform.beeps;
     EXPECT_FALSE(sub->close());
