@@ -311,7 +311,9 @@ void RuleNetCanvas::finish_drag(const QMouseEvent* event) {
         set_modified();
         viewport()->update();
     } else {
-        post_message(owner_->handle(), UM_NET_DISCARD_COPY, 0, to_lparam(dropped.variable));
+        // At once: a posted discard is lost when the window goes before it
+        // arrives, and the copy would stay in the project.
+        send_message(owner_->handle(), UM_NET_DISCARD_COPY, 0, to_lparam(dropped.variable));
     }
 }
 

@@ -26,7 +26,7 @@ class RuleNetCanvas : public QAbstractScrollArea {
     Q_OBJECT
   public:
     // The canvas of `project` inside `owner`, the rule-net window, whose
-    // handle owns the boxes and receives the posted UM_NET_DISCARD_COPY.
+    // handle owns the boxes and receives UM_NET_DISCARD_COPY.
     RuleNetCanvas(Project* project, OrbWindow* owner);
 
     // The current tool: 40, 41 or 42 (40 at the start).

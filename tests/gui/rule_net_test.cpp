@@ -245,6 +245,17 @@ TEST_F(RuleNetTest, AShiftCopyCancelledLeavesTheProjectAsItWas) {
     EXPECT_EQ(saved("after.fp"), before);
     EXPECT_FALSE(get_modified());
 
+    // Gone as soon as the dialog is cancelled, even when the windows go
+    // before the event loop runs again.
+    dialogs.then(DialogScript::click(2));
+    QTest::mousePress(view(), Qt::LeftButton, Qt::ShiftModifier, at(inside(in)));
+    QTest::mouseRelease(view(), Qt::LeftButton, Qt::ShiftModifier, at(inside(in)));
+    frame->close_project_windows();
+    QApplication::processEvents();
+    EXPECT_EQ(objlist_count(project->variables), 2);
+    EXPECT_EQ(saved("closed.fp"), before);
+    ASSERT_NE(open_net(), nullptr);
+
     // With a new name the copy stays where it was dropped.
     dialogs.then(DialogScript::answer(101, QStringLiteral("kopie"), 1));
     drag(inside(in), inside(in) + QPoint(0, 6 * char_height), Qt::ShiftModifier);
