@@ -343,10 +343,7 @@ void RuleNetCanvas::edit_variable(Variable* v) {
     if (!dialog || !dialog(this, project_, v)) {
         return;
     }
-    // The variable window sets its title again on a redraw.
-    if (v->window) {
-        send_message(v->window, UM_VARIABLE_REDRAW, 0, 0);
-    }
+    // The dialog has told the variable's own window (its title included).
     for (ObjList* list : {v->input_of, v->output_of}) {
         for (RuleSet* r : objlist_items<RuleSet>(list)) {
             if (!r->window) {
