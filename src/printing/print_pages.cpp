@@ -168,7 +168,7 @@ void paint_overview_page(QPainter& painter, const QRect& page, Project* project)
     const QFontMetrics sm(screen);
     const int cw = std::max(1, sm.averageCharWidth());
     const int ch = std::max(1, sm.height());
-    const QRect extent = rule_net_extent(project, cw, ch);
+    const QRect extent = net_extent(project, cw, ch);
     if (extent.isEmpty() || inner.isEmpty()) {
         return;
     }

@@ -129,7 +129,3 @@ void paint_rule_net(QPainter& p, const Project* project, int cw, int ch, NetSymb
     }
     p.restore();
 }
-
-QRect rule_net_extent(const Project* project, int cw, int ch) {
-    return net_extent(project, cw, ch);
-}

@@ -6,7 +6,6 @@
 // page paints it scaled onto the paper.
 
 #include <QPoint>
-#include <QRect>
 
 #include "rulenet/net_geometry.h"
 
@@ -29,7 +28,3 @@ void paint_variable_symbol(QPainter& painter, const Variable* variable, QPoint o
                            int ch, bool active);
 void paint_ruleset_symbol(QPainter& painter, const RuleSet* rule_set, QPoint origin, int cw, int ch,
                           bool active);
-
-// The rectangle the whole diagram covers, in the same coordinates; empty
-// for a project without variables and rule sets.
-QRect rule_net_extent(const Project* project, int cw, int ch);

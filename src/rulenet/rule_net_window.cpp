@@ -82,7 +82,7 @@ void RuleNetWindow::on_destroy() {
 }
 
 QSize RuleNetWindow::sizeHint() const {
-    const QRect extent = rule_net_extent(project_, char_width, char_height);
+    const QRect extent = net_extent(project_, char_width, char_height);
     const QSize margin(2 * char_width, char_height);
     QSize size(60 * char_width, 20 * char_height);
     if (!extent.isEmpty()) {

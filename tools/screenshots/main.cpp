@@ -119,7 +119,7 @@ QWidget* rule_net(Frame& frame) {
     if (!net) {
         return nullptr;
     }
-    const QRect extent = rule_net_extent(frame.project(), char_width, char_height);
+    const QRect extent = net_extent(frame.project(), char_width, char_height);
     QMdiSubWindow* sub = net->mdi_frame();
     const QSize client(extent.right() + 4 * char_width, extent.bottom() + 2 * char_height);
     sub->resize(sub->size() - net->size() + client + QSize(20, 20));
