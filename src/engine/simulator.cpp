@@ -190,9 +190,9 @@ bool evaluate_attributes(Variable* variable) {
                 __builtin_prefetch(s->next->next);
             }
             Grade g;
-            if (node->kind == NODE_ATTRIBUTE && node->member) {
+            if (node && node->kind == NODE_ATTRIBUTE && node->member) {
                 g = node->grade = node->member->grade;
-            } else if (node->kind == NODE_OPERATOR) {
+            } else if (node && node->kind == NODE_OPERATOR) {
                 if (!evaluate_node(node)) {
                     return false;
                 }

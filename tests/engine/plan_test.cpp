@@ -528,6 +528,42 @@ TEST_F(PlanTest, AChangeBetweenStepsIsSeenByTheNextStep) {
     project_free(p);
 }
 
+// A null entry among an attribute's sources fails the step in either path
+// with the same message; the attributes before it keep their new grades.
+TEST_F(PlanTest, ANullSourceFailsTheStepInBothPaths) {
+    Project* p = project_create();
+    Variable* x = variable(p, "x", VAR_INPUT, 101);
+    Variable* z = variable(p, "z", VAR_OUTPUT, 101);
+    Member* lo = member(x, "lo", {{0, 255}, {100, 0}});
+    Member* a = member(z, "a", {{0, 0}, {20, 255}, {40, 0}, {100, 0}});
+    Member* b = member(z, "b", {{0, 0}, {60, 0}, {80, 255}, {100, 0}});
+    RuleSet* r = rule_set(p, "R", {x}, {z});
+    rule(r, OP_AND, {lo}, a);
+    rule(r, OP_AND, {lo}, b);
+    rule(r, OP_OR, {lo}, b);
+    x->value_index = 30;  // lo 179
+    ObjNode* entry = b->sources->head;
+    void* kept = entry->data;
+    entry->data = nullptr;
+    std::vector<StepRecord> records;
+    std::vector<std::vector<long>> states;
+    for (bool (*step)(Project*) : {simulation_step, simulation_step_walk}) {
+        a->grade = b->grade = 7;
+        project_touch();
+        records.push_back(record(platform, step(p)));
+        states.push_back(state_of(p));
+        EXPECT_EQ(a->grade, 179);
+        EXPECT_EQ(b->grade, 7);
+    }
+    entry->data = kept;
+    EXPECT_FALSE(records[0].ok);
+    EXPECT_FALSE(records[1].ok);
+    EXPECT_EQ(records[0].boxes.size(), 1u);
+    EXPECT_EQ(records[0].boxes, records[1].boxes);
+    EXPECT_EQ(states[0], states[1]);
+    project_free(p);
+}
+
 // A graph in which every level reads both nodes of the level below has 2^n
 // paths; each node is still evaluated once, so the step ends.
 TEST_F(PlanTest, SharedNodesAreEvaluatedOncePerWalk) {

@@ -277,6 +277,10 @@ Case failing_case(int which) {
             c.what = "no input variable";
             x->kind = VAR_UNCONNECTED;
             break;
+        case 7:
+            c.what = "a null entry among an attribute's sources";
+            b->sources->head->data = nullptr;
+            break;
         default:
             c.what = "singletons, one without its point";
             z->curve_type = CURVE_SINGLETON;
@@ -448,7 +452,7 @@ const Build kBuilds[] = {
     {"cxx17_O2", "c++ -std=c++17 -x c++ -O2"},
 };
 
-constexpr int kFixedCases = 3 + 8;  // the examples and the failing projects
+constexpr int kFixedCases = 3 + 9;  // the examples and the failing projects
 constexpr unsigned kRandomCases = 300;
 
 // The examples and the failing projects go into every build, the random
@@ -472,7 +476,7 @@ std::vector<Case> all_cases() {
         c.steps = input_steps(rnd, c.inputs, 400);
         cases.push_back(c);
     }
-    for (int which = 0; which < 8; ++which) {
+    for (int which = 0; which < 9; ++which) {
         cases.push_back(failing_case(which));
     }
     for (unsigned seed = 1; seed <= kRandomCases; ++seed) {
