@@ -53,7 +53,10 @@ bool cli_read_stdin(std::size_t limit, std::string* text) {
 }
 
 bool cli_write_text(const std::string& path, const std::string& text) {
-    const FileStatus status = safe_file_write(path.c_str(), text.data(), text.size());
+    return cli_written(path, safe_file_write(path.c_str(), text.data(), text.size()));
+}
+
+bool cli_written(const std::string& path, FileStatus status) {
     if (status != FileStatus::ok) {
         fail(path, "cannot be written", reason(status));
         return false;

@@ -2,10 +2,11 @@
 //
 //   export-c IN.fp OUT.c [--prefix NAME]
 //
-// Writes OUT.c and its header beside it (OUT.h). The names of the API start
-// with NAME, by default made from OUT's base name. A project the generator
-// cannot translate is reported with its message and nothing is written
-// (status 1); output attributes without a rule are warnings.
+// Writes OUT.c and its header beside it (OUT.h); when one of them fails,
+// the old OUT.c stays. The names of the API start with NAME, by default made
+// from OUT's base name. A project the generator cannot translate is reported
+// with its message and nothing is written (status 1); output attributes
+// without a rule are warnings.
 
 #include <cstdio>
 #include <memory>
@@ -53,9 +54,9 @@ void run_export(const ExportOptions& o) {
             error_text(w.code, ERR_CTX_NONE, w.variable.c_str(), w.member.c_str());
         std::fprintf(stderr, "%s: warning: %s\n", o.in.c_str(), text.c_str());
     }
-    if (cli_write_text(o.out, out.source)) {
-        cli_write_text(c_source_header_path(o.out), out.header);
-    }
+    std::string failed;
+    const FileStatus status = c_source_write(o.out, out, &failed);
+    cli_written(status == FileStatus::ok ? o.out : failed, status);
 }
 
 }  // namespace

@@ -1319,16 +1319,6 @@ bool Generator::run(CSource* out, CSourceMessage* error) {
     return true;
 }
 
-bool write_file(const std::string& path, const std::string& text, Window owner) {
-    const FileStatus status = safe_file_write(path.c_str(), text.data(), text.size());
-    if (status == FileStatus::ok) {
-        return true;
-    }
-    error_box_context(owner, status == FileStatus::failed ? kErrWrite : kErrOutputOpen,
-                      ERR_CTX_CSOURCE);
-    return false;
-}
-
 }  // namespace
 
 bool c_source_prefix_valid(const std::string& prefix) {
@@ -1379,7 +1369,32 @@ std::string c_source_header_path(const std::string& source_path) {
         return source_path + ".h";
     }
     const std::string ext = source_path.substr(dot + 1);
+    if (ext == "h") {
+        return source_path + ".h";  // never the source itself
+    }
     return source_path.substr(0, dot) + (ext == "C" ? ".H" : ".h");
+}
+
+FileStatus c_source_write(const std::string& path, const CSource& out, std::string* failed) {
+    // The header is written while the new source still waits under its
+    // temporary name, so that a failing header leaves the old source.
+    const std::string header = c_source_header_path(path);
+    FileStatus header_status = FileStatus::ok;
+    const FileStatus status = safe_file_write(path.c_str(), [&](SafeFileOut& file) {
+        if (!file.write(out.source) || !file.flush()) {
+            return false;
+        }
+        header_status = safe_file_write(header.c_str(), out.header.data(), out.header.size());
+        return header_status == FileStatus::ok;
+    });
+    if (header_status != FileStatus::ok) {
+        *failed = header;
+        return header_status;
+    }
+    if (status != FileStatus::ok) {
+        *failed = path;
+    }
+    return status;
 }
 
 bool c_source_generate(const Project* project, const std::string& prefix, CSource* out,
@@ -1400,8 +1415,11 @@ bool c_source_export(const Project* project, const std::string& path, Window own
         error_box_context(owner, error.code, ERR_CTX_CSOURCE, error.variable.c_str());
         return false;
     }
-    if (!write_file(path, out.source, owner) ||
-        !write_file(c_source_header_path(path), out.header, owner)) {
+    std::string failed;
+    const FileStatus status = c_source_write(path, out, &failed);
+    if (status != FileStatus::ok) {
+        error_box_context(owner, status == FileStatus::failed ? kErrWrite : kErrOutputOpen,
+                          ERR_CTX_CSOURCE);
         return false;
     }
     if (!out.warnings.empty()) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_status.h"
 #include "platform/window.h"
 
 struct Project;
@@ -56,7 +57,8 @@ bool c_source_prefix_valid(const std::string& prefix);
 std::string c_source_prefix_for(const std::string& path);
 
 // The header beside a source file: its extension (".c", ".C" or any other)
-// replaced by ".h" (".H" after ".C"), or ".h" appended when there is none.
+// replaced by ".h" (".H" after ".C"), or ".h" appended when there is none
+// or when it is ".h" already.
 std::string c_source_header_path(const std::string& source_path);
 
 // Generates the source and header of `project` with `prefix` (valid) and
@@ -65,6 +67,13 @@ std::string c_source_header_path(const std::string& source_path);
 // an output variable with an unknown curve type); nothing is made then.
 bool c_source_generate(const Project* project, const std::string& prefix, CSource* out,
                        CSourceMessage* error);
+
+// Writes `out.source` to `path` and `out.header` beside it, each replaced
+// whole by the safe writer. The header is written before the source is
+// renamed into place, so a failure leaves the old source (only a failing
+// final rename of the source would leave the new header beside it). On a
+// failure `*failed` is the file that could not be written.
+FileStatus c_source_write(const std::string& path, const CSource& out, std::string* failed);
 
 // "&C-Quelltext...": generates for `path` (the prefix from its name) and
 // writes the source there and the header beside it. Errors are shown with

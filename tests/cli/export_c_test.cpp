@@ -209,6 +209,12 @@ TEST_F(ExportC, RefusedProjectsAndOptions) {
         EXPECT_EQ(r.status, 2) << prefix;
     }
     EXPECT_EQ(cli_run({"export-c", tank, (dir / "nix" / "out.c").string()}).status, 1);
+    // A folder in the header's place: the source is not written either.
+    std::filesystem::create_directories(dir / "held.h");
+    const CliResult held = cli_run({"export-c", tank, (dir / "held.c").string()});
+    EXPECT_EQ(held.status, 1);
+    EXPECT_NE(held.err.find("held.h: cannot be written"), std::string::npos) << held.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "held.c"));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "exchange/c_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,8 @@
 #include "platform/scoped_platform.h"
 #include "projectfile/project_file.h"
 #include "support/project_builder.h"
+#include "support/recording_platform.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 using namespace builder;
@@ -389,6 +393,7 @@ TEST(CSource, NamesOfFilesAndPrefixes) {
         {"/a/.c", "c", "/a/.c.h"},
         {"/a/noext", "noext", "/a/noext.h"},
         {"ÄÖ.c", "fuzzy", "ÄÖ.h"},
+        {"ctl.h", "ctl", "ctl.h.h"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c_source_prefix_for(c.path), c.prefix) << c.path;
@@ -400,6 +405,76 @@ TEST(CSource, NamesOfFilesAndPrefixes) {
         EXPECT_FALSE(c_source_prefix_valid(bad)) << bad;
     }
     EXPECT_TRUE(c_source_prefix_valid("abcdefghijklmnopqrstuvwxyz01234"));
+}
+
+// The source and its header are written as a pair: when either cannot be
+// written, the old source stays and no new file is left. Files are held
+// below a size limit in a child process.
+TEST(CSource, WritesBothFilesOrKeepsTheOldSource) {
+    const fs::path dir = temp_dir("c_source_write");
+    const std::string source = (dir / "ctl.c").string();
+    const std::string header = (dir / "ctl.h").string();
+    const std::string big(4096, 'x');
+    const struct {
+        const char* what;
+        CSource out;
+        bool header_folder;
+        FileStatus status;
+        std::string failed;
+    } cases[] = {
+        {"both written", {"int ctl;\n", "extern int ctl;\n", {}}, false, FileStatus::ok, ""},
+        {"a folder in the header's place",
+         {"int ctl;\n", "", {}},
+         true,
+         FileStatus::not_regular,
+         header},
+        {"a header past the limit", {"int ctl;\n", big, {}}, false, FileStatus::failed, header},
+        {"a source past the limit", {big, "", {}}, false, FileStatus::failed, source},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(source) << "old";
+        if (c.header_folder) {
+            fs::create_directories(header);
+        }
+        EXPECT_EQ(run_in_child([&] {
+                      std::signal(SIGXFSZ, SIG_IGN);
+                      const rlimit limit{1024, 1024};
+                      std::string failed;
+                      return setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                             c_source_write(source, c.out, &failed) == c.status &&
+                             failed == c.failed;
+                  }),
+                  0)
+            << c.what;
+        const bool ok = c.status == FileStatus::ok;
+        EXPECT_EQ(file_text(source), ok ? c.out.source : "old") << c.what;
+        EXPECT_EQ(fs::is_regular_file(header), ok) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), ok || c.header_folder ? 2 : 1)
+            << c.what;
+    }
+
+    // The command says a failed write in its own words.
+    RecordingPlatform platform;
+    Project* p = project_create();
+    ASSERT_EQ(project_read(p, ORB_SOURCE_DIR "/examples/02-tank.fp"), 1);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    EXPECT_EQ(run_in_child([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{1024, 1024};
+                  return setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                         !c_source_export(p, source, nullptr) && platform.boxes.size() == 1 &&
+                         platform.boxes[0].text ==
+                             "Fehler beim Erzeugen des C-Quelltextes:\n\nBeim Beschreiben der "
+                             "Zieldatei ist ein Fehler\naufgetreten. Eventuell ist das "
+                             "Dateisystem voll.";
+              }),
+              0);
+    EXPECT_TRUE(fs::is_empty(dir));
+    project_free(p);
+    grade_levels = kDefaultGradeLevels;
 }
 
 // What no step can be translated to: the message names the variable.
