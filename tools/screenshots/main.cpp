@@ -21,6 +21,7 @@
 #include "foundation/objlist.h"
 #include "model/project.h"
 #include "model/ruleset.h"
+#include "model/status.h"
 #include "model/text.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
@@ -236,7 +237,8 @@ QWidget* print_dialog_shot(Frame& frame) {
 // large (an empty size keeps the view's own).
 OrbWindow* rule_set_view(Project* project, std::int16_t mode, QSize client = QSize()) {
     auto* r = static_cast<RuleSet*>(objlist_first(project->rule_sets));
-    if (!r) {
+    // Only a view the "Eingabeart" offers for these rules.
+    if (!r || !ruleset_can_show(r, mode)) {
         return nullptr;
     }
     r->edit_mode = mode;
@@ -348,7 +350,23 @@ QWidget* rule_text(Frame& frame) {
     return w ? w->mdi_frame() : nullptr;
 }
 
+// The tank's rules with the first one weighted by a half, as the matrix's
+// weighting tool leaves it.
 QWidget* rule_table(Frame& frame) {
+    auto* r = static_cast<RuleSet*>(objlist_first(frame.project()->rule_sets));
+    FuzzyOp* op = nullptr;
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(r ? r->nodes : nullptr)) {
+        if (n->kind == NODE_OPERATOR) {
+            op = n;
+            break;
+        }
+    }
+    auto* out = op ? static_cast<FuzzyOp*>(objlist_first(op->outputs)) : nullptr;
+    FuzzyOp* weight = out ? ruleset_add_operator(r, OP_WEIGHT, 0.5) : nullptr;
+    if (!weight || node_unlink(out, op) != MODEL_OK || node_link(weight, op) != MODEL_OK ||
+        node_link(out, weight) != MODEL_OK) {
+        return nullptr;
+    }
     OrbWindow* w = rule_set_view(frame.project(), EDIT_TABLE);
     return w ? w->mdi_frame() : nullptr;
 }
@@ -403,7 +421,7 @@ const std::vector<Shot>& shots() {
         {"closed-loop.png", "02-tank.fp", closed_loop},
         {"rule-matrix.png", "01-pendulum.fp", rule_matrix},
         {"rule-text.png", "02-tank.fp", rule_text},
-        {"rule-table.png", "03-heating.fp", rule_table},
+        {"rule-table.png", "02-tank.fp", rule_table},
         {"dll-registry.png", "02-tank.fp", dll_registry_shot},
         {"data-source.png", "02-tank.fp", data_source_shot},
     };
