@@ -1,9 +1,6 @@
 #include "ruleeditors/rule_plan_window.h"
 
-#include <QIcon>
 #include <QMdiArea>
-#include <QPainter>
-#include <QPixmap>
 
 #include "model/ruleset.h"
 #include "platform/messages.h"
@@ -14,31 +11,10 @@
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
 
-namespace {
-
-// The window's icon: two boxes joined through an AND.
-QIcon rule_icon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(Qt::white);
-    p.drawLine(10, 8, 18, 16);
-    p.drawLine(10, 24, 18, 16);
-    p.drawLine(26, 16, 31, 16);
-    p.drawRect(1, 4, 9, 8);
-    p.drawRect(1, 20, 9, 8);
-    p.drawRect(17, 10, 9, 12);
-    return QIcon(pixmap);
-}
-
-}  // namespace
-
 RulePlanWindow::RulePlanWindow(RuleSet* rule_set) : rule_set_(rule_set) {
     plan_ = new PlanArea(rule_set, this);
     setFocusProxy(plan_);
     setWindowTitle(ruleset_window_title(rule_set));
-    setWindowIcon(rule_icon());
 }
 
 MenuKind RulePlanWindow::menu_kind() const {

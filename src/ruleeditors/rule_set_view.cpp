@@ -4,12 +4,14 @@
 #include <QPalette>
 
 #include "shell/mdi.h"
+#include "shell/rule_net_icon.h"
 
 RuleSetView::RuleSetView() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
     setAutoFillBackground(true);
+    setWindowIcon(rule_net_icon());
 }
 
 OrbWindow* show_rule_set_view(QMdiArea* client, OrbWindow* view) {

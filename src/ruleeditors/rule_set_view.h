@@ -1,6 +1,7 @@
 #pragma once
 // What the views of a rule set share as MDI children: the button-face
-// background and the way a new view is put into the MDI area.
+// background, the rule net's icon and the way a new view is put into the
+// MDI area.
 
 #include "shell/orb_window.h"
 

@@ -6,8 +6,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 
 #include "model/project.h"
 #include "platform/debug.h"
@@ -17,26 +15,12 @@
 #include "shell/commands.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
+#include "shell/rule_net_icon.h"
 #include "shell/shell_state.h"
 
 namespace {
 
 const char* const kTitle = "Regelmengenübersicht";
-
-// The window's icon: two variables feeding a rule set.
-QIcon rule_net_icon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(1, 4, 10, 6);
-    p.drawRect(1, 22, 10, 6);
-    p.drawLine(11, 7, 17, 12);
-    p.drawLine(11, 25, 17, 20);
-    p.drawPolygon(QPolygon({QPoint(17, 6), QPoint(17, 26), QPoint(30, 16)}));
-    return QIcon(pixmap);
-}
 
 }  // namespace
 

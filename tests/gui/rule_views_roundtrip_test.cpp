@@ -20,6 +20,7 @@
 #include "rule_views_fixture.h"
 #include "ruleeditors/rule_text_window.h"
 #include "shell/commands.h"
+#include "shell/rule_net_icon.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ TEST_F(RuleViewsRoundTrip, AllFourViewsAndTheAppliedTextChangeNothingButPlaces) 
         OrbWindow::destroy(OrbWindow::from_handle(tank->window));
         ASSERT_TRUE(open_ruleset_window(tank)) << mode;
         QTest::qWait(1);
+        // Every view wears the rule net's icon.
+        EXPECT_EQ(OrbWindow::from_handle(tank->window)->windowIcon().cacheKey(),
+                  rule_net_icon().cacheKey())
+            << mode;
         if (auto* text = dynamic_cast<RuleTextWindow*>(OrbWindow::from_handle(tank->window))) {
             // The generated text, touched so that it can be applied.
             text->edit()->setFocus();
