@@ -1,6 +1,7 @@
 // The dialog "Drucken" driven with the mouse, the print command from the
 // menus and Ctrl+P, and the command's whole road into a PDF file.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -139,6 +140,31 @@ TEST_F(PrintDialogTest, OkTakesTheChosenRowsInListOrder) {
     EXPECT_EQ(names(settings->variables), (std::vector<std::string>{"Druck", "Ventil"}));
     EXPECT_EQ(settings->print_rules, 0);
     EXPECT_TRUE(objlist_is_empty(settings->rule_sets));
+}
+
+TEST_F(PrintDialogTest, TheKeyboardAloneChoosesAndConfirms) {
+    DialogScript script;
+    script.then([](QDialog* d) {
+        // From "Über&sicht" on: Space checks a box, Tab goes on, into the
+        // list its box has just enabled; the first two rows, Enter for OK.
+        auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        ASSERT_EQ(QApplication::focusWidget(), find_control<QWidget>(d, 202));
+        key(Qt::Key_Space);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Space);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), find_control<QWidget>(d, 204));
+        key(Qt::Key_Home);
+        key(Qt::Key_Down, Qt::ShiftModifier);
+        key(Qt::Key_Return);
+    });
+    EXPECT_TRUE(print_dialog(nullptr, f.project, settings));
+    EXPECT_EQ(settings->print_overview, 1);
+    EXPECT_EQ(settings->print_variables, 1);
+    EXPECT_EQ(names(settings->variables), (std::vector<std::string>{"Druck", "Temperatur"}));
+    EXPECT_EQ(settings->print_rules, 0);
 }
 
 TEST_F(PrintDialogTest, APartWithoutAChosenRowIsOffAfterOk) {
