@@ -61,8 +61,8 @@ QCheckBox* make_box(int id, const char* text, QWidget* parent) {
     return box;
 }
 
-// Appends the item data of the chosen rows, top to bottom; false when
-// memory ran out (the rows gathered so far stay).
+// Appends the item data of the chosen rows, top to bottom; stops when
+// memory runs out (the rows gathered so far stay).
 void collect(const QListWidget* list, ObjList* into) {
     for (int i = 0; i < list->count(); ++i) {
         const QListWidgetItem* row = list->item(i);
