@@ -102,17 +102,30 @@ void RuleNetWindow::hook_sub_window() {
     }
     hooked_ = true;
     // Without the customise hint the sub-window shows a close button
-    // whatever the other hints say; without the system-menu hint it hides
-    // the close entry instead of showing it grey.
+    // whatever the other hints say (and the system-menu hint brings it
+    // back).
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
-    if (QMenu* menu = sub->systemMenu()) {
-        for (QAction* action : menu->actions()) {
-            if (action->shortcuts().contains(QKeySequence(QKeySequence::Close))) {
-                action->setEnabled(false);
-            }
+                        Qt::WindowMinMaxButtonsHint);
+    QMenu* menu = sub->systemMenu();
+    if (!menu) {
+        return;
+    }
+    QAction* close_entry = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->shortcuts().contains(QKeySequence(QKeySequence::Close))) {
+            close_entry = action;
         }
     }
+    if (!close_entry) {
+        return;
+    }
+    close_entry->setEnabled(false);
+    // Without the system-menu hint the sub-window hides the entry each time
+    // its state changes; it is shown grey whenever the menu opens.
+    connect(menu, &QMenu::aboutToShow, close_entry, [close_entry] {
+        close_entry->setVisible(true);
+        close_entry->setEnabled(false);
+    });
 }
 
 void RuleNetWindow::on_mdi_activate(bool active) {

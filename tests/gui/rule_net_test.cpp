@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "dialog_script.h"
 #include "frame_fixture.h"
@@ -434,9 +435,21 @@ TEST_F(RuleNetTest, TheRuleNetCannotBeClosed) {
         }
     }
     ASSERT_NE(close_entry, nullptr);
-    // Shown, and grey.
-    EXPECT_TRUE(close_entry->isVisible());
     EXPECT_FALSE(close_entry->isEnabled());
+    // Opened from the title bar, the menu shows it grey.
+    bool shown = false;
+    bool grey = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = close_entry->isVisible();
+            grey = !close_entry->isEnabled();
+            popup->close();
+        }
+    });
+    sub->showSystemMenu();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(grey);
     const int beeps = platform.beeps;
     EXPECT_FALSE(sub->close());
     QTest::keyClick(canvas(), Qt::Key_W, Qt::ControlModifier);
