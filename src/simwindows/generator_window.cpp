@@ -268,7 +268,6 @@ void GeneratorWindow::run_started(Window sender) {
 }
 
 void GeneratorWindow::run_stopped(Window sender) {
-    const bool was_own = own_run_ && sender == handle();
     sim_active_ = false;
     own_run_ = false;
     allow_close(true);
@@ -283,9 +282,6 @@ void GeneratorWindow::run_stopped(Window sender) {
             count_->setText(QString::number(run_.step_count()));
             set_default(start_);
         }
-    } else if (was_own) {
-        timer_->stop();
-        run_.end();
     }
 }
 
@@ -424,15 +420,15 @@ void GeneratorWindow::paintEvent(QPaintEvent*) {
 }
 
 void GeneratorWindow::on_destroy() {
+    timer_->stop();
     if (own_run_) {
         // The project's windows close under a run: end it for everyone, so
-        // the frame's flag and the locks go too.
-        timer_->stop();
+        // the frame's flag and the locks go too. The frame no longer relays
+        // to this window, so it ends its own run here.
         own_run_ = false;
         run_.end();
         send_message(frame_window(), UM_SIM_STOPPED, reinterpret_cast<WParam>(handle()), 0);
     }
-    timer_->stop();
 }
 
 OrbWindow* create_generator_window(QMdiArea* client, Project* project) {
