@@ -1,10 +1,12 @@
 #include "simwindows/generator_run.h"
 
-#include <charconv>
+#include <algorithm>
+#include <limits>
 
 #include "engine/simulator.h"
 #include "foundation/error_codes.h"
 #include "foundation/errors.h"
+#include "model/text.h"
 #include "model/variable.h"
 #include "platform/debug.h"
 
@@ -57,13 +59,22 @@ std::int64_t generator_read_count(std::string_view text) {
 }
 
 double generator_read_real(std::string_view text) {
-    text = skip_blanks(first_chars(text, kGeneratorReadChars));
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
+    text = first_chars(text, kGeneratorReadChars);
+    // "inf" and "nan" are no values of any interval: they fail the range
+    // check rather than reading as 0.
+    std::string_view word = skip_blanks(text);
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        word.remove_prefix(1);
     }
-    double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
+    const auto starts = [word](std::string_view prefix) {
+        return word.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), word.begin(),
+                          [](char a, char b) { return a == (b | 0x20); });
+    };
+    if (starts("inf") || starts("nan")) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return text_to_real(text);
 }
 
 RunStart GeneratorRun::start(Project* project, std::string_view count_text,

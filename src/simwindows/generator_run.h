@@ -51,9 +51,10 @@ constexpr std::size_t kGeneratorReadChars = 14;
 // characters (blanks, a sign, digits), 0 when there is none.
 std::int64_t generator_read_count(std::string_view text);
 
-// A "von"/"bis" text: the leading decimal real of the first 14 characters,
-// 0 when there is none. Always read with a decimal point, whatever the
-// process's numeric locale.
+// A "von"/"bis" text: the leading decimal real of the first 14 characters
+// as text_to_real reads it (0 when there is none, +-HUGE_VAL when too large,
+// whatever the numeric locale); "inf" and "nan" read as NaN, which no range
+// check passes.
 double generator_read_real(std::string_view text);
 
 enum class RunStart {

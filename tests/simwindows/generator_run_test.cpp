@@ -42,6 +42,8 @@ TEST(GeneratorTexts, ReadTheLeadingNumberOfTheFirst14Characters) {
         {"-0.25", -0.25},
         {"", 0.0},
         {"12345678901234.5", 12345678901234.0},
+        {"1e-999", 0.0},
+        {"-1e-999x", 0.0},
     };
     for (const auto& [text, value] : reals) {
         EXPECT_DOUBLE_EQ(generator_read_real(text), value) << text;
@@ -166,6 +168,9 @@ TEST_F(Run, ValuesOutsideTheBoundsStopAtTheFirstSuchRow) {
         {"20", "1", "11", "", &text_x},   // the first row that fails
         {"nan", "1", "0", "1", &text_x},  // no number is within any bounds
         {"0", "inf", "0", "1", &text_x},
+        {"1e999", "1", "0", "1", &text_x},  // too large to hold is still out of range
+        {"0", "-1e999", "0", "1", &text_x},
+        {"0", "1", "1e-999", "1", nullptr},  // too small to hold is 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.x_from) + " " + c.x_to + " " + c.y_from + " " + c.y_to);
