@@ -10,6 +10,7 @@
 #include "foundation/error_codes.h"
 #include "foundation/errors.h"
 #include "layout/placement.h"
+#include "model/graph.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "platform/debug.h"
@@ -54,15 +55,7 @@ Window PlanArea::owner() const {
 }
 
 bool PlanArea::live(const FuzzyOp* node) const {
-    if (!node || nodes_hidden_) {
-        return false;
-    }
-    for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set_->nodes)) {
-        if (n == node) {
-            return true;
-        }
-    }
-    return false;
+    return node && !nodes_hidden_ && model_graph::has(rule_set_->nodes, node);
 }
 
 FuzzyOp* PlanArea::selected() const {

@@ -1,37 +1,27 @@
 #include "ruleeditors/plan_rules.h"
 
+#include "model/graph.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "ruleeditors/plan_geometry.h"
 #include "shell/commands.h"
+
+using model_graph::has;
+using model_graph::is_operator;
+using model_graph::is_output_attribute;
 
 namespace {
 
 bool is_input(const FuzzyOp* n) {
     return n->kind == NODE_ATTRIBUTE && n->role == ROLE_INPUT;
 }
-bool is_output(const FuzzyOp* n) {
-    return n->kind == NODE_ATTRIBUTE && n->role == ROLE_OUTPUT;
-}
-bool is_operator(const FuzzyOp* n) {
-    return n->kind == NODE_OPERATOR;
-}
-
-bool contains(const ObjList* list, const void* element) {
-    for (const void* e : objlist_items<const void>(list)) {
-        if (e == element) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Whether the edge source -> target exists.
 bool has_edge(const FuzzyOp* source, const FuzzyOp* target) {
-    if (contains(target->inputs, source)) {
+    if (has(target->inputs, source)) {
         return true;
     }
-    return is_output(target) && target->member && contains(target->member->sources, source);
+    return is_output_attribute(target) && target->member && has(target->member->sources, source);
 }
 
 }  // namespace
@@ -58,7 +48,7 @@ PlanEdge plan_line_edge(FuzzyOp* start, QPoint from, FuzzyOp* end, QPoint to) {
     const PlanEdge forward{start, end};
     const PlanEdge backward{end, start};
     if (is_input(start)) {
-        if ((is_operator(end) || is_output(end)) && s_right && e_left) {
+        if ((is_operator(end) || is_output_attribute(end)) && s_right && e_left) {
             return forward;
         }
         return {};
@@ -74,12 +64,12 @@ PlanEdge plan_line_edge(FuzzyOp* start, QPoint from, FuzzyOp* end, QPoint to) {
             const bool strictly_left = s_left && !s_right;
             return strictly_left && e_right ? backward : PlanEdge{};
         }
-        if (is_output(end)) {
+        if (is_output_attribute(end)) {
             return s_right && e_left ? forward : PlanEdge{};
         }
         return {};
     }
-    if (is_output(start) && (is_input(end) || is_operator(end)) && s_left && e_right) {
+    if (is_output_attribute(start) && (is_input(end) || is_operator(end)) && s_left && e_right) {
         return backward;
     }
     return {};
