@@ -37,7 +37,7 @@ bool is_one(double value) {
 }
 
 bool rules_locked(const RuleSet* r) {
-    return (r->lock_flags & RS_LOCK_RULES) != 0;
+    return (effective_locks(r) & RS_LOCK_RULES) != 0;
 }
 
 }  // namespace

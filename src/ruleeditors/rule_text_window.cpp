@@ -11,6 +11,7 @@
 
 #include "model/project.h"
 #include "model/ruleset.h"
+#include "model/variable.h"
 #include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -112,7 +113,7 @@ MsgResult RuleTextWindow::on_message(std::uint32_t msg, WParam wparam, LParam) {
 
 // Activated, the text has the focus, unless the rules may not change.
 void RuleTextWindow::on_mdi_activate(bool active) {
-    if (active && rule_set_ && !(rule_set_->lock_flags & RS_LOCK_RULES)) {
+    if (active && rule_set_ && !(effective_locks(rule_set_) & RS_LOCK_RULES)) {
         edit_->setFocus();
     }
 }
