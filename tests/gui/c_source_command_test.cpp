@@ -1,13 +1,22 @@
 // "&C-Quelltext...": the file dialog in its C-source mode, the files written
 // beside each other, the errors shown in the generation's context.
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "dialog_script.h"
 #include "frame_fixture.h"
 #include "shell/c_source_command.h"
 #include "shell/commands.h"
+#include "shell/file_dialog.h"
+#include "shell/menus.h"
 #include "shell/window_kinds.h"
 
 namespace {
@@ -47,6 +56,48 @@ TEST_F(CSourceCommand, OffersTheProjectNameAndWritesSourceAndHeader) {
     files = {QString()};  // Cancel writes nothing
     EXPECT_EQ(frame->command(CMD_C_SOURCE), 0);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The item of the "&Datei" menu, the file dialog itself: a name of another
+// extension is refused there, one without gets ".C", the header follows.
+TEST_F(CSourceCommand, FromTheMenuThroughTheFileDialog) {
+    ASSERT_TRUE(frame->open_project_file(example));
+    frame->file_dialog_hook = [](QWidget* owner, int mode, QString& path) {
+        return file_dialog(owner, mode, path);
+    };
+    // A variable window's menu: the start menu has no such item.
+    frame->install_menu(MenuKind::LingVar);
+    QAction* item = nullptr;
+    for (const QAction* popup : frame->menuBar()->actions()) {
+        if (popup->menu() && !item) {
+            item = menu_find_command(popup->menu(), CMD_C_SOURCE);
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("&C-Quelltext..."));
+
+    const QString base = tmp.filePath(QStringLiteral("regler"));
+    auto type = [](QDialog* d, const QString& text) {
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("id301"));
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("id1")), Qt::LeftButton);
+    };
+    QString offered;
+    DialogScript script;
+    script.then([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("C-Quelltext erzeugen"));
+        offered = d->findChild<QLineEdit*>(QStringLiteral("id301"))->text();
+        type(d, base + QStringLiteral(".txt"));
+        EXPECT_TRUE(d->isVisible());
+        type(d, base);
+    });
+    item->trigger();
+    EXPECT_EQ(offered, QStringLiteral("02-tank.C"));
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Die Datei muß die Endung .C haben."});
+    EXPECT_TRUE(
+        file_bytes(base + QStringLiteral(".C")).contains("int regler_step(regler_state *s)"));
+    EXPECT_TRUE(file_bytes(base + QStringLiteral(".H")).contains("regler_state"));
 }
 
 TEST_F(CSourceCommand, ShowsWhyNothingWasWritten) {
