@@ -76,11 +76,16 @@ void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
                      variable_title(v));
     painter.setFont(font);
 
-    int legend = 0;
+    // The legend's columns as wide as the longest name; as many as its
+    // attributes need beside the chart, at most half the cell together.
+    int name_w = 0;
     for (const Member* m : objlist_items<Member>(v->members)) {
-        legend = std::max(legend, fm.horizontalAdvance(QString::fromUtf8(m->name)));
+        name_w = std::max(name_w, fm.horizontalAdvance(QString::fromUtf8(m->name)));
     }
-    legend = std::min(legend + 4 * a, cell.width() / 3);
+    const int per_col = std::max(1, (cell.height() - 3 * line) / line);
+    const int legend_cols = std::max(1, (objlist_count(v->members) + per_col - 1) / per_col);
+    const int col_w = std::min(name_w + 4 * a, cell.width() / 3);
+    const int legend = std::min(legend_cols * col_w, cell.width() / 2);
     const QRect chart(cell.left() + a, cell.top() + line + line / 2, cell.width() - legend - 3 * a,
                       cell.height() - 3 * line);
     if (chart.width() < 4 * pen || chart.height() < 4 * pen) {
@@ -103,18 +108,18 @@ void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
     painter.drawText(bounds, Qt::AlignLeft, bound_text(v->lower_bound));
     painter.drawText(bounds, Qt::AlignRight, bound_text(v->upper_bound));
 
-    int y = chart.top();
-    const int x = chart.right() + 2 * a;
+    const int column = legend / legend_cols;
+    int i = 0;
     for (const Member* member : objlist_items<Member>(v->members)) {
-        if (y + line > chart.bottom()) {
-            break;
-        }
+        const int x = chart.right() + 2 * a + (i / per_col) * column;
+        const int y = chart.top() + (i % per_col) * line;
+        ++i;
         painter.setPen(QPen(QColor(member_colour(member->colour_index)), 2 * pen));
         painter.drawLine(x, y + line / 2, x + 2 * a, y + line / 2);
         painter.setPen(QPen(Qt::black, pen));
-        painter.drawText(QRect(x + 3 * a, y, cell.right() - x - 3 * a, line), Qt::AlignLeft,
-                         QString::fromUtf8(member->name));
-        y += line;
+        const int w = std::max(0, column - 3 * a);
+        painter.drawText(QRect(x + 3 * a, y, w, line), Qt::AlignLeft,
+                         fm.elidedText(QString::fromUtf8(member->name), Qt::ElideRight, w));
     }
 }
 

@@ -316,6 +316,26 @@ TEST_F(PdfJob, ARuleSetThatCanBeShownAsATableGetsItsTable) {
     EXPECT_LT(text.indexOf(QStringLiteral("Kette")), text.indexOf(QStringLiteral("Regler")));
 }
 
+// Each attribute in the legend, however many a variable has: the legend
+// takes more columns beside its chart.
+TEST_F(PdfJob, TheLegendNamesEveryAttribute) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= 30; ++k) {
+        names.push_back(QString::asprintf("A%02d", k).toStdString());
+    }
+    std::vector<const char*> members;
+    for (const std::string& n : names) {
+        members.push_back(n.c_str());
+    }
+    Variable* stufe = builder::variable(f.project, "Stufe", members, 101, 0.0, 1.0);
+    const QString file = dir.filePath(QStringLiteral("legende.pdf"));
+    ASSERT_TRUE(print({false, {f.temperatur, f.druck, f.ventil, stufe}, {}}, file));
+    const QString text = text_of_page(file, 1);
+    for (const std::string& n : names) {
+        EXPECT_TRUE(text.contains(QString::fromStdString(n))) << n;
+    }
+}
+
 // A part too long for its page goes on over further pages under its
 // title, each line and variable printed once, not shrunk onto one page.
 TEST_F(PdfJob, ALongPartGoesOnOverFurtherPages) {
