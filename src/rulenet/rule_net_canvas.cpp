@@ -391,7 +391,9 @@ void RuleNetCanvas::bring_window_to_top() {
 }
 
 void RuleNetCanvas::delete_active() {
-    if (!project_ || !active_ || drag_ || connecting_) {
+    // While lines are drawn no symbol is shown active: Delete would take
+    // away an object the user cannot see selected.
+    if (!project_ || !active_ || drag_ || connecting_ || tool_ == CMD_DRAW_CONNECTION) {
         return;
     }
     const bool deleted = active_.variable

@@ -370,6 +370,11 @@ TEST_F(RuleNetTest, DeleteRemovesTheActiveSymbol) {
 
     QTest::mouseClick(view(), Qt::LeftButton, {}, at(inside(r, 3)));
     ASSERT_EQ(canvas()->active_symbol(), (NetSymbol{nullptr, r}));
+    // Not while lines are drawn: the symbol is not shown active then.
+    command(CMD_DRAW_CONNECTION);
+    QTest::keyClick(canvas(), Qt::Key_Delete);
+    EXPECT_EQ(objlist_count(project->rule_sets), 1);
+    command(CMD_DRAW_VARIABLE);
     QTest::keyClick(canvas(), Qt::Key_Delete);
     EXPECT_TRUE(objlist_is_empty(project->rule_sets));
     EXPECT_FALSE(canvas()->active_symbol());
