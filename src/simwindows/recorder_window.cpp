@@ -114,10 +114,6 @@ QSize RecorderWindow::sizeHint() const {
 
 MsgResult RecorderWindow::on_tool_message(std::uint32_t msg, WParam, LParam lparam) {
     switch (msg) {
-        case UM_SIM_STARTED:
-        case UM_SIM_STOPPED:
-            sim_active_ = msg == UM_SIM_STARTED;
-            return 0;
         case UM_SIM_CYCLE:
             if (shown()) {
                 record();

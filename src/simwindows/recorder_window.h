@@ -59,8 +59,8 @@ class RecorderWindow : public ToolWindow {
     static std::function<QString(QWidget* owner)>& csv_path_hook();
 
   protected:
-    // UM_SIM_CYCLE, UM_SIM_STARTED, UM_SIM_STOPPED, UM_VARIABLE_CHANGED,
-    // UM_VARIABLE_DELETING.
+    // UM_SIM_CYCLE, UM_VARIABLE_CHANGED, UM_VARIABLE_DELETING; whether a
+    // run is on does not matter: every step is recorded, whoever made it.
     MsgResult on_tool_message(std::uint32_t msg, WParam wparam, LParam lparam) override;
     // Empty histories of the project's inputs and final outputs.
     bool open_contents() override;
@@ -79,7 +79,6 @@ class RecorderWindow : public ToolWindow {
     RecorderModel model_;
     RecorderPlot* plot_;
     QListWidget* list_;
-    bool sim_active_ = false;
 };
 
 // The registry's factory: the tool of `project` in the MDI area, hidden.
