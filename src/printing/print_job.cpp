@@ -145,16 +145,21 @@ class PdfTarget final : public PagedTarget {
     std::int16_t finish() override {
         buffer_.close();
         const QByteArray& bytes = buffer_.data();
-        return safe_file_write(path_.c_str(), bytes.constData(),
-                               static_cast<std::size_t>(bytes.size())) == FileStatus::ok
-                   ? 0
-                   : SP_ERROR;
+        const FileStatus status = safe_file_write(path_.c_str(), bytes.constData(),
+                                                  static_cast<std::size_t>(bytes.size()));
+        if (status == FileStatus::ok) {
+            return 0;
+        }
+        failure_code_ = status == FileStatus::failed ? kErrWrite : kErrOpenForWrite;
+        return SP_ERROR;
     }
+    int failure_code() const override { return failure_code_; }
 
   private:
     std::string path_;
     QBuffer buffer_;
     QPdfWriter writer_;
+    int failure_code_ = 0;
 };
 
 }  // namespace
@@ -180,11 +185,16 @@ std::unique_ptr<PrintTarget> pdf_target(const std::string& path, const QPageLayo
 
 bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* project,
                    Window owner) {
-    auto succeeded = [owner](std::int16_t result) {
+    auto succeeded = [owner, &target](std::int16_t result) {
         if (result >= 0) {
             return true;
         }
-        if ((result & SP_NOTREPORTED) != 0) {
+        if ((result & SP_NOTREPORTED) == 0) {
+            return false;
+        }
+        if (const int code = target.failure_code(); code != 0) {
+            error_box_context(owner, code, ERR_CTX_PRINT);
+        } else {
             error_box_context(owner, kErrText, ERR_CTX_PRINT, spooler_error_text(result));
         }
         return false;

@@ -53,6 +53,9 @@ class PrintTarget {
     virtual std::int16_t new_frame() = 0;
     // Ends the document: it is printed or written.
     virtual std::int16_t end_doc() = 0;
+    // The error-table code that says better than the spooler's words why
+    // the last step failed (a file that could not be written), or 0.
+    virtual int failure_code() const { return 0; }
 };
 
 // The printer, with its own set-up. A job that fails or is not ended is

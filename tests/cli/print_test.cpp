@@ -62,7 +62,7 @@ TEST(CliPrint, FailuresEndWithAStatusAndNoFile) {
         {"a folder that is not there",
          {"print", kExample, "--pdf", (dir / "fehlt" / "bericht.pdf").string()},
          1,
-         "Fehler beim Drucken:\n\nGeneral Error"},
+         "Fehler beim Drucken:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -413,7 +413,8 @@ TEST_F(PdfJob, AJobThatCannotWriteOrDoesNotEndLeavesNoFile) {
     const QString nowhere = dir.filePath(QStringLiteral("fehlt/bericht.pdf"));
     EXPECT_FALSE(print({true, {}, {}}, nowhere));
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, "Fehler beim Drucken:\n\nGeneral Error");
+    EXPECT_EQ(platform.boxes[0].text,
+              "Fehler beim Drucken:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden.");
     EXPECT_FALSE(QFile::exists(nowhere));
 
     // Abandoned after its first page: an old file stays as it was.
