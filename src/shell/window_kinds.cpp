@@ -77,10 +77,13 @@ bool open_ruleset_window(RuleSet* rule_set) {
     if (!rule_set) {
         return false;
     }
-    const int mode = rule_set->edit_mode;
-    if (mode < 1 || mode > kRuleSetViewCount) {
-        return false;
+    // A view that cannot show all the rules (a file saved with a mode its
+    // rules do not fit, or no valid mode at all) would show and edit only
+    // part of them; the network plan shows every graph.
+    if (!rule_set->window && !ruleset_can_show(rule_set, rule_set->edit_mode)) {
+        rule_set->edit_mode = EDIT_NETWORK;
     }
+    const int mode = rule_set->edit_mode;
     return open_window(rule_set->window, window_kinds().rule_set_views[mode - 1], rule_set);
 }
 

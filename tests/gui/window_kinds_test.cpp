@@ -95,6 +95,20 @@ TEST_F(WindowKindsTest, ARegisteredViewOpensForItsEditModeOnce) {
         EXPECT_FALSE(open_variable_window(variable));
         frame->close_project_windows();
         EXPECT_EQ(rule_set->window, nullptr);
+
+        // A mode the rules do not fit (a direct attribute-to-attribute rule
+        // cannot be shown as a matrix or table) or no mode at all turns to
+        // the network plan, which shows every graph (none is registered
+        // here, so nothing opens).
+        Variable* x = builder::variable(project, "x", {"a"});
+        Variable* z = builder::variable(project, "z", {"c"});
+        RuleSet* direct = builder::rule_set(project, "d", {x}, {z});
+        builder::conclude(builder::node(direct, x, "a"), direct, member_find(z, "c"));
+        for (std::int16_t mode : {EDIT_MATRIX, EDIT_TABLE, std::int16_t{0}, std::int16_t{9}}) {
+            direct->edit_mode = mode;
+            EXPECT_FALSE(open_ruleset_window(direct)) << mode;
+            EXPECT_EQ(direct->edit_mode, EDIT_NETWORK) << mode;
+        }
     }
     EXPECT_EQ(&window_kinds(), outer);
     EXPECT_FALSE(window_kinds().rule_set_views[1]);
