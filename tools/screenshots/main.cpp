@@ -134,6 +134,9 @@ QWidget* workbench(Frame& frame) {
     Project* p = frame.project();
     OrbWindow* net = OrbWindow::from_handle(p->rule_net_window);
     auto* rules = static_cast<RuleSet*>(objlist_first(p->rule_sets));
+    if (Variable* v = find_variable(p, "level")) {
+        variable_value_to_index(v, -0.3);
+    }
     VariableWindow* level = variable_window(p, "level", 1, QSize(560, 300));
     if (!net || !rules || !level || !open_ruleset_window(rules)) {
         return nullptr;
@@ -145,7 +148,8 @@ QWidget* workbench(Frame& frame) {
     level->mdi_frame()->setGeometry(0, top, area.width() / 2, area.height() - top);
     view->mdi_frame()->setGeometry(area.width() / 2, top, area.width() - area.width() / 2,
                                    area.height() - top);
-    frame.mdi_client()->setActiveSubWindow(net->mdi_frame());
+    // The variable window active: an inactive one greys its list and bar.
+    frame.mdi_client()->setActiveSubWindow(level->mdi_frame());
     settle();
     return &frame;
 }
