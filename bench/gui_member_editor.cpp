@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "engine/membership.h"
+#include "gui_bench_main.h"
 #include "model/project.h"
 #include "platform/messages.h"
 #include "shell/shell_state.h"
@@ -139,15 +140,9 @@ BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAgg
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    // The mark size of a typical application font.
-    char_width = 7;
-    char_height = 16;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench_main(argc, argv, [] {
+        // The mark size of a typical application font.
+        char_width = 7;
+        char_height = 16;
+    });
 }

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <memory>
 
+#include "gui_bench_main.h"
 #include "layout/placement.h"
 #include "model/project.h"
 #include "ruleeditors/plan_area.h"
@@ -113,15 +114,9 @@ BENCHMARK(BM_RepaintMiddle)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    // The cell of a typical application font.
-    char_width = 7;
-    char_height = 16;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench_main(argc, argv, [] {
+        // The cell of a typical application font.
+        char_width = 7;
+        char_height = 16;
+    });
 }

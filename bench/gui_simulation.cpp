@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "engine/simulator.h"
+#include "gui_bench_main.h"
 #include "model/project.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
@@ -122,12 +123,5 @@ BENCHMARK(BM_RunStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps)->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench_main(argc, argv);
 }
