@@ -1,7 +1,11 @@
 // orbweaver-cli rules and set-rules: the rule text of a project's rule sets.
 //
-//   rules PROJECT.fp [RULESET]
+//   rules PROJECT.fp [RULESET] [--header]
 //   set-rules IN.fp RULESET RULES.txt OUT.fp
+//
+// The text of one named rule set is exactly what set-rules reads back; the
+// "Regelmenge: NAME" line heads each rule set when all of them are listed,
+// or with --header.
 //
 // Exit status 1 when a file cannot be read or written, a rule set does not
 // exist, a text cannot be made whole, or a rule text is refused.
@@ -26,6 +30,7 @@ namespace {
 struct RulesOptions {
     std::string project;
     std::string rule_set;
+    bool header = false;
 };
 
 struct SetRulesOptions {
@@ -86,10 +91,14 @@ void run_rules(const RulesOptions& options) {
     } else {
         return;
     }
+    const bool header = options.header || options.rule_set.empty();
     for (RuleSet* rule_set : chosen) {
         std::string text;
         const bool whole = ruletext_generate_text(rule_set, &text);
-        std::printf("Regelmenge: %s\n%s", rule_set_name(rule_set).c_str(), text.c_str());
+        if (header) {
+            std::printf("Regelmenge: %s\n", rule_set_name(rule_set).c_str());
+        }
+        std::fputs(text.c_str(), stdout);
         if (!whole) {
             fail("Die Regeln von \"" + rule_set_name(rule_set) +
                  "\" lassen sich nicht ganz als Text schreiben.");
@@ -130,7 +139,10 @@ void add_rules_commands(CLI::App& app) {
     auto rules = std::make_shared<RulesOptions>();
     CLI::App* print = app.add_subcommand("rules", "Print the rule text of the rule sets");
     print->add_option("project", rules->project, "Project file (.fp)")->required();
-    print->add_option("ruleset", rules->rule_set, "Only this rule set");
+    print->add_option("ruleset", rules->rule_set,
+                      "Only this rule set, as the text set-rules reads");
+    print->add_flag("--header", rules->header,
+                    "Head the rule set with \"Regelmenge: NAME\" also when one is named");
     print->callback([rules] { run_rules(*rules); });
 
     auto set = std::make_shared<SetRulesOptions>();

@@ -44,15 +44,18 @@ class Rules : public ::testing::Test {
     std::string path;
 };
 
-TEST_F(Rules, PrintsEveryRuleSetOrTheOneNamed) {
+TEST_F(Rules, PrintsEveryRuleSetUnderItsNameOrTheTextOfTheOneNamed) {
     const CliResult all = cli_run({"rules", path});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.out,
               "Regelmenge: R1\nWENN (A IST a)\n\tDANN 0.500000 * (Z IST z)\n\n"
               "Regelmenge: R2\n");
-    const CliResult one = cli_run({"rules", path, "R2"});
+    const CliResult one = cli_run({"rules", path, "R1"});
     EXPECT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out, "Regelmenge: R2\n");
+    EXPECT_EQ(one.out, "WENN (A IST a)\n\tDANN 0.500000 * (Z IST z)\n\n");
+    const CliResult headed = cli_run({"rules", path, "R2", "--header"});
+    EXPECT_EQ(headed.status, 0) << headed.err;
+    EXPECT_EQ(headed.out, "Regelmenge: R2\n");
     const CliResult unknown = cli_run({"rules", path, "R9"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("R9"), std::string::npos);
@@ -66,17 +69,20 @@ TEST_F(Rules, SetRulesWritesTheProjectWithTheNewRules) {
     ASSERT_EQ(set.status, 0) << set.err;
     const CliResult shown = cli_run({"rules", out, "R1"});
     EXPECT_EQ(shown.status, 0) << shown.err;
-    const std::string text =
-        "WENN (A IST a) ODER (A IST b)\n\tDANN (Z IST z)\n\n"
-        "WENN (A IST a)\n\tDANN (Z IST z)\n\n";
-    EXPECT_EQ(shown.out, "Regelmenge: R1\n" + text);
+    EXPECT_EQ(shown.out,
+              "WENN (A IST a) ODER (A IST b)\n\tDANN (Z IST z)\n\n"
+              "WENN (A IST a)\n\tDANN (Z IST z)\n\n");
 
-    // What rules prints, set-rules reads back unchanged, also behind a
+    // What rules prints, set-rules reads back as it stands, also behind a
     // byte-order mark.
     const std::string again = (dir / "wieder.fp").string();
-    ASSERT_EQ(cli_run({"set-rules", out, "R1", write_text("\xEF\xBB\xBF" + text), again}).status,
-              0);
+    ASSERT_EQ(cli_run({"set-rules", out, "R1", write_text(shown.out), again}).status, 0);
     EXPECT_EQ(cli_run({"rules", again, "R1"}).out, shown.out);
+    const std::string marked = (dir / "bom.fp").string();
+    ASSERT_EQ(
+        cli_run({"set-rules", out, "R1", write_text("\xEF\xBB\xBF" + shown.out), marked}).status,
+        0);
+    EXPECT_EQ(cli_run({"rules", marked, "R1"}).out, shown.out);
 }
 
 TEST_F(Rules, RefusedTextWritesNothing) {
@@ -115,3 +121,32 @@ TEST_F(Rules, RefusedTextWritesNothing) {
 }
 
 }  // namespace
+
+// Every rule set of the examples: the printed text, applied again, gives
+// the same rules (the nodes are made anew, so their ids may differ).
+TEST(RulesOfTheExamples, ReadBackAsTheyArePrinted) {
+    const std::filesystem::path dir = cli_temp_dir("RulesOfTheExamples");
+    for (const char* name : {"01-pendulum", "02-tank", "03-heating"}) {
+        SCOPED_TRACE(name);
+        const std::string project = std::string(ORB_SOURCE_DIR) + "/examples/" + name + ".fp";
+        const CliResult listing = cli_run({"rules", project});
+        ASSERT_EQ(listing.status, 0) << listing.err;
+        std::size_t at = 0;
+        int rule_sets = 0;
+        while ((at = listing.out.find("Regelmenge: ", at)) != std::string::npos) {
+            at += 12;
+            const std::string rule_set = listing.out.substr(at, listing.out.find('\n', at) - at);
+            const CliResult text = cli_run({"rules", project, rule_set});
+            ASSERT_EQ(text.status, 0) << text.err;
+            const std::string file = (dir / "regeln.txt").string();
+            std::ofstream(file, std::ios::binary) << text.out;
+            const std::string out = (dir / "wieder.fp").string();
+            const CliResult set = cli_run({"set-rules", project, rule_set, file, out});
+            ASSERT_EQ(set.status, 0) << set.err;
+            EXPECT_EQ(cli_run({"rules", out, rule_set}).out, text.out);
+            EXPECT_EQ(cli_run({"rules", out}).out, listing.out);
+            ++rule_sets;
+        }
+        EXPECT_GT(rule_sets, 0);
+    }
+}
