@@ -1,5 +1,5 @@
 #pragma once
-// Reading a whole text input (FCL, rule texts, CSV, the settings file) with
+// Reading a whole input (FCL, rule texts, CSV, the settings file, projects) with
 // a size limit. Only regular files are read: a folder, a device or a pipe is
 // refused without waiting for it, so /dev/zero or a FIFO nobody writes to
 // cannot fill the memory or block the caller.
@@ -12,6 +12,10 @@
 // Limits suited to the inputs.
 constexpr std::size_t kTextReadLimit = std::size_t{16} << 20;  // FCL and rule texts
 constexpr std::size_t kCsvReadLimit = std::size_t{64} << 20;   // CSV tables
+// ".fp" projects: those the editors make are kilobytes, a network plan of
+// 2 401 rules well below a megabyte; 64 MiB leaves room for any real one
+// while a file that only pretends to be a project cannot take the memory.
+constexpr std::size_t kProjectReadLimit = std::size_t{64} << 20;
 
 // Reads the file at `path` (symbolic links followed) into `*text`. ok with
 // the bytes as they stand; too_large when it holds more than `limit` bytes;

@@ -16,11 +16,13 @@
 struct Project;
 
 // Reads the file at `path` (UTF-8) into `project`; what the project held
-// before is torn down first. 1 on success, 0 on failure. A file that cannot
-// be opened, and a folder, fail with error code 14 (the project is then left
-// as it was). The file is read as it comes, so anything else that can be
-// read (a pipe, a device) is a file here; a read that fails on the way is
-// error code 11.
+// before is torn down first. 1 on success, 0 on failure. The file is read
+// whole through the bounded reader (foundation/bounded_read.h) before its
+// records are looked at: a file that is missing or cannot be opened, a
+// folder, a pipe, a device or a socket, and a file larger than
+// kProjectReadLimit fail with error code 14 without waiting for anything; a
+// read that fails on the way is error code 11. In both cases the project is
+// left as it was.
 std::int16_t project_read(Project* project, const char* path);
 
 // The same from `size` bytes in memory.

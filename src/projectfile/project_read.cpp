@@ -1,7 +1,7 @@
 // The ".FP" reader. Every record goes through read_field(); objects are
 // resolved through the id tables, so references may come before the record
-// that fills the object. A file is read record by record as it comes (a
-// device that never ends is refused at its first record).
+// that fills the object. A file is read whole first, through the bounded
+// reader, so only a regular file of at most kProjectReadLimit bytes is read.
 //
 // Ownership while reading: an object joins its owner's list as soon as its
 // own record is read (before its sub-lists), so whatever a failed read built
@@ -10,16 +10,13 @@
 // the tables, and a read that would succeed with one of them left fails
 // with the error code of its kind instead.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/bounded_read.h"
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "foundation/objlist.h"
@@ -44,13 +41,11 @@ std::int16_t current_error = 0;
 std::int16_t failure_reason = 0;
 bool last_was_old = false;
 
-// The bytes come from memory or from an open file.
+// The bytes, in memory.
 struct Reader {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos;
-    std::FILE* file;  // when set, the source instead of data
-    bool io_error;    // the file reported a read error
     std::uint32_t flags;
     bool new_format;
     bool flags_rejected;
@@ -82,26 +77,16 @@ bool set_error(std::int16_t code) {
     return false;
 }
 
-void short_read(const Reader& r) {
-    current_error = r.io_error ? kErrAccess : kErrShortFile;
-}
-
 // Reads `size` bytes into buf; false (with error code 11 or 12) when fewer
 // are left.
 bool take(Reader& r, std::uint8_t* buf, std::size_t size) {
-    if (r.file) {
-        if (std::fread(buf, 1, size, r.file) == size) {
-            return true;
-        }
-        r.io_error = std::ferror(r.file) != 0;
-    } else if (r.size - r.pos >= size) {
+    if (r.size - r.pos >= size) {
         std::memcpy(buf, r.data + r.pos, size);
         r.pos += size;
         return true;
-    } else {
-        r.pos = r.size;
     }
-    short_read(r);
+    r.pos = r.size;
+    current_error = kErrShortFile;
     return false;
 }
 
@@ -672,20 +657,6 @@ bool has_cycle(const Project* project) {
 // Step 8: bytes from here to the end of the file become the trailing block
 // when there are 2 .. 32767 of them.
 bool read_trailing(Reader& r) {
-    // A file's rest is read ahead, at most one byte more than a block may
-    // hold: that is enough to count it, and a pipe cannot be measured.
-    std::vector<std::uint8_t> rest;
-    if (r.file) {
-        rest.resize(kTrailingMax + 1);
-        rest.resize(std::fread(rest.data(), 1, rest.size(), r.file));
-        if (std::ferror(r.file)) {
-            return set_error(kErrAccess);
-        }
-        r.file = nullptr;
-        r.data = rest.data();
-        r.size = rest.size();
-        r.pos = 0;
-    }
     const std::size_t count = r.size - r.pos;
     if (count < kTrailingMin || count > kTrailingMax) {
         return true;
@@ -809,31 +780,19 @@ std::int16_t project_read_bytes(Project* project, const std::uint8_t* data, std:
 }
 
 std::int16_t project_read(Project* project, const char* path) {
-    // Without O_NONBLOCK a FIFO nobody writes to would block the open; the
-    // reads block again as usual.
-    const int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    // A folder opens, but it is no file to open as a project.
-    struct stat st {};
-    const bool folder = fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    const int fd_flags = fd >= 0 && !folder ? fcntl(fd, F_GETFL) : -1;
-    std::FILE* file = fd_flags >= 0 && fcntl(fd, F_SETFL, fd_flags & ~O_NONBLOCK) == 0
-                          ? fdopen(fd, "rb")
-                          : nullptr;
-    if (!file) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        current_error = kErrOpen;
-        failure_reason = kErrOpen;
+    std::string bytes;
+    const FileStatus status = read_bounded_file(path, kProjectReadLimit, &bytes);
+    if (status != FileStatus::ok) {
+        // Nothing was read: the project stays as it was.
+        const std::int16_t code = status == FileStatus::failed ? kErrAccess : kErrOpen;
+        current_error = code;
+        failure_reason = code;
         last_was_old = false;
-        error_box_context_main(kErrOpen, ERR_CTX_LOAD);
+        error_box_context_main(code, ERR_CTX_LOAD);
         return 0;
     }
-    Reader r{};
-    r.file = file;
-    const std::int16_t result = read_project(project, r);
-    std::fclose(file);
-    return result;
+    return project_read_bytes(project, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                              bytes.size());
 }
 
 std::int16_t project_read_error() {

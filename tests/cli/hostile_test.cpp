@@ -3,6 +3,7 @@
 // names the file, and no target that is refused changes. A FIFO stands in for
 // a device, so nothing real is ever written.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -60,12 +61,17 @@ class Hostile : public testing::Test {
         cli_put_file(dir / "noise", noise);
         cli_put_file(dir / std::string(255, 'n'), noise);
         mkfifo((dir / "fifo").c_str(), 0644);
+        mkfifo((dir / "silent").c_str(), 0644);
+        // Held open for writing by the test, and never written to.
+        silent_writer = open((dir / "silent").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(silent_writer, 0);
         fs::create_directory(dir / "folder");
         inputs = {
             {"an empty file", (dir / "empty").string()},
             {"/dev/zero", "/dev/zero"},
             {"random bytes", (dir / "noise").string()},
             {"a FIFO without a writer", (dir / "fifo").string()},
+            {"a FIFO with a silent writer", (dir / "silent").string()},
             {"a folder", (dir / "folder").string()},
             {"a missing file", (dir / "missing").string()},
             {"a 255-byte name", (dir / std::string(255, 'n')).string()},
@@ -74,11 +80,18 @@ class Hostile : public testing::Test {
         cli_put_file(dir / "table.csv", "level,rate\n0,0\n");
     }
 
+    void TearDown() override {
+        if (silent_writer >= 0) {
+            close(silent_writer);
+        }
+    }
+
     struct Input {
         const char* what;
         std::string path;
     };
     fs::path dir;
+    int silent_writer = -1;
     std::vector<Input> inputs;
     const std::string project = cli_example("02-tank.fp");
     const std::string fcl = cli_example("02-tank.fcl");
@@ -98,6 +111,8 @@ TEST_F(Hostile, InputsEndWithAMessageNamingTheFile) {
         {"set-rules", project, "valve_rules", "@", out},
         {"import-fcl", "@", out},
         {"export-fcl", "@", out},
+        {"export-c", "@", out},
+        {"run", "@", "--steps", "1"},
     };
     for (const auto& command : commands) {
         for (const Input& input : inputs) {

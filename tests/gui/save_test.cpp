@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "frame_fixture.h"
 #include "projectfile/project_file.h"
 #include "projectfile/sample_projects.h"
@@ -256,10 +260,20 @@ TEST_F(SaveTest, OpenReplacesTheProjectWithTheChosenFile) {
     EXPECT_EQ(frame->project_path(), second);
 }
 
-// A file that is not there and a folder named like a project cannot be opened.
+// A file that is not there, a folder named like a project and FIFOs, one of
+// them held open by a writer that never writes, cannot be opened; none of
+// them keeps the frame waiting.
 TEST_F(SaveTest, AFileThatCannotBeReadLeavesNoProject) {
     QDir().mkpath(tmp.filePath(QStringLiteral("x.fp")));
-    for (const char* name : {"fehlt.fp", "x.fp"}) {
+    const QByteArray fifo = QFile::encodeName(tmp.filePath(QStringLiteral("fifo.fp")));
+    const QByteArray silent = QFile::encodeName(tmp.filePath(QStringLiteral("silent.fp")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0644), 0);
+    ASSERT_EQ(mkfifo(silent.constData(), 0644), 0);
+    const int writer = open(silent.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    // A read that blocks ends the test program instead of hanging it.
+    alarm(60);
+    for (const char* name : {"fehlt.fp", "x.fp", "fifo.fp", "silent.fp"}) {
         SCOPED_TRACE(name);
         boxes.clear();
         ASSERT_TRUE(frame->open_project_file(write_sample(tmp.path(), "TANK")));
@@ -275,6 +289,8 @@ TEST_F(SaveTest, AFileThatCannotBeReadLeavesNoProject) {
         EXPECT_EQ(frame->command(CMD_SAVE), 0);
         EXPECT_TRUE(file_calls.empty());
     }
+    alarm(0);
+    close(writer);
 }
 
 // A second start may hand over a project while a dialog of this one is up:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "foundation/bounded_read.h"
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "model/project.h"
@@ -20,6 +22,7 @@
 #include "projectfile/id_table.h"
 #include "projectfile/project_file.h"
 #include "support/recording_platform.h"
+#include "support/unprivileged.h"
 
 using fpb::Attr;
 using fpb::Bytes;
@@ -414,12 +417,25 @@ TEST_F(ReaderTest, EndTagWhereAVariableIsExpected) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-// What cannot be opened as a file, a folder too (whatever its name), fails
-// with 14; a file that opens but fails to read is an access error.
+// What is no regular file of a project's size fails with 14 at once,
+// without waiting for a writer and without reading a device; a file that
+// opens but fails to read is an access error. Either way the project read
+// before stays as it was.
 TEST_F(ReaderTest, FilesThatCannotBeRead) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("reader-" + std::to_string(getpid()) + ".fp");
-    std::filesystem::create_directories(folder);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("reader-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder.fp");
+    const auto fifo = dir / "fifo.fp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const auto silent = dir / "silent.fp";
+    ASSERT_EQ(mkfifo(silent.c_str(), 0644), 0);
+    // A writer that holds the FIFO open and never writes.
+    const int writer = open(silent.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const auto large = dir / "large.fp";
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, kProjectReadLimit + 1);
     const std::string not_opened =
         "Fehler beim Laden:\n\nDie angegebene Datei konnte nicht geöffnet werden.";
     struct Case {
@@ -429,26 +445,45 @@ TEST_F(ReaderTest, FilesThatCannotBeRead) {
     };
     const Case cases[] = {
         {"/nonexistent/dir/file.fp", 14, not_opened},
-        {folder.string(), 14, not_opened},
+        {(dir / "folder.fp").string(), 14, not_opened},
         {ORB_SOURCE_DIR, 14, not_opened},
+        {"/dev/zero", 14, not_opened},
+        {fifo.string(), 14, not_opened},
+        {silent.string(), 14, not_opened},
+        {large.string(), 14, not_opened},
         // Reading a process's memory at address 0 reports an I/O error.
         {"/proc/self/mem", 11,
          "Fehler beim Laden:\n\nDer Datenträger meldet einen Zugriffsfehler."},
     };
+    const Bytes before = rule_file();
+    ASSERT_EQ(read(before), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         platform.boxes.clear();
+        // In a child that an alarm ends, so that a read that blocks fails
+        // the case instead of hanging the test.
+        const int child = run_in_child([&] {
+            alarm(10);
+            return project_read(project, c.path.c_str()) == 0 && project_read_error() == c.code &&
+                   project_read_reason() == c.code;
+        });
+        EXPECT_EQ(child, 0);
+        if (child != 0) {
+            continue;
+        }
         EXPECT_EQ(project_read(project, c.path.c_str()), 0);
         EXPECT_EQ(project_read_error(), c.code);
         EXPECT_EQ(project_read_reason(), c.code);
         ASSERT_EQ(platform.boxes.size(), 1u);
         EXPECT_EQ(platform.boxes[0].text, c.text);
+        EXPECT_EQ(objlist_count(project->variables), 2);
+        EXPECT_EQ(objlist_count(project->rule_sets), 1);
     }
-    std::filesystem::remove(folder);
+    close(writer);
+    std::filesystem::remove_all(dir);
 }
 
-// A file is read as it comes, with the same results as the same bytes in
-// memory; what never ends or never comes is refused at once.
+// A file is read with the same results as the same bytes in memory.
 TEST_F(ReaderTest, FilesReadAsTheirBytes) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("projectfile-read-" + std::to_string(getpid()));
@@ -486,14 +521,6 @@ TEST_F(ReaderTest, FilesReadAsTheirBytes) {
         EXPECT_EQ(project->extra_size, memory_extra);
         KillProject(project);
     }
-    platform.boxes.clear();
-    EXPECT_EQ(project_read(project, "/dev/zero"), 0);
-    EXPECT_EQ(project_read_error(), 4);
-    const auto fifo = dir / "fifo.fp";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(project_read(project, fifo.c_str()), 0);
-    EXPECT_EQ(project_read_error(), 12);
-    EXPECT_EQ(platform.boxes.size(), 2u);
     std::filesystem::remove_all(dir);
 }
 
