@@ -1,18 +1,17 @@
 # The workbench: orbgui (every window of the system, on Qt Widgets) and the
-# orbweaver program. The entry point is src/shell/main.cpp.
+# orbweaver program. The entry point is src/app/main.cpp.
 
 find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Network)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
-set(ORB_GUI_DIRS shell vareditor ruleeditors rulenet simwindows printing)
+set(ORB_GUI_DIRS shell widgets vareditor ruleeditors rulenet simwindows printing)
 set(ORB_GUI_SOURCES "")
 foreach(dir IN LISTS ORB_GUI_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp
          ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
     list(APPEND ORB_GUI_SOURCES ${found})
 endforeach()
-list(REMOVE_ITEM ORB_GUI_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
 file(GLOB ORB_GUI_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/resources/*.qrc)
 
 if(NOT ORB_GUI_SOURCES)
@@ -24,8 +23,8 @@ target_include_directories(orbgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orbgui PUBLIC orbcore Qt6::Widgets Qt6::PrintSupport Qt6::Network)
 target_compile_definitions(orbgui PRIVATE ORB_VERSION="${PROJECT_VERSION}")
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
-    add_executable(orbweaver ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+    add_executable(orbweaver ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
     target_link_libraries(orbweaver PRIVATE orbgui)
 endif()
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel "$(nproc)" --target orbweaver-cli $( [ -f src/shell/main.cpp ] && echo orbweaver )
+cmake --build "$build" --parallel "$(nproc)" --target orbweaver-cli $( [ -f src/app/main.cpp ] && echo orbweaver )
 project=${1:-}
 if [ -z "$project" ]; then
     project=$(ls examples/*.fp 2>/dev/null | head -n 1 || true)

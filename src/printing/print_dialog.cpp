@@ -21,9 +21,9 @@
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "printing/print_settings.h"
-#include "shell/control_id.h"
-#include "shell/dialog_buttons.h"
-#include "shell/dialog_size.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/dialog_size.h"
 
 namespace {
 

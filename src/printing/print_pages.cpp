@@ -18,8 +18,8 @@
 #include "ruleeditors/rule_table_picture.h"
 #include "rulenet/rule_net_picture.h"
 #include "ruletext/ruletext_generate.h"
-#include "vareditor/member_palette.h"
 #include "vareditor/membership_picture.h"
+#include "widgets/member_palette.h"
 
 namespace {
 

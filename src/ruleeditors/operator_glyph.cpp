@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "model/ruleset.h"
-#include "shell/drawing_tools.h"
+#include "widgets/drawing_tools.h"
 
 void paint_operator_glyph(QPainter& p, const QRect& box, std::int16_t op_type, double param,
                           int ch) {

@@ -21,10 +21,10 @@
 #include "ruleeditors/plan_rules.h"
 #include "ruleeditors/weight_dialog.h"
 #include "shell/commands.h"
-#include "shell/drawing_tools.h"
 #include "shell/menus.h"
 #include "shell/orb_window.h"
 #include "shell/shell_state.h"
+#include "widgets/drawing_tools.h"
 
 namespace {
 

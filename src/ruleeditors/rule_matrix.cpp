@@ -11,7 +11,7 @@
 #include "model/status.h"
 #include "model/variable.h"
 #include "shell/commands.h"
-#include "shell/drawing_tools.h"
+#include "widgets/drawing_tools.h"
 
 using model_graph::has;
 

@@ -21,14 +21,14 @@
 #include "ruleeditors/operator_glyph.h"
 #include "ruleeditors/weight_dialog.h"
 #include "shell/commands.h"
-#include "shell/control_id.h"
-#include "shell/drawing_tools.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
-#include "vareditor/member_palette.h"
-#include "vareditor/sunken_frame.h"
+#include "widgets/control_id.h"
+#include "widgets/drawing_tools.h"
+#include "widgets/member_palette.h"
+#include "widgets/sunken_frame.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QPalette>
 
 #include "shell/mdi.h"
-#include "shell/rule_net_icon.h"
+#include "widgets/rule_net_icon.h"
 
 RuleSetView::RuleSetView() {
     QPalette pal = palette();

@@ -8,7 +8,7 @@
 #include "foundation/objlist.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
-#include "shell/font_service.h"
+#include "widgets/font_service.h"
 
 namespace {
 

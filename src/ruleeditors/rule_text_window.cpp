@@ -18,13 +18,13 @@
 #include "ruletext/ruletext_apply.h"
 #include "ruletext/ruletext_generate.h"
 #include "shell/commands.h"
-#include "shell/control_id.h"
 #include "shell/font_dialog.h"
-#include "shell/font_service.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
-#include "vareditor/sunken_frame.h"
+#include "widgets/control_id.h"
+#include "widgets/font_service.h"
+#include "widgets/sunken_frame.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/text.h"
-#include "shell/control_id.h"
-#include "shell/dialog_buttons.h"
-#include "shell/dialog_size.h"
 #include "shell/orb_window.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/dialog_size.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "rulenet/net_rules.h"
 #include "rulenet/rule_net_picture.h"
 #include "shell/commands.h"
-#include "shell/drawing_tools.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/orb_window.h"
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
+#include "widgets/drawing_tools.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "shell/commands.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
-#include "shell/rule_net_icon.h"
 #include "shell/shell_state.h"
+#include "widgets/rule_net_icon.h"
 
 namespace {
 

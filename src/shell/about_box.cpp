@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "platform/message_box.h"
-#include "shell/control_id.h"
-#include "shell/dialog_size.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_size.h"
 
 #ifndef ORB_VERSION
 #define ORB_VERSION "0.1.0"

@@ -16,10 +16,10 @@
 #include "model/project.h"
 #include "model/text.h"
 #include "model/variable.h"
-#include "shell/control_id.h"
-#include "shell/dialog_size.h"
 #include "shell/dll_registry_dialog.h"
 #include "shell/settings.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_size.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "foundation/errors.h"
 #include "foundation/objlist.h"
 #include "platform/debug.h"
-#include "shell/control_id.h"
-#include "shell/dialog_size.h"
 #include "shell/dir_listing.h"
 #include "shell/dll_add_rule.h"
 #include "shell/orb_window.h"
 #include "shell/settings.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_size.h"
 
 namespace {
 

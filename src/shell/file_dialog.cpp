@@ -12,10 +12,10 @@
 
 #include "foundation/errors.h"
 #include "platform/message_box.h"
-#include "shell/control_id.h"
-#include "shell/dialog_size.h"
 #include "shell/dir_listing.h"
 #include "shell/orb_window.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_size.h"
 
 namespace {
 

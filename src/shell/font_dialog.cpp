@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/control_id.h"
-#include "shell/dialog_size.h"
-#include "shell/font_service.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_size.h"
+#include "widgets/font_service.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QTextCursor>
 
 #include "model/project.h"
-#include "shell/control_id.h"
 #include "shell/cp1252_validator.h"
-#include "shell/dialog_buttons.h"
-#include "shell/dialog_size.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/dialog_size.h"
 
 namespace {
 

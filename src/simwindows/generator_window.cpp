@@ -18,7 +18,7 @@
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "simwindows/generator_layout.h"
-#include "vareditor/sunken_frame.h"
+#include "widgets/sunken_frame.h"
 
 namespace {
 

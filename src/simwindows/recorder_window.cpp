@@ -20,8 +20,8 @@
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "simwindows/recorder_layout.h"
-#include "vareditor/member_palette.h"
-#include "vareditor/sunken_frame.h"
+#include "widgets/member_palette.h"
+#include "widgets/sunken_frame.h"
 
 namespace {
 

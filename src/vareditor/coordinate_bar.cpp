@@ -12,10 +12,10 @@
 #include "model/text.h"
 #include "model/variable.h"
 #include "platform/messages.h"
-#include "shell/control_id.h"
 #include "shell/shell_state.h"
 #include "vareditor/member_editor.h"
-#include "vareditor/sunken_frame.h"
+#include "widgets/control_id.h"
+#include "widgets/sunken_frame.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "model/project.h"
 #include "model/variable.h"
-#include "shell/control_id.h"
-#include "shell/dialog_buttons.h"
-#include "shell/dialog_size.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/dialog_size.h"
 
 DefuzzyDialog::DefuzzyDialog(QWidget* owner, Variable* variable)
     : QDialog(owner), variable_(variable) {

@@ -9,9 +9,9 @@
 #include "model/text.h"
 #include "model/variable.h"
 #include "platform/debug.h"
-#include "shell/dialog_buttons.h"
-#include "shell/dialog_size.h"
 #include "vareditor/text_fields.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/dialog_size.h"
 
 MemberDialog::MemberDialog(QWidget* owner, Variable* variable, Member* member)
     : QDialog(owner), variable_(member ? member->variable : variable), member_(member) {

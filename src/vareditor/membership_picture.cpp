@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "model/variable.h"
-#include "vareditor/member_palette.h"
+#include "widgets/member_palette.h"
 
 namespace {
 

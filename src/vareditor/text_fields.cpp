@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 
-#include "shell/control_id.h"
 #include "shell/cp1252_validator.h"
 #include "shell/orb_window.h"
+#include "widgets/control_id.h"
 
 QLineEdit* make_text_field(QWidget* parent, int id, int max_chars) {
     auto* edit = new QLineEdit(parent);

@@ -14,12 +14,12 @@
 #include "model/text.h"
 #include "model/variable.h"
 #include "platform/messages.h"
-#include "shell/control_id.h"
-#include "shell/dialog_size.h"
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
 #include "vareditor/defuzzy_dialog.h"
 #include "vareditor/text_fields.h"
+#include "widgets/control_id.h"
+#include "widgets/dialog_size.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "shell/commands.h"
-#include "shell/control_id.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
@@ -30,8 +29,9 @@
 #include "vareditor/lingvar_layout.h"
 #include "vareditor/member_dialog.h"
 #include "vareditor/member_editor.h"
-#include "vareditor/member_palette.h"
-#include "vareditor/sunken_frame.h"
+#include "widgets/control_id.h"
+#include "widgets/member_palette.h"
+#include "widgets/sunken_frame.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "shell/font_dialog.h"
-#include "shell/font_service.h"
+#include "widgets/font_service.h"
 
 static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

@@ -15,7 +15,7 @@
 #include <deque>
 #include <functional>
 
-#include "shell/control_id.h"
+#include "widgets/control_id.h"
 
 class DialogScript {
   public:

@@ -14,16 +14,16 @@
 #include <memory>
 
 #include "shell/about_box.h"
-#include "shell/dialog_size.h"
 #include "shell/file_dialog.h"
 #include "shell/font_dialog.h"
-#include "shell/font_service.h"
 #include "shell/project_dialog.h"
 #include "support/project_builder.h"
 #include "support/recording_platform.h"
 #include "vareditor/defuzzy_dialog.h"
 #include "vareditor/member_dialog.h"
 #include "vareditor/variable_dialog.h"
+#include "widgets/dialog_size.h"
+#include "widgets/font_service.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "engine/simulator.h"
 #include "frame_fixture.h"
 #include "platform/messages.h"
-#include "shell/control_id.h"
 #include "support/project_builder.h"
 #include "vareditor/coordinate_bar.h"
 #include "vareditor/member_editor.h"
+#include "widgets/control_id.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ruleeditors/rule_matrix_window.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
-#include "vareditor/member_palette.h"
+#include "widgets/member_palette.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "rule_views_fixture.h"
 #include "ruleeditors/rule_text_window.h"
 #include "shell/commands.h"
-#include "shell/rule_net_icon.h"
+#include "widgets/rule_net_icon.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "simwindows/recorder_window.h"
 #include "simwindows/simwindows_register.h"
 #include "support/project_builder.h"
-#include "vareditor/member_palette.h"
+#include "widgets/member_palette.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "vareditor/coordinate_bar.h"
 #include "vareditor/lingvar_layout.h"
 #include "vareditor/member_editor.h"
-#include "vareditor/member_palette.h"
 #include "vareditor/vareditor_register.h"
 #include "vareditor/variable_window.h"
+#include "widgets/member_palette.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "model/ruleset.h"
 #include "ruleeditors/plan_geometry.h"
 #include "shell/commands.h"
-#include "shell/drawing_tools.h"
 #include "support/project_builder.h"
 #include "support/qt_print.h"
+#include "widgets/drawing_tools.h"
 
 namespace {
 

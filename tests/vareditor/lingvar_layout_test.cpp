@@ -6,9 +6,9 @@
 
 #include "support/qt_print.h"
 #include "vareditor/lingvar_layout.h"
-#include "vareditor/member_palette.h"
-#include "vareditor/sunken_frame.h"
 #include "vareditor/variable_dialog.h"
+#include "widgets/member_palette.h"
+#include "widgets/sunken_frame.h"
 
 namespace {
 

@@ -36,7 +36,6 @@
 #include "rulenet/rule_net_picture.h"
 #include "rulenet/rulenet_register.h"
 #include "shell/commands.h"
-#include "shell/control_id.h"
 #include "shell/data_source_dialog.h"
 #include "shell/dll_registry_dialog.h"
 #include "shell/frame.h"
@@ -51,6 +50,7 @@
 #include "simwindows/simwindows_register.h"
 #include "vareditor/vareditor_register.h"
 #include "vareditor/variable_window.h"
+#include "widgets/control_id.h"
 
 namespace {
 

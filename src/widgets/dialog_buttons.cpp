@@ -1,10 +1,10 @@
-#include "shell/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "shell/control_id.h"
+#include "widgets/control_id.h"
 
 QHBoxLayout* ok_cancel_row(QDialog* dialog, QPushButton** ok) {
     auto* ok_button = new QPushButton(QStringLiteral("OK"), dialog);

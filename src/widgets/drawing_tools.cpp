@@ -1,4 +1,4 @@
-#include "shell/drawing_tools.h"
+#include "widgets/drawing_tools.h"
 
 #include <QFont>
 #include <QMap>

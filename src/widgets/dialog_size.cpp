@@ -1,4 +1,4 @@
-#include "shell/dialog_size.h"
+#include "widgets/dialog_size.h"
 
 #include <QDialog>
 #include <QFontMetrics>

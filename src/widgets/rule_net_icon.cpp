@@ -1,4 +1,4 @@
-#include "shell/rule_net_icon.h"
+#include "widgets/rule_net_icon.h"
 
 #include <QPainter>
 #include <QPixmap>

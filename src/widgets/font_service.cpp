@@ -1,4 +1,4 @@
-#include "shell/font_service.h"
+#include "widgets/font_service.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

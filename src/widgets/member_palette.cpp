@@ -1,4 +1,4 @@
-#include "vareditor/member_palette.h"
+#include "widgets/member_palette.h"
 
 #include <QApplication>
 #include <QPainter>

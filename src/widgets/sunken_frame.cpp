@@ -1,4 +1,4 @@
-#include "vareditor/sunken_frame.h"
+#include "widgets/sunken_frame.h"
 
 #include <QPainter>
 #include <QPalette>
