@@ -86,9 +86,22 @@ std::string temp_prefix(const std::string& name) {
     return "." + name.substr(0, keep) + "~" + hex + kTempMark;
 }
 
+// True when `name` in the folder is still the file open as `fd`: a sweep
+// may have removed it (no links left) or, after that, a new file may stand
+// under the name.
+bool still_named(int dir, const std::string& name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
+           fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // A new temporary file `folder + prefix + XXXXXX`, created exclusively
-// and locked, so a sweep of another save leaves it alone. -1 with errno on
-// failure.
+// and locked, so a sweep of another save leaves it alone. Between the
+// create and the lock another save's sweep can take the file, which is
+// then gone: the file is kept only when its name still leads to it once it
+// is locked, else a new name is tried. -1 with errno on failure.
 int create_temp(const std::string& folder, const std::string& prefix, mode_t mode,
                 std::string* name) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -104,9 +117,12 @@ int create_temp(const std::string& folder, const std::string& prefix, mode_t mod
         const int fd =
             open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
-            flock(fd, LOCK_EX);
-            *name = candidate;
-            return fd;
+            if (flock(fd, LOCK_EX) == 0 && still_named(AT_FDCWD, path, fd)) {
+                *name = candidate;
+                return fd;
+            }
+            close(fd);
+            continue;
         }
         if (errno != EEXIST) {
             return -1;
@@ -117,7 +133,8 @@ int create_temp(const std::string& folder, const std::string& prefix, mode_t mod
 }
 
 // Removes what killed saves of the same target left: regular files of the
-// pattern that no running save holds locked.
+// pattern that no running save holds locked, and only while the name still
+// leads to the file that was locked.
 void remove_stale(const std::string& folder, const std::string& prefix, const std::string& own) {
     const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
@@ -139,7 +156,8 @@ void remove_stale(const std::string& folder, const std::string& prefix, const st
             continue;
         }
         struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            still_named(dir, name, fd)) {
             unlinkat(dir, name.c_str(), 0);
         }
         close(fd);

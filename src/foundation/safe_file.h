@@ -12,7 +12,9 @@
 // - its name is ".<target name>~<hash>.orbtmp-XXXXXX", the target name cut
 //   so that the whole fits NAME_MAX; temporary files of the same target left
 //   by a killed save are removed by the next save that succeeds (a file in
-//   use by a running save is locked and stays);
+//   use by a running save is locked and stays; a save whose new file was
+//   swept before it could lock it takes another name), so concurrent saves
+//   of one target all succeed and the last rename wins;
 // - a symbolic link is written through: the file it leads to is replaced and
 //   the link stays;
 // - a target that is no regular file (a folder, a device, a pipe, a socket,

@@ -262,4 +262,45 @@ TEST_F(SafeFile, AKilledSaveLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"projekt.fp"});
 }
 
+// Twenty processes save the same target at once, twenty rounds: every save
+// succeeds, the target is one of them whole, and nothing else is left. Each
+// save's sweep runs while the others create their temporary files.
+TEST_F(SafeFile, ConcurrentSavesOfOneTargetAllSucceed) {
+    constexpr int kWriters = 20;
+    constexpr int kRounds = 20;
+    const fs::path target = dir / "ziel.fp";
+    auto contents = [](int writer) { return std::string(20000 + writer, char('A' + writer)); };
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The writers wait on a pipe, so that they all start together.
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(start[1]);
+                char go = 0;
+                (void)!read(start[0], &go, 1);
+                _exit(write(target, contents(w)) == FileStatus::ok ? 0 : 1);
+            }
+            ASSERT_GT(pid, 0);
+            writers.push_back(pid);
+        }
+        close(start[0]);
+        close(start[1]);  // every writer's read returns: go
+        int failed = 0;
+        for (const pid_t pid : writers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        }
+        EXPECT_EQ(failed, 0);
+        const std::string now = slurp(target);
+        ASSERT_GE(now.size(), 20000u);
+        EXPECT_EQ(now, contents(static_cast<int>(now.size()) - 20000));
+        EXPECT_EQ(names(), std::vector<std::string>{"ziel.fp"});
+    }
+}
+
 }  // namespace
