@@ -8,6 +8,7 @@
 int& cli_exit_status();
 
 void add_info_commands(CLI::App& app);     // info, convert
+void add_build_command(CLI::App& app);     // build
 void add_eval_command(CLI::App& app);      // eval
 void add_rules_commands(CLI::App& app);    // rules, set-rules
 void add_fcl_commands(CLI::App& app);      // import-fcl, export-fcl

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Orbweaver command-line tool: inspect, evaluate and convert fuzzy projects"};
     app.require_subcommand(1);
     add_info_commands(app);
+    add_build_command(app);
     add_eval_command(app);
     add_rules_commands(app);
     add_fcl_commands(app);

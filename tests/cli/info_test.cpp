@@ -41,8 +41,10 @@ TEST(InfoCommand, JsonHoldsTheWholeModel) {
     save(sample::full_project(), dir / "full.fp");
     const json j = info_json(dir / "full.fp");
     ASSERT_TRUE(j.is_object());
-    EXPECT_EQ(keys(j), (std::set<std::string>{"format", "grade_levels", "info", "variables",
-                                              "rule_sets", "extra_size"}));
+    EXPECT_EQ(keys(j),
+              (std::set<std::string>{"schema", "format", "grade_levels", "info", "variables",
+                                     "rule_sets", "extra_size", "extra_block"}));
+    EXPECT_EQ(j["schema"], 1);
     EXPECT_EQ(j["format"], "new");
     EXPECT_EQ(j["grade_levels"], 256);
     EXPECT_EQ(j["extra_size"], 300);
@@ -68,9 +70,10 @@ TEST(InfoCommand, JsonHoldsTheWholeModel) {
     EXPECT_EQ(valve["members"][0]["sources"][0][0], "Kühlregeln");
     const json& r2 = j["rule_sets"][1];
     EXPECT_EQ(keys(r2), (std::set<std::string>{"name", "edit_mode", "net_x", "net_y", "inputs",
-                                               "outputs", "text_size", "nodes"}));
+                                               "outputs", "text_size", "text_block", "nodes"}));
     EXPECT_EQ(r2["inputs"], (json{"Ventil", "Temperatur"}));
     EXPECT_EQ(j["rule_sets"][0]["text_size"], 64);
+    EXPECT_EQ(j["rule_sets"][0]["text_block"].get<std::string>().size(), 128u);
     for (const json& n : r2["nodes"]) {
         EXPECT_EQ(keys(n), (std::set<std::string>{"index", "kind", "role", "col", "row", "member",
                                                   "op_type", "param", "inputs", "outputs"}));
