@@ -78,6 +78,13 @@ int run(const RunOptions& options) {
     ChannelRun channels;
     TraceHistory history;
     bool ok = channel_run_start(&channels, project.get(), registry.get());
+    if (ok && channels.open.empty()) {
+        // Open loop on the generator's values: say so, the user may have
+        // meant a closed one.
+        std::fprintf(stderr,
+                     "Das Projekt hat keine Variable mit Datenquelle \"Extern\": es läuft ohne "
+                     "Kanäle.\n");
+    }
     if (ok) {
         trace_add_recorded(history, project.get());
         ok = run_steps(project.get(), &channels, &history, options.steps);

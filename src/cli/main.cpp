@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     add_fcl_commands(app);
     add_c_source_command(app);
     add_run_command(app);
+    add_channel_commands(app);
 #ifdef ORB_CLI_PRINT
     add_print_command(app, argv[0]);
 #endif

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "channels/channel_assign.h"
 #include "channels/channel_library.h"
 #include "channels/channel_registry.h"
 #include "model/project.h"
@@ -62,29 +63,9 @@ bool data_source_forget_stale(Variable* variable, const ObjList* registry) {
 
 void data_source_apply(Variable* variable, bool external, const QString& dll,
                        const QString& channel) {
-    const std::int16_t source = external ? SOURCE_EXTERNAL : SOURCE_INTERNAL;
-    char dll_name[kDllNameBytes] = {};
-    char channel_name[kChannelNameBytes] = {};
-    std::int16_t channel_id = -1;
-    if (!dll.isEmpty()) {
-        text_set(dll_name, dll.toUtf8().constData(), kDllNameChars);
-        if (!channel.isEmpty()) {
-            text_set(channel_name, channel.toUtf8().constData(), kChannelNameChars);
-            channel_id = channel_number(dll_name, channel_name);
-        }
+    if (data_source_assign(variable, external, dll.toStdString(), channel.toStdString())) {
+        set_modified();
     }
-    const bool changed = variable->data_source != source ||
-                         std::strcmp(variable->dll_name, dll_name) != 0 ||
-                         std::strcmp(variable->channel_name, channel_name) != 0 ||
-                         variable->channel_id != channel_id;
-    if (!changed) {
-        return;
-    }
-    variable->data_source = source;
-    std::memcpy(variable->dll_name, dll_name, sizeof dll_name);
-    std::memcpy(variable->channel_name, channel_name, sizeof channel_name);
-    variable->channel_id = channel_id;
-    set_modified();
 }
 
 DataSourceDialog::DataSourceDialog(QWidget* owner, Variable* variable)

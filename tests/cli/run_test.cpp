@@ -96,20 +96,17 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
     return rows;
 }
 
-TEST_F(RunCommand, TheTankSettlesAtItsSetPointThroughThePlant) {
-    write_plant_loop();
-    registry({kPlant});
-    const std::string csv = (dir / "loop.csv").string();
-    const CliResult r = cli_run({"run", project, "--steps", "1000", "--csv", csv});
+// A 1000-step closed loop of the tank, recorded in `csv`: the empty tank
+// fills and the level stays within 2 % of its range (2 m) of the set point
+// from some step before 500 on.
+void expect_settled(const CliResult& r, const std::string& csv) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-
     const auto rows = csv_rows(cli_file_text(csv));
     ASSERT_EQ(rows.size(), 1001u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"step", "level", "rate", "valve"}));
     EXPECT_EQ(rows[1][0], "0");
     EXPECT_LT(std::stod(rows[1][1]), -0.5);  // the tank starts empty
-    // Within 2 % of the level's range (2 m) from some step to the end.
     std::size_t settled = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (std::fabs(std::stod(rows[i][1])) > 0.04) {
@@ -119,6 +116,85 @@ TEST_F(RunCommand, TheTankSettlesAtItsSetPointThroughThePlant) {
     EXPECT_LT(settled, 500u) << "still off the set point at step " << settled - 1;
     EXPECT_NE(r.out.find("level="), std::string::npos);
     EXPECT_NE(r.out.find("valve="), std::string::npos);
+}
+
+TEST_F(RunCommand, TheTankSettlesAtItsSetPointThroughThePlant) {
+    write_plant_loop();
+    registry({kPlant});
+    const std::string csv = (dir / "loop.csv").string();
+    expect_settled(cli_run({"run", project, "--steps", "1000", "--csv", csv}), csv);
+}
+
+// The same loop made from an empty settings folder with the command line
+// alone: the library registered, the three variables assigned to it.
+TEST_F(RunCommand, TheLoopIsMadeWithTheCommandLineAlone) {
+    const CliResult added = cli_run({"dll", "add", kPlant});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const std::string entry = added.out.substr(0, added.out.size() - 1);
+    EXPECT_EQ(cli_run({"dll", "list"}).out, entry + "\n");
+    std::string in = cli_example("02-tank.fp");
+    // A channel by its name or by its number in the library's table.
+    const std::vector<std::pair<const char*, const char*>> channels = {
+        {"level", "level"}, {"rate", "1"}, {"valve", "valve"}};
+    for (const auto& [variable, channel] : channels) {
+        const std::string out = (dir / (std::string(variable) + ".fp")).string();
+        const CliResult r = cli_run({"source", in, variable, "--extern", entry, channel, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        in = out;
+    }
+    const std::string csv = (dir / "loop.csv").string();
+    expect_settled(cli_run({"run", in, "--steps", "1000", "--csv", csv}), csv);
+
+    // Back to the generator: the run has no channels and says so.
+    const std::string internal = (dir / "intern.fp").string();
+    ASSERT_EQ(cli_run({"source", in, "level", "--intern", internal}).status, 0);
+    const CliResult open = cli_run({"run", cli_example("02-tank.fp"), "--steps", "2"});
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(open.err,
+              "Das Projekt hat keine Variable mit Datenquelle \"Extern\": es läuft ohne "
+              "Kanäle.\n");
+}
+
+TEST_F(RunCommand, DllAndSourceRefuseAsTheDialogsDo) {
+    const std::string text = (dir / "notes.txt").string();
+    cli_put_file(text, "no library");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string tank = cli_example("02-tank.fp");
+    const std::string out = (dir / "out.fp").string();
+    const Case cases[] = {
+        {{"dll", "add", "plant.so"}, "'plant.so' ist kein gültiger Dateiname.\n"},
+        {{"dll", "add", (dir / "missing.so").string()},
+         "'" + (dir / "missing.so").string() + "' ist kein gültiger Dateiname.\n"},
+        {{"dll", "add", text}, "Die Datei muß die Endung .so haben.\n"},
+        {{"dll", "remove", kPlant}, "Die DLL " + kPlant + " ist nicht registriert.\n"},
+        {{"source", tank, "nivel", "--intern", out}, "Die Variable \"nivel\" gibt es nicht.\n"},
+        {{"source", tank, "level", "--extern", kPlant, "level", out},
+         "Die DLL " + kPlant +
+             " ist nicht registriert (\"DLL Verwaltung\" im Menü \"Optionen\", oder "
+             "orbweaver-cli dll add).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const CliResult r = cli_run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const CliResult added = cli_run({"dll", "add", kPlant});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const CliResult twice = cli_run({"dll", "add", kPlant});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err,
+              added.out.substr(0, added.out.size() - 1) + " ist bereits registriert worden.\n");
+    const CliResult channel = cli_run({"source", tank, "level", "--extern", kPlant, "pegel", out});
+    EXPECT_EQ(channel.status, 1);
+    EXPECT_NE(channel.err.find("hat keinen Kanal \"pegel\""), std::string::npos) << channel.err;
+    EXPECT_EQ(cli_run({"dll", "remove", kPlant}).status, 0);
+    EXPECT_EQ(cli_run({"dll", "list"}).out, "");
 }
 
 TEST_F(RunCommand, OnlyRegisteredLibrariesAreLoaded) {
