@@ -1,5 +1,5 @@
 #pragma once
-// Painting an operator's sign (shell/drawing_tools.h) in a box, gamma with
+// Painting an operator's sign (widgets/drawing_tools.h) in a box, gamma with
 // its value.
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // Every menu command number of the workbench. The numbers are those of the
 // menus and of WM_COMMAND between the windows; they never change.
 
+#include "widgets/tool_commands.h"
+
 // "&Datei"
 constexpr int CMD_NEW = 10;
 constexpr int CMD_OPEN = 11;
@@ -21,18 +23,7 @@ constexpr int CMD_NEW_MEMBER = 30;
 constexpr int CMD_EDIT_MEMBER = 31;
 constexpr int CMD_SORT_MEMBERS = 32;
 
-// "&Zeichnen" of the rule net, the network plan and the matrix: the tools
-constexpr int CMD_DRAW_VARIABLE = 40;
-constexpr int CMD_DRAW_RULE_SET = 41;
-constexpr int CMD_DRAW_CONNECTION = 42;
-constexpr int CMD_DRAW_AND = 43;
-constexpr int CMD_DRAW_OR = 44;
-constexpr int CMD_DRAW_AVERAGE = 45;
-constexpr int CMD_DRAW_PRODUCT = 46;
-constexpr int CMD_DRAW_SUM = 47;
-constexpr int CMD_DRAW_GAMMA = 48;
-constexpr int CMD_DRAW_WEIGHTING = 49;
-constexpr int CMD_DRAW_PLACE = 50;
+// "&Zeichnen": the drawing tools 40 ... 50 (widgets/tool_commands.h)
 
 // "&Simulator"
 constexpr int CMD_SIM_START = 60;

@@ -27,8 +27,6 @@
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
 
-int char_width = 8;
-int char_height = 16;
 int sim_running = 0;
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "shell/frame.h"
 #include "shell/tool_registry.h"
 
 namespace {
@@ -194,6 +195,16 @@ void menu_check_command(QMenu* popup, int command, bool checked) {
     if (QAction* a = menu_find_command(popup, command)) {
         a->setCheckable(true);
         a->setChecked(checked);
+    }
+}
+
+void check_tool_item(MenuKind menu, int command, bool checked) {
+    Frame* frame = main_frame();
+    if (!frame) {
+        return;
+    }
+    for (QMenu* popup : frame->menu(menu)->popups) {
+        menu_check_command(popup, command, checked);
     }
 }
 

@@ -98,6 +98,10 @@ int action_command(const QAction* action);
 QAction* menu_find_command(const QMenu* popup, int command);
 // Puts or removes the check mark of a command's item in a popup.
 void menu_check_command(QMenu* popup, int command, bool checked);
+// Puts or takes away the check mark of a tool's item in the frame's menu of
+// that kind (the item's action is shared by every menu that shows the
+// command). Nothing without a frame.
+void check_tool_item(MenuKind menu, int command, bool checked);
 
 // The accelerator table "FuzzyAccel".
 struct AccelDef {

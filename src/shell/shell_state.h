@@ -1,11 +1,7 @@
 #pragma once
 // Process-wide state of the workbench shell.
 
-// The application font's average character width and height in pixels,
-// measured once by the frame; every window lays its controls out in these
-// units.
-extern int char_width;
-extern int char_height;
+#include "widgets/char_units.h"
 
 // 1 while the simulator runs: set by UM_SIM_STARTED, cleared by
 // UM_SIM_STOPPED and the command "S&top". Closing the frame is refused

@@ -6,9 +6,6 @@
 #include <QPixmap>
 
 #include "model/ruleset.h"
-#include "shell/commands.h"
-#include "shell/frame.h"
-#include "shell/menus.h"
 
 namespace {
 
@@ -110,14 +107,4 @@ QCursor tool_cursor(int command) {
         it = made.insert(command, make_cursor(command));
     }
     return *it;
-}
-
-void check_tool_item(MenuKind menu, int command, bool checked) {
-    Frame* frame = main_frame();
-    if (!frame) {
-        return;
-    }
-    for (QMenu* popup : frame->menu(menu)->popups) {
-        menu_check_command(popup, command, checked);
-    }
 }

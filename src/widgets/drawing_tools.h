@@ -12,7 +12,7 @@
 #include <QString>
 #include <cstdint>
 
-enum class MenuKind;
+#include "widgets/tool_commands.h"
 
 // The op_type a tool places (43 AND, 44 OR, 45 average, 46 product, 47
 // sum, 48 gamma, 49 weighting); -1 for any other command.
@@ -25,8 +25,3 @@ QString operator_sign(std::int16_t op_type);
 
 // The cursor of a tool command; the arrow for any other number.
 QCursor tool_cursor(int command);
-
-// Puts or takes away the check mark of a tool's item in the frame's menu of
-// that kind (the item's action is shared by every menu that shows the
-// command). Nothing without a frame.
-void check_tool_item(MenuKind menu, int command, bool checked);

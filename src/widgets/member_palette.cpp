@@ -6,7 +6,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "model/variable.h"
-#include "shell/shell_state.h"
+#include "widgets/char_units.h"
 
 const std::array<QRgb, 6> member_palette = {
     qRgb(0, 0, 0),   qRgb(0, 0, 255), qRgb(0, 127, 127),
