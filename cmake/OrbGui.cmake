@@ -63,29 +63,30 @@ target_sources(orb_gui_shell PRIVATE ${ORB_GUI_RESOURCES})
 target_compile_definitions(orb_gui_shell PRIVATE ORB_VERSION="${PROJECT_VERSION}")
 
 # The program: the shell, the widgets and one registration header per
-# window folder.
+# window folder; printing also lends it the print without a window
+# (orbweaver --print).
 set(ORB_APP_SEES "")
-foreach(folder IN ITEMS vareditor ruleeditors rulenet simwindows printing)
+foreach(folder IN ITEMS vareditor ruleeditors rulenet simwindows)
     orb_face_view(${folder}_register ${folder} ${folder}_register.h)
     list(APPEND ORB_APP_SEES orb_face_${folder}_register)
 endforeach()
-add_executable(orbweaver ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
-target_link_libraries(orbweaver PRIVATE orb_gui_shell orb_gui_widgets ${ORB_APP_SEES})
-set_property(TARGET orbweaver PROPERTY ORB_INCLUDE_SET orb_gui_shell orb_gui_widgets ${ORB_APP_SEES})
+orb_face_view(printing_register printing printing_register.h print_batch.h)
+list(APPEND ORB_APP_SEES orb_face_printing_register)
+orb_folder_view(app)
+add_library(orb_app_view INTERFACE)
+target_include_directories(orb_app_view INTERFACE ${ORB_VIEW_app})
+file(GLOB ORB_APP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/*.cpp
+     ${PROJECT_SOURCE_DIR}/src/app/*.h)
+add_executable(orbweaver ${ORB_APP_SOURCES})
+set(ORB_APP_USES orb_app_view orb_gui_shell orb_gui_widgets CLI11::CLI11 ${ORB_APP_SEES})
+target_link_libraries(orbweaver PRIVATE ${ORB_APP_USES})
+set_property(TARGET orbweaver PROPERTY ORB_INCLUDE_SET ${ORB_APP_USES})
 
 # The whole workbench with every header of src/: for the tests, the
 # benchmarks and the tools, which look inside every folder.
 add_library(orbgui INTERFACE)
 target_link_libraries(orbgui INTERFACE ${ORB_GUI_LIBRARIES})
 target_include_directories(orbgui INTERFACE ${PROJECT_SOURCE_DIR}/src)
-
-# orbweaver-cli print: the one subcommand on the workbench's code, which
-# draws the printed pages; the others stay on orbcore alone.
-if(TARGET orbweaver-cli)
-    target_sources(orbweaver-cli PRIVATE ${PROJECT_SOURCE_DIR}/src/cli/cmd_print.cpp)
-    target_link_libraries(orbweaver-cli PRIVATE orbgui)
-    target_compile_definitions(orbweaver-cli PRIVATE ORB_CLI_PRINT=1)
-endif()
 
 # The screenshots of the README (scripts/screenshots.sh).
 add_executable(orb-screenshots ${PROJECT_SOURCE_DIR}/tools/screenshots/main.cpp)

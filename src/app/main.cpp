@@ -1,10 +1,13 @@
 // orbweaver [PROJECT.fp]: the workbench.
+// orbweaver --print PROJECT.fp --pdf OUT.pdf [--pages ...]: the printed
+// report without a window (command_line_print.h).
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
 #include <memory>
 
+#include "app/command_line_print.h"
 #include "engine/simulator.h"
 #include "model/project.h"
 #include "platform/platform.h"
@@ -51,6 +54,9 @@ void bring_to_front(Frame* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (print_requested(argc, argv)) {
+        return run_command_line_print(argc, argv);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orbweaver"));
     install_translations();

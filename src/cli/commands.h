@@ -15,9 +15,3 @@ void add_fcl_commands(CLI::App& app);      // import-fcl, export-fcl
 void add_c_source_command(CLI::App& app);  // export-c
 void add_run_command(CLI::App& app);       // run
 void add_channel_commands(CLI::App& app);  // dll, source
-
-#ifdef ORB_CLI_PRINT
-// print: only where the workbench is built, whose pages it prints; argv[0]
-// names the program to Qt.
-void add_print_command(CLI::App& app, char* program);
-#endif

@@ -56,9 +56,6 @@ int main(int argc, char** argv) {
     add_c_source_command(app);
     add_run_command(app);
     add_channel_commands(app);
-#ifdef ORB_CLI_PRINT
-    add_print_command(app, argv[0]);
-#endif
     if (!known_command(app, argc, argv)) {
         return 2;
     }

@@ -1,4 +1,4 @@
-// orbweaver-cli print: the report of an example project into a PDF file,
+// orbweaver --print: the report of an example project into a PDF file,
 // without a window.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,10 @@ namespace {
 
 const std::string kExample = std::string(ORB_SOURCE_DIR) + "/examples/02-tank.fp";
 
+CliResult workbench(const std::vector<std::string>& args) {
+    return cli_run_program(ORB_WORKBENCH_PATH, args);
+}
+
 // The number of pages poppler's pdfinfo finds; -1 when it cannot tell.
 int pages_of(const std::filesystem::path& pdf) {
     const CliResult info = cli_run_program("/usr/bin/pdfinfo", {pdf.string()});
@@ -19,7 +23,7 @@ int pages_of(const std::filesystem::path& pdf) {
     return info.status == 0 && at != std::string::npos ? std::stoi(info.out.substr(at + 6)) : -1;
 }
 
-TEST(CliPrint, ThePagesAskedForGoIntoTheFile) {
+TEST(WorkbenchPrint, ThePagesAskedForGoIntoTheFile) {
     if (!std::filesystem::exists("/usr/bin/pdfinfo")) {
         GTEST_SKIP() << "pdfinfo (poppler-utils, scripts/deps.sh) is not installed";
     }
@@ -36,15 +40,15 @@ TEST(CliPrint, ThePagesAskedForGoIntoTheFile) {
     int n = 0;
     for (const auto& c : cases) {
         const auto pdf = dir / ("bericht" + std::to_string(n++) + ".pdf");
-        std::vector<std::string> args = {"print", kExample, "--pdf", pdf.string()};
+        std::vector<std::string> args = {"--print", kExample, "--pdf", pdf.string()};
         args.insert(args.end(), c.pages.begin(), c.pages.end());
-        const CliResult r = cli_run(args);
+        const CliResult r = workbench(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(pages_of(pdf), c.count) << pdf;
     }
 }
 
-TEST(CliPrint, FailuresEndWithAStatusAndNoFile) {
+TEST(WorkbenchPrint, FailuresEndWithAStatusAndNoFile) {
     const auto dir = cli_temp_dir("print-failures");
     const auto pdf = dir / "bericht.pdf";
     const struct {
@@ -53,20 +57,23 @@ TEST(CliPrint, FailuresEndWithAStatusAndNoFile) {
         int status;
         const char* says;
     } cases[] = {
-        {"an unknown page", {"print", kExample, "--pdf", pdf.string(), "--pages", "titel"}, 2, ""},
-        {"no file named", {"print", kExample}, 2, "--pdf"},
+        {"an unknown page",
+         {"--print", kExample, "--pdf", pdf.string(), "--pages", "titel"},
+         2,
+         ""},
+        {"no file named", {"--print", kExample}, 2, "--pdf"},
         {"no project",
-         {"print", (dir / "fehlt.fp").string(), "--pdf", pdf.string()},
+         {"--print", (dir / "fehlt.fp").string(), "--pdf", pdf.string()},
          1,
          "Fehler beim Laden"},
         {"a folder that is not there",
-         {"print", kExample, "--pdf", (dir / "fehlt" / "bericht.pdf").string()},
+         {"--print", kExample, "--pdf", (dir / "fehlt" / "bericht.pdf").string()},
          1,
          "Fehler beim Drucken:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const CliResult r = cli_run(c.args);
+        const CliResult r = workbench(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(pdf));
