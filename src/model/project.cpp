@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
+#include "model/change_hub.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
@@ -20,7 +22,9 @@ SaveHandler save_handler;
 ModifiedHook modified_hook;
 
 void set_modified_flag(std::int16_t value) {
-    if (modified == value) {
+    // Every mark is heard (each one stands for an edit); a clear only when
+    // there was something to clear.
+    if (modified == value && value == 0) {
         return;
     }
     modified = value;
@@ -81,9 +85,11 @@ Project* project_create() {
     }
     p->variables = objlist_create();
     p->rule_sets = objlist_create();
-    if (!p->variables || !p->rule_sets) {
+    p->hub = new (std::nothrow) ChangeHub(p);
+    if (!p->variables || !p->rule_sets || !p->hub) {
         objlist_destroy(p->variables);
         objlist_destroy(p->rule_sets);
+        delete p->hub;
         mem_free(p);
         return nullptr;
     }
@@ -92,6 +98,7 @@ Project* project_create() {
 
 void project_free(Project* project) {
     if (project && KillProject(project)) {
+        delete project->hub;
         mem_free(project);
     }
 }

@@ -11,6 +11,8 @@
 #include "platform/intl.h"
 #include "platform/window.h"
 
+class ChangeHub;
+
 // Character limits of the description block.
 constexpr std::size_t kInfoNameChars = 79;
 constexpr std::size_t kDirectoryChars = 96;
@@ -37,6 +39,7 @@ struct Project {
     Window rule_net_window;
     std::uint16_t extra_size;
     void* extra_data;  // trailing block of the project file, owned, or null
+    ChangeHub* hub;    // what changed in the project is announced here, owned
 };
 
 // Number of grade steps the engine works with (S = grade_levels - 1): 256 at
@@ -68,8 +71,10 @@ void set_modified();
 std::int16_t get_modified();
 void clear_modified();
 
-// Called whenever the modified flag changes its value (the frame shows it
-// in its title). Null: nobody listens.
+// Called whenever the modified flag is set, by every edit (also when it was
+// set already), and when it is cleared after being set. The frame shows the
+// flag in its title and announces it on the project's hub. Null: nobody
+// listens.
 using ModifiedHook = std::function<void()>;
 void set_modified_hook(ModifiedHook hook);
 

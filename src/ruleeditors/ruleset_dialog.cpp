@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "model/change_hub.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/text.h"
@@ -114,23 +116,30 @@ RuleSet* new_ruleset_dialog(QWidget* owner, Project* project) {
         ruleset_free(rule_set);
         return nullptr;
     }
+    announce(project, change::RuleSetCreated{rule_set});
     set_modified();
     return rule_set;
 }
 
-bool edit_ruleset_dialog(QWidget* owner, Project*, RuleSet* rule_set) {
+bool edit_ruleset_dialog(QWidget* owner, Project* project, RuleSet* rule_set) {
     if (!rule_set) {
         return false;
     }
     if (!ruleset_can_show(rule_set, rule_set->edit_mode)) {
         rule_set->edit_mode = EDIT_NETWORK;
     }
+    const std::string old_name = rule_set->name;
     RuleSetDialog dialog(owner, rule_set, QStringLiteral("Regelmenge bearbeiten"));
     bool changed = false;
     if (!run(dialog, rule_set, &changed)) {
         return false;
     }
     if (changed) {
+        if (old_name != rule_set->name) {
+            announce(project, change::RuleSetRenamed{rule_set});
+        } else {
+            announce(project, change::RuleSetChanged{rule_set});
+        }
         set_modified();
     }
     return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "model/change_hub.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
@@ -129,6 +130,7 @@ Variable* net_copy_variable(Project* project, const Variable* source) {
         return nullptr;
     }
     project_touch();
+    announce(project, change::VariableCreated{copy});
     return copy;
 }
 
@@ -136,6 +138,7 @@ void net_discard_copy(Project* project, Variable* copy) {
     if (project && copy && objlist_remove(project->variables, copy)) {
         variable_free(copy);
         project_touch();
+        announce(project, change::VariableDeleted{copy});
     }
 }
 
@@ -176,6 +179,9 @@ bool net_delete_variable(Project* project, Variable* variable, Window owner) {
             send_message(r->window, UM_VARIABLE_DELETED, 0, identity);
         }
     }
+    if (deleted) {
+        announce(project, change::VariableDeleted{variable});
+    }
     return deleted;
 }
 
@@ -195,6 +201,8 @@ bool net_delete_ruleset(Project* project, RuleSet* rule_set, Window owner) {
     const bool deleted = ruleset_delete(project, rule_set) == MODEL_OK;
     if (!deleted) {
         info_box("Ging nich...");
+    } else {
+        announce(project, change::RuleSetDeleted{rule_set});
     }
     for (Variable* v : objlist_items<Variable>(project->variables)) {
         net_update_kind(v);

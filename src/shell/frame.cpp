@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/errors.h"
+#include "model/change_hub.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
@@ -120,7 +121,10 @@ Frame::Frame(Project* project)
     set_save_handler([this] { return static_cast<int>(command(CMD_SAVE)); });
     // The editors mark the project modified through the model; the title
     // shows it.
-    set_modified_hook([this] { update_title(); });
+    set_modified_hook([this] {
+        update_title();
+        announce(project_, change::Modified{get_modified() != 0});
+    });
     update_title();
 }
 
@@ -336,35 +340,33 @@ MsgResult Frame::command(int cmd) {
 }
 
 MsgResult Frame::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
-    if (msg == WM_COMMAND) {
-        return command(static_cast<int>(wparam));
-    }
-    return relay(msg, wparam, lparam);
-}
-
-MsgResult Frame::relay(std::uint32_t msg, WParam wparam, LParam lparam) {
+    // What the rule net and the simulator send the frame, they announce on
+    // the project's hub: the hub reaches the windows in their order.
     switch (msg) {
+        case WM_COMMAND:
+            return command(static_cast<int>(wparam));
         case UM_VARIABLE_CHANGING:
-        case UM_VARIABLE_CHANGED: {
-            auto* variable = from_lparam<Variable>(lparam);
-            if (variable && variable->window) {
-                send_message(variable->window, msg, wparam, lparam);
-            }
-            send_to_rule_set_windows(project_ ? project_->rule_sets : nullptr, msg, wparam, lparam);
-            tools_notify(msg, wparam, lparam);
+            announce(project_, change::VariableChanging{from_lparam<Variable>(lparam)});
             return 0;
-        }
+        case UM_VARIABLE_CHANGED:
+            announce(project_, change::VariableChanged{from_lparam<Variable>(lparam)});
+            return 0;
         case UM_VARIABLE_DELETING:
+            announce(project_, change::VariableDeleting{from_lparam<Variable>(lparam)});
+            return 0;
         case UM_SIM_CYCLE:
+            announce(project_, change::RunCycle{});
+            return 0;
+        case UM_SIM_STARTED:
+            set_running(true);
+            announce(project_, change::RunStarted{reinterpret_cast<Window>(wparam)});
+            return 0;
+        case UM_SIM_STOPPED:
+            set_running(false);
+            announce(project_, change::RunStopped{reinterpret_cast<Window>(wparam)});
+            return 0;
         case UM_SIMMENU_INIT:
             return tools_notify(msg, wparam, lparam);
-        case UM_SIM_STARTED:
-        case UM_SIM_STOPPED:
-            set_running(msg == UM_SIM_STARTED);
-            tools_notify(msg, wparam, lparam);
-            send_to_variable_windows(project_, msg, wparam, lparam);
-            send_to_rule_set_windows(project_ ? project_->rule_sets : nullptr, msg, wparam, lparam);
-            return 0;
         case UM_SIM_TICK: {
             // Back to the sender. A tick naming the frame itself would come
             // straight back here without end.

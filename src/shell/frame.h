@@ -1,12 +1,12 @@
 #pragma once
 // The frame window of the workbench ("FuzzyMain"): a main window titled
 // "Orbweaver" around the MDI area. It routes the menu commands (its own, and
-// every other one to the active MDI child), relays the project-wide private
-// messages between the windows, keeps the tool windows and the project
+// every other one to the active MDI child), keeps the tool windows and the project
 // windows, and owns the project's life cycle commands (new, open, save).
 //
 // The frame's handle is that of its body, the OrbWindow that holds the MDI
-// area; messages sent to it reach Frame::on_message.
+// area; messages sent to it reach Frame::on_message, which announces the
+// changes among them on the project's hub (model/change_hub.h).
 //
 // The active child's menu is the one its menu_kind() names; the frame
 // installs it on activation. Every command has one action (shared by all
@@ -119,7 +119,6 @@ class Frame : public QMainWindow {
     void fill_window_list(QMenu* popup);
     void arrange_icons();
     OrbWindow* active_child() const;
-    MsgResult relay(std::uint32_t msg, WParam wparam, LParam lparam);
 
     int new_project();
     int open_project();

@@ -2,6 +2,9 @@
 
 #include <QMenu>
 
+#include "model/change_hub.h"
+#include "model/project.h"
+#include "platform/messages.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
 #include "shell/orb_window.h"
@@ -13,6 +16,36 @@ ToolEntry entries[kToolCount] = {
     {0, nullptr, "&Datenschreiber", CMD_RECORDER},
     {0, nullptr, "Daten&generator", CMD_GENERATOR},
 };
+
+// Each open tool's place among the hub's tools.
+Subscription subscriptions[kToolCount];
+
+// The notifications a tool window hears, as its private messages.
+bool tool_hears(std::uint32_t msg) {
+    switch (msg) {
+        case UM_VARIABLE_CHANGING:
+        case UM_VARIABLE_CHANGED:
+        case UM_VARIABLE_DELETING:
+        case UM_SIM_CYCLE:
+        case UM_SIM_STARTED:
+        case UM_SIM_STOPPED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Subscription subscribe_tool(Project* project, Window instance) {
+    if (!project || !project->hub) {
+        return {};
+    }
+    return project->hub->subscribe(Audience::Tool, [instance](const Change& change) {
+        const ChangeMessage m = change_message(change);
+        if (tool_hears(m.msg)) {
+            OrbWindow::deliver(instance, m.msg, m.wparam, m.lparam);
+        }
+    });
+}
 
 }  // namespace
 
@@ -71,6 +104,7 @@ bool tools_open(QMdiArea* client, Project* project) {
             return false;
         }
         e.instance = window->handle();
+        subscriptions[&e - entries] = subscribe_tool(project, e.instance);
     }
     return true;
 }
@@ -80,6 +114,7 @@ void tools_close() {
         if (e.instance) {
             const Window instance = e.instance;
             e.instance = nullptr;
+            subscriptions[&e - entries].reset();
             OrbWindow::destroy(OrbWindow::from_handle(instance));
         }
     }

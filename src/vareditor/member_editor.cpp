@@ -182,7 +182,7 @@ void MemberEditor::mouseReleaseEvent(QMouseEvent* event) {
         dragging_ = false;
         if (active_ != nullptr) {
             drag_to(event->position().toPoint());
-            points_changed();
+            points_changed(change::PointMoved{variable_, selected_, active_});
         }
         return;
     }
@@ -207,7 +207,7 @@ void MemberEditor::insert_at(QPoint pos) {
     if (MBPoint* mark = mark_at(pos)) {
         set_active(mark);
     }
-    points_changed();
+    points_changed(change::PointInserted{variable_, selected_, active_});
 }
 
 void MemberEditor::keyPressEvent(QKeyEvent* event) {
@@ -228,7 +228,7 @@ void MemberEditor::delete_active() {
     active_ = nullptr;
     tell_bar(nullptr);
     select_member(selected_);
-    points_changed();
+    points_changed(change::PointDeleted{variable_, selected_});
 }
 
 bool MemberEditor::place_point(MBPoint* point, double position, double grade) {
@@ -244,11 +244,12 @@ bool MemberEditor::place_point(MBPoint* point, double position, double grade) {
     }
     *point = mbf_typed(*variable_, move_bounds(point), grade_levels, position, grade);
     update();
-    points_changed();
+    points_changed(change::PointMoved{variable_, selected_, point});
     return true;
 }
 
-void MemberEditor::points_changed() {
+void MemberEditor::points_changed(const Change& change) {
+    announce(project_, change);
     set_modified();
 }
 

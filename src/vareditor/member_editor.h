@@ -12,12 +12,14 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "model/change_hub.h"
 #include "platform/window.h"
 #include "vareditor/mbf_geometry.h"
 #include "vareditor/membership_picture.h"
 
 class CoordinateBar;
 struct Member;
+struct Project;
 struct MBPoint;
 struct Variable;
 
@@ -29,6 +31,9 @@ class MemberEditor : public QWidget {
     // The bar that shows the active point (it is shown there at once); null
     // while the window re-creates it.
     void set_bar(CoordinateBar* bar);
+
+    // The project whose hub hears of the edited points; null: nobody.
+    void set_project(Project* project) { project_ = project; }
 
     // UM_SELECT_MEMBER (lparam the Member, or 0), UM_VARIABLE_REDRAW,
     // UM_VALUES_CHANGED, relayed by the variable window.
@@ -70,8 +75,9 @@ class MemberEditor : public QWidget {
     void drag_to(QPoint pos);
     void insert_at(QPoint pos);
     void delete_active();
-    // Marks the project modified after a change of the points.
-    void points_changed();
+    // Marks the project modified after a change of the points and
+    // announces it.
+    void points_changed(const Change& change);
     // Tells the model that a point moved (each drag step).
     void points_moved();
     // Repaints the segments next to the active point and its mark.
@@ -79,6 +85,7 @@ class MemberEditor : public QWidget {
     void tell_bar(MBPoint* point);
 
     Variable* variable_;
+    Project* project_ = nullptr;
     CoordinateBar* bar_ = nullptr;
     Member* selected_ = nullptr;
     MBPoint* active_ = nullptr;

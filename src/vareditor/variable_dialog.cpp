@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/errors.h"
+#include "model/change_hub.h"
 #include "model/project.h"
 #include "model/text.h"
 #include "model/variable.h"
@@ -43,9 +44,11 @@ bool run_on_existing(QWidget* owner, Project* project, Variable* variable,
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
-    if ((dialog.bounds_changed() || dialog.resolution_changed() || dialog.texts_changed()) &&
-        variable->window) {
-        send_message(variable->window, UM_VARIABLE_REDRAW, 0, 0);
+    if (dialog.bounds_changed() || dialog.resolution_changed() || dialog.texts_changed()) {
+        if (variable->window) {
+            send_message(variable->window, UM_VARIABLE_REDRAW, 0, 0);
+        }
+        announce(project, change::VariableRenamed{variable});
     }
     return true;
 }
@@ -213,6 +216,7 @@ Variable* new_variable(QWidget* owner, Project* project) {
         variable_free(variable);
         return nullptr;
     }
+    announce(project, change::VariableCreated{variable});
     return variable;
 }
 

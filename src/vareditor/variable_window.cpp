@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "foundation/errors.h"
+#include "model/change_hub.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/status.h"
@@ -79,6 +80,7 @@ VariableWindow::VariableWindow(Project* project, Variable* variable)
     // and has it after an activation, so keys reach the editor.
     setFocusPolicy(Qt::ClickFocus);
     editor_ = new MemberEditor(variable, this);
+    editor_->set_project(project);
     editor_->installEventFilter(this);
 
     list_ = new QListWidget(this);
@@ -413,11 +415,6 @@ void VariableWindow::tell_editor_selection() {
     editor_->on_message(UM_SELECT_MEMBER, 0, to_lparam(selected_member()));
 }
 
-void VariableWindow::tell_rule_sets(std::uint32_t msg, LParam lparam) {
-    send_to_rule_set_windows(variable_->input_of, msg, 0, lparam);
-    send_to_rule_set_windows(variable_->output_of, msg, 0, lparam);
-}
-
 void VariableWindow::new_member() {
     Member* member = new_member_dialog(this, variable_);
     if (!member) {
@@ -429,7 +426,7 @@ void VariableWindow::new_member() {
         member_free(member);
         return;
     }
-    tell_rule_sets(UM_MEMBER_ADDED, to_lparam(member));
+    announce(project_, change::AttributeAdded{variable_, member});
     add_row(member);
     {
         const QSignalBlocker block(list_);
@@ -451,7 +448,7 @@ void VariableWindow::edit_member() {
     }
     if (edit_member_dialog(this, member)) {
         list_->viewport()->update();
-        tell_rule_sets(UM_MEMBER_EDITED, to_lparam(member));
+        announce(project_, change::AttributeChanged{variable_, member});
     }
 }
 
@@ -469,7 +466,7 @@ void VariableWindow::sort_members() {
         }
     }
     editor_->update();
-    tell_rule_sets(UM_MEMBERS_REORDERED, to_lparam(variable_));
+    announce(project_, change::AttributesReordered{variable_});
     set_modified();
 }
 
@@ -492,7 +489,7 @@ void VariableWindow::delete_member() {
             return;
         }
     }
-    tell_rule_sets(UM_MEMBER_DELETING, to_lparam(member));
+    announce(project_, change::AttributeRemoving{variable_, member});
     {
         // No neighbour takes over the selection.
         const QSignalBlocker block(list_);
@@ -502,7 +499,7 @@ void VariableWindow::delete_member() {
     }
     member_remove(member);
     member_free(member);
-    tell_rule_sets(UM_MEMBERS_CHANGED, to_lparam(variable_));
+    announce(project_, change::AttributeRemoved{variable_});
     editor_->on_message(UM_SELECT_MEMBER, 0, 0);
     editor_->update();
     // A deletion is a change to save like any other.

@@ -68,7 +68,6 @@ class VariableWindow : public OrbWindow {
     Member* selected_member() const;
     void select_row(int row);
     void tell_editor_selection();
-    void tell_rule_sets(std::uint32_t msg, LParam lparam);
     bool list_mouse(QEvent* event);
     bool activating_click(QEvent* event);
     void note_activating_click();
