@@ -1,6 +1,7 @@
 #include "channels/channel_registry.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "foundation/bounded_read.h"
 #include "foundation/memory.h"
@@ -16,10 +17,27 @@ constexpr const char* kSection = "DLLs";
 // file of ours.
 constexpr std::size_t kSettingsReadLimit = std::size_t{1} << 20;
 
-// The leading decimal number of a text, else 0, as the profile functions
-// read numbers.
-int leading_int(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+// How many entries "NumDLLs" allows: its leading decimal number as the
+// profile functions read numbers, 0 for a text without one and for a
+// negative one. A number too large for an int is no count the program
+// wrote: it is not taken as any number (it would hide every entry, or all
+// but one), and the entries then run to the first gap.
+std::size_t entry_limit(const std::string& text) {
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    long long count = 0;
+    bool digits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        digits = true;
+        count = count * 10 + (text[i] - '0');
+        if (count > std::numeric_limits<int>::max()) {
+            return std::numeric_limits<std::size_t>::max();
+        }
+    }
+    return !digits || negative ? 0 : static_cast<std::size_t>(count);
 }
 
 }  // namespace
@@ -57,10 +75,12 @@ bool channel_registered(const ObjList* registry, const char* path) {
 
 std::vector<std::string> channel_registry_load(const ProfileFile& file) {
     std::vector<std::string> paths;
-    const int count = leading_int(profile_get(file, kSection, "NumDLLs").value_or(""));
-    for (int i = 0; i < count; ++i) {
+    const ProfileSection section = profile_section(file, kSection);
+    const std::size_t limit = entry_limit(profile_section_get(section, "NumDLLs").value_or(""));
+    // No more entries than the section holds keys, whatever the count says.
+    for (std::size_t i = 0; i < limit && i < section.values.size(); ++i) {
         const std::string path =
-            profile_get(file, kSection, "DLL" + std::to_string(i)).value_or("");
+            profile_section_get(section, "DLL" + std::to_string(i)).value_or("");
         if (path.empty()) {
             break;
         }
@@ -83,11 +103,13 @@ FileStatus channel_registry_read(const std::string& path, std::vector<std::strin
 }
 
 void channel_registry_store(ProfileFile* file, const std::vector<std::string>& paths) {
-    profile_remove_section(file, kSection);
-    profile_set(file, kSection, "NumDLLs", std::to_string(paths.size()));
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.reserve(paths.size() + 1);
+    entries.emplace_back("NumDLLs", std::to_string(paths.size()));
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        profile_set(file, kSection, "DLL" + std::to_string(i), paths[i]);
+        entries.emplace_back("DLL" + std::to_string(i), paths[i]);
     }
+    profile_replace_section(file, kSection, entries);
 }
 
 ObjList* channel_registry_create(const std::vector<std::string>& paths) {

@@ -32,9 +32,10 @@ const char* channel_registry_entry(const ObjList* registry, const char* path);
 // Whether `path` is an entry of `registry`.
 bool channel_registered(const ObjList* registry, const char* path);
 
-// The entries of a settings file in order. The list ends at the first
-// missing or empty "DLL<i>", so a gap hides the entries behind it; a
-// missing or unreadable "NumDLLs" counts as 0.
+// The entries of a settings file in order, read in linear time. The list
+// ends at the first missing or empty "DLL<i>", so a gap hides the entries
+// behind it, and after "NumDLLs" entries; a missing or unreadable "NumDLLs"
+// counts as 0, one too large for an int as no limit.
 std::vector<std::string> channel_registry_load(const ProfileFile& file);
 
 // The entries of the settings file at `path` (foundation/profile_file.h:

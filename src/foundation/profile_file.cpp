@@ -6,6 +6,7 @@
 namespace {
 
 constexpr const char* kBlanks = " \t";
+constexpr const char* kBom = "\xEF\xBB\xBF";
 
 std::string trim(const std::string& s) {
     const std::size_t begin = s.find_first_not_of(kBlanks);
@@ -13,6 +14,13 @@ std::string trim(const std::string& s) {
         return "";
     }
     return s.substr(begin, s.find_last_not_of(kBlanks) - begin + 1);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
 }
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -85,11 +93,25 @@ std::optional<std::size_t> key_line(const ProfileFile& file, const std::string& 
     return at;
 }
 
+// The line profile_set writes for the key and value.
+std::string key_line_text(const std::string& key, const std::string& value) {
+    std::string v = value.substr(0, value.find('\n'));
+    // A CR at the end would go with the line end when the file is read.
+    if (v != value_of("=" + v) || (!v.empty() && v.back() == '\r')) {
+        v = '"' + v + '"';
+    }
+    return key + "=" + v;
+}
+
 }  // namespace
 
 ProfileFile profile_parse(const std::string& text) {
     ProfileFile file;
     std::size_t start = 0;
+    if (text.compare(0, 3, kBom) == 0) {
+        file.bom = true;
+        start = 3;
+    }
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) {
@@ -106,7 +128,7 @@ ProfileFile profile_parse(const std::string& text) {
 }
 
 std::string profile_text(const ProfileFile& file) {
-    std::string text;
+    std::string text = file.bom ? kBom : "";
     for (const std::string& line : file.lines) {
         text += line;
         text += '\n';
@@ -120,13 +142,26 @@ std::optional<std::string> profile_get(const ProfileFile& file, const std::strin
     return at ? std::optional<std::string>(value_of(file.lines[*at])) : std::nullopt;
 }
 
+ProfileSection profile_section(const ProfileFile& file, const std::string& section) {
+    ProfileSection found;
+    for_lines_of(file, section, [&](std::size_t i) {
+        if (const auto k = key_of(file.lines[i])) {
+            found.values.try_emplace(lower(*k), value_of(file.lines[i]));
+        }
+        return true;
+    });
+    return found;
+}
+
+std::optional<std::string> profile_section_get(const ProfileSection& section,
+                                               const std::string& key) {
+    const auto at = section.values.find(lower(key));
+    return at == section.values.end() ? std::nullopt : std::optional<std::string>(at->second);
+}
+
 void profile_set(ProfileFile* file, const std::string& section, const std::string& key,
                  const std::string& value) {
-    std::string v = value.substr(0, value.find_first_of("\r\n"));
-    if (v != value_of("=" + v)) {
-        v = '"' + v + '"';
-    }
-    const std::string line = key + "=" + v;
+    const std::string line = key_line_text(key, value);
     if (const auto at = key_line(*file, section, key)) {
         file->lines[*at] = line;
         return;
@@ -165,6 +200,16 @@ void profile_remove_section(ProfileFile* file, const std::string& section) {
         }
     }
     file->lines = std::move(kept);
+}
+
+void profile_replace_section(ProfileFile* file, const std::string& section,
+                             const std::vector<std::pair<std::string, std::string>>& entries) {
+    profile_remove_section(file, section);
+    file->lines.reserve(file->lines.size() + entries.size() + 1);
+    file->lines.push_back("[" + section + "]");
+    for (const auto& [key, value] : entries) {
+        file->lines.push_back(key_line_text(key, value));
+    }
 }
 
 std::string profile_user_settings_path() {

@@ -85,4 +85,53 @@ TEST(ProfileFile, ANewKeyGoesToTheEndOfItsSectionBeforeTheBlankLines) {
     EXPECT_EQ(profile_text(empty), "[ORB]\nWindow=0 0 1 1 0\n");
 }
 
+// A section's keys read in one pass are what profile_get gives, key by key.
+TEST(ProfileFile, ASectionReadAtOnceGivesWhatEachKeyGives) {
+    const ProfileFile f = profile_parse(std::string(kHandWritten) + "[dlls]\nDLL0=later\nLate=1\n");
+    for (const char* section : {"DLLs", "ORB", "Other", "None"}) {
+        const ProfileSection all = profile_section(f, section);
+        for (const char* key : {"NumDLLs", "DLL0", "dll1", "DLL2", "DLL3", "DLL4", "DLL5", "Empty",
+                                "", "Late", "Window", " DLL0"}) {
+            EXPECT_EQ(profile_section_get(all, key), profile_get(f, section, key))
+                << section << "/" << key;
+        }
+    }
+}
+
+// A byte order mark before the first section hides nothing and is written
+// back; a CR inside a line is part of the value, read and written as it
+// stands, and a value with a CR at its end comes back with it.
+TEST(ProfileFile, AByteOrderMarkAndStrayCarriageReturnsChangeNothing) {
+    ProfileFile f = profile_parse("\xEF\xBB\xBF[DLLs]\r\nNumDLLs=1\r\nDLL0=/a/b\rDLL1=/c\r\n");
+    EXPECT_EQ(f.lines.front(), "[DLLs]");
+    EXPECT_EQ(profile_get(f, "DLLs", "NumDLLs"), "1");
+    EXPECT_EQ(profile_get(f, "DLLs", "DLL0"), "/a/b\rDLL1=/c");
+    EXPECT_EQ(profile_get(f, "DLLs", "DLL1"), std::nullopt);
+    EXPECT_EQ(profile_text(f), "\xEF\xBB\xBF[DLLs]\nNumDLLs=1\nDLL0=/a/b\rDLL1=/c\n");
+    for (const std::string value : {"/a/b\rDLL1=/c", "x\r", "\r", "\r\r y \r"}) {
+        SCOPED_TRACE(value);
+        profile_set(&f, "DLLs", "DLL0", value);
+        EXPECT_EQ(profile_get(profile_parse(profile_text(f)), "DLLs", "DLL0"), value);
+        ProfileFile replaced = f;
+        profile_replace_section(&replaced, "DLLs", {{"DLL0", value}});
+        EXPECT_EQ(profile_get(profile_parse(profile_text(replaced)), "DLLs", "DLL0"), value);
+    }
+    // Without a mark none is written.
+    EXPECT_EQ(profile_text(profile_parse("[A]\nx=1\n")), "[A]\nx=1\n");
+}
+
+// Replacing a section writes what removing it and setting its keys wrote.
+TEST(ProfileFile, AReplacedSectionIsWrittenAsItsKeysWouldBeSet) {
+    ProfileFile set = profile_parse(kHandWritten);
+    ProfileFile replaced = set;
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"NumDLLs", "3"}, {"DLL0", " spaced "}, {"DLL1", "\"q\""}, {"DLL2", "one\ntwo"}};
+    profile_remove_section(&set, "dlls");
+    for (const auto& [key, value] : entries) {
+        profile_set(&set, "DLLs", key, value);
+    }
+    profile_replace_section(&replaced, "DLLs", entries);
+    EXPECT_EQ(profile_text(replaced), profile_text(set));
+}
+
 }  // namespace
