@@ -43,7 +43,7 @@ void run_export(const ExportOptions& o) {
     }
     CSource out;
     CSourceMessage error;
-    if (!c_source_generate(project.get(), prefix, &out, &error)) {
+    if (!c_source_generate(project.get(), prefix, &out, &error, c_source_header_path(o.out))) {
         const std::string text = error_text(error.code, ERR_CTX_CSOURCE, error.variable.c_str());
         std::fprintf(stderr, "%s: %s\n", o.in.c_str(), text.c_str());
         cli_exit_status() = 1;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <unordered_map>
@@ -23,41 +25,79 @@ namespace {
 
 // --- C text -------------------------------------------------------------
 
-// A name inside a string literal: quotes, backslashes, question marks (no
-// trigraph can form) and every byte outside printable ASCII escaped, the
-// latter as three octal digits so that no following digit joins it.
+// Names reach the C text only through the three functions below, and each
+// lets through nothing but characters that cannot end, start or continue
+// anything: no quote, backslash, question mark (trigraphs), asterisk, slash
+// or control character in any of them, so no name can close a comment or a
+// string, open a comment, splice a line or form a trigraph, whatever sits
+// around it.
+
+// Printable ASCII that means nothing inside a comment or a string literal.
+bool c_text_plain(unsigned char c) {
+    return c != 0 && ((c < 0x80 && std::isalnum(c)) || std::strchr(" -_.,:;+=()[]{}<>!#%&~^|'", c));
+}
+
+// The letters of Windows-1252 beyond ASCII (Latin-1 letters, Œ, Š, Ž, Ÿ,
+// ƒ and their small forms), which a comment keeps so names stay readable.
+bool c_letter_beyond_ascii(char32_t c) {
+    return c == 0xAA || c == 0xB5 || c == 0xBA ||
+           (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) || c == 0x152 || c == 0x153 ||
+           c == 0x160 || c == 0x161 || c == 0x178 || c == 0x17D || c == 0x17E || c == 0x192;
+}
+
+// The character of the UTF-8 sequence at text[*at], advancing *at past it;
+// an invalid sequence gives U+FFFD and advances one byte.
+char32_t next_utf8(const std::string& text, std::size_t* at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(*at);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 0;
+    if (length == 0 || *at + static_cast<std::size_t>(length) > text.size()) {
+        ++*at;
+        return 0xFFFD;
+    }
+    char32_t c = length == 1 ? lead : lead & (length == 2 ? 0x1Fu : 0x0Fu);
+    for (int k = 1; k < length; ++k) {
+        if ((byte(*at + static_cast<std::size_t>(k)) & 0xC0) != 0x80) {
+            ++*at;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (byte(*at + static_cast<std::size_t>(k)) & 0x3Fu);
+    }
+    if ((length == 2 && c < 0x80) || (length == 3 && c < 0x800)) {
+        ++*at;
+        return 0xFFFD;
+    }
+    *at += static_cast<std::size_t>(length);
+    return c;
+}
+
+// A name inside a string literal: plain characters as they are, every other
+// byte as three octal digits (so that no following digit joins it).
 std::string c_string(const std::string& text) {
     std::string out = "\"";
     for (const unsigned char c : text) {
-        if (c == '"' || c == '\\' || c == '?') {
-            out += '\\';
+        if (c_text_plain(c)) {
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
+        } else {
             char octal[8];
             std::snprintf(octal, sizeof octal, "\\%03o", c);
             out += octal;
-        } else {
-            out += static_cast<char>(c);
         }
     }
     return out + "\"";
 }
 
-// A name inside a /* */ comment: no control character, no line splice, no
-// end of the comment, no trigraph.
+// A name inside a /* */ comment: plain characters and the letters beyond
+// ASCII; every other character becomes '_'.
 std::string c_comment(const std::string& text) {
     std::string out;
-    for (const unsigned char c : text) {
-        const char prev = out.empty() ? '\0' : out.back();
-        if (c < 0x20 || c == 0x7F) {
-            out += ' ';
-        } else if (c == '\\') {
-            out += '/';
-        } else if ((c == '/' && prev == '*') || (c == '?' && prev == '?')) {
-            out += ' ';
-            out += static_cast<char>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t from = at;
+        const char32_t c = next_utf8(text, &at);
+        if (c < 0x80 ? c_text_plain(static_cast<unsigned char>(c)) : c_letter_beyond_ascii(c)) {
+            out.append(text, from, at - from);
         } else {
-            out += static_cast<char>(c);
+            out += '_';
         }
     }
     return out;
@@ -78,6 +118,28 @@ std::string ident_part(const std::string& text) {
         out.pop_back();
     }
     return out.empty() ? "X" : out;
+}
+
+// A file name an #include "..." holds as it is: plain characters but the
+// apostrophe, and any byte beyond ASCII (UTF-8 of the file's name).
+bool c_source_header_name_valid(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x80 || (c_text_plain(c) && c != '\'');
+    });
+}
+
+// 64-bit FNV-1a over the texts, as 16 hex digits.
+std::string generation_hash(std::initializer_list<const std::string*> texts) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const std::string* text : texts) {
+        for (const unsigned char c : *text) {
+            hash = (hash ^ c) * 1099511628211u;
+        }
+    }
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
 }
 
 std::string upper(std::string s) {
@@ -641,8 +703,13 @@ constexpr std::size_t kMaxDepth = 32768;                 // the node walk's stac
 
 class Generator {
   public:
-    Generator(const Project* project, const std::string& prefix)
-        : project_(project), p_(prefix), P_(upper(prefix)), S_(engine_full_scale()) {}
+    Generator(const Project* project, const std::string& prefix, const std::string& header)
+        : project_(project),
+          p_(prefix),
+          P_(upper(prefix)),
+          header_name_(header.empty() ? prefix + ".h"
+                                      : header.substr(header.find_last_of('/') + 1)),
+          S_(engine_full_scale()) {}
 
     bool run(CSource* out, CSourceMessage* error);
 
@@ -703,6 +770,7 @@ class Generator {
     const Project* project_;
     std::string p_;
     std::string P_;
+    std::string header_name_;
     Grade S_;
     std::vector<const Variable*> variables_;  // project order
     std::unordered_map<const Variable*, std::string> idents_;
@@ -1248,19 +1316,20 @@ bool Generator::run(CSource* out, CSourceMessage* error) {
 
     const std::string guard = P_ + "_CONTROLLER_H";
     const std::string title = c_comment(project_->info ? project_->info->name : "");
-    std::string h = "/* Fuzzy controller \"" + title + "\", generated by Orbweaver. */\n";
-    h += "#ifndef " + guard + "\n#define " + guard + "\n\n" + declarations() + "\n#endif\n";
+    const std::string h_top = "/* Fuzzy controller \"" + title +
+                              "\", generated by Orbweaver. */\n" + "#ifndef " + guard +
+                              "\n#define " + guard + "\n\n";
+    const std::string h_rest = declarations() + "\n#endif\n";
 
-    std::string c = "/* Fuzzy controller \"" + title +
-                    "\", generated by Orbweaver: the\n"
-                    "   simulator's step in C99, bit for bit. Grades run from 0 to " +
-                    scale() + ". */\n\n";
-    c += "#include <float.h>\n#include <math.h>\n#include <string.h>\n\n";
+    std::string c_top = "/* Fuzzy controller \"" + title +
+                        "\", generated by Orbweaver: the\n"
+                        "   simulator's step in C99, bit for bit. Grades run from 0 to " +
+                        scale() + ". */\n\n";
+    c_top += "#include <float.h>\n#include <math.h>\n#include <string.h>\n\n";
     // Clang fuses a * b + c by default where the target can; the simulator
     // rounds each step.
-    c += "#if defined(__clang__)\n#pragma STDC FP_CONTRACT OFF\n#endif\n\n";
-    c += "/* The declarations of the header, repeated so that this file stands alone. */\n";
-    c += declarations() + "\n";
+    c_top += "#if defined(__clang__)\n#pragma STDC FP_CONTRACT OFF\n#endif\n\n";
+    std::string c;
     if (used_[kPow]) {
         c += "/* A power that cannot be formed counts 0; define " + P_ +
              "_POWER_FAILED(base, e) to hear of it. */\n"
@@ -1313,7 +1382,28 @@ bool Generator::run(CSource* out, CSourceMessage* error) {
          "_output_count = " + num(outputs.size()) + ";\n#endif\n";
     c += m + expand(kMain);
 
-    out->source = std::move(c);
+    // Both files carry the generation, a hash of everything else in them;
+    // the source includes its header and stops the build when the header
+    // holds another (a new header beside an old source).
+    const std::string generation = "0x" + generation_hash({&h_top, &h_rest, &c_top, &c}) + "u";
+    const std::string generation_macro = P_ + "_GENERATION";
+    std::string h = h_top + "/* The source of the same export carries the same generation. */\n" +
+                    "#define " + generation_macro + " " + generation + "\n\n" + h_rest;
+    std::string c_head = c_top;
+    if (c_source_header_name_valid(header_name_)) {
+        c_head += "#include \"" + header_name_ + "\"\n\n#if !defined(" + generation_macro +
+                  ") || " + generation_macro + " != " + generation + "\n#error \"" + header_name_ +
+                  " comes from another export than this file: export both again\"\n"
+                  "#endif\n\n";
+    } else {
+        // A header name an #include cannot hold: the declarations stand here.
+        c_head +=
+            "/* The declarations of the header, repeated so that this file stands alone. "
+            "*/\n" +
+            declarations() + "\n";
+    }
+
+    out->source = c_head + c;
     out->header = std::move(h);
     out->warnings = std::move(warnings_);
     return true;
@@ -1398,20 +1488,21 @@ FileStatus c_source_write(const std::string& path, const CSource& out, std::stri
 }
 
 bool c_source_generate(const Project* project, const std::string& prefix, CSource* out,
-                       CSourceMessage* error) {
+                       CSourceMessage* error, const std::string& header) {
     *out = CSource{};
     *error = CSourceMessage{};
     if (!project) {
         return false;
     }
-    Generator g(project, prefix);
+    Generator g(project, prefix, header);
     return g.run(out, error);
 }
 
 bool c_source_export(const Project* project, const std::string& path, Window owner) {
     CSource out;
     CSourceMessage error;
-    if (!c_source_generate(project, c_source_prefix_for(path), &out, &error)) {
+    if (!c_source_generate(project, c_source_prefix_for(path), &out, &error,
+                           c_source_header_path(path))) {
         error_box_context(owner, error.code, ERR_CTX_CSOURCE, error.variable.c_str());
         return false;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// C source generation: the whole project as one self-contained C99 file and
+// C source generation: the whole project as one C99 file and
 // its header, computing what simulation_step computes, bit for bit.
 //
 // The generated file holds the membership points as const tables, the
@@ -19,9 +19,11 @@
 //
 // Compiled with -DORBWEAVER_C_MAIN it has a main that reads CSV on standard
 // input and writes what `orbweaver-cli eval PROJECT --csv - --index` writes.
-// Names of the project reach the C text only in escaped strings and
-// comments, and as identifiers reduced to letters, digits and single
-// underscores (made unique).
+// Names of the project reach the C text only in strings (every character
+// but letters, digits, blanks and a few harmless signs as octal escapes),
+// in comments (the same characters and letters beyond ASCII, all else as
+// '_') and as identifiers reduced to letters, digits and single underscores
+// (made unique), so that no name can change what the text does.
 
 #include <cstdint>
 #include <string>
@@ -62,11 +64,16 @@ std::string c_source_prefix_for(const std::string& path);
 std::string c_source_header_path(const std::string& source_path);
 
 // Generates the source and header of `project` with `prefix` (valid) and
-// the project's current grade_levels. False with `*error` set (38 a
-// variable of unknown kind, 39 a rule-set output of unknown output kind, 40
-// an output variable with an unknown curve type); nothing is made then.
+// the project's current grade_levels. The source includes the header by
+// the base name of `header` (by default prefix.h); both carry one
+// generation, and the source does not compile beside a header of another
+// run. A name an #include cannot hold (a quote, a backslash, an apostrophe,
+// ...) gives a source that repeats the declarations instead. False with
+// `*error` set (38 a variable of unknown kind, 39 a rule-set output of
+// unknown output kind, 40 an output variable with an unknown curve type);
+// nothing is made then.
 bool c_source_generate(const Project* project, const std::string& prefix, CSource* out,
-                       CSourceMessage* error);
+                       CSourceMessage* error, const std::string& header = std::string());
 
 // Writes `out.source` to `path` and `out.header` beside it, each replaced
 // whole by the safe writer. The header is written before the source is

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "cli/cli_run.h"
 #include "model/project.h"
 #include "model/ruleset.h"
+#include "projectfile/cp1252.h"
 #include "projectfile/project_file.h"
 #include "support/project_builder.h"
 
@@ -22,26 +25,53 @@ bool have_cc() {
     return std::system("command -v cc >/dev/null 2>&1") == 0;
 }
 
+// The C compilers on PATH of those the generated source must suit.
+std::vector<std::string> compilers() {
+    std::vector<std::string> found;
+    for (const char* cc : {"gcc", "clang"}) {
+        if (std::system(("command -v " + std::string(cc) + " >/dev/null 2>&1").c_str()) == 0) {
+            found.push_back(cc);
+        }
+    }
+    return found;
+}
+
+const char* const kStrict = " -std=c99 -Wall -Wextra -pedantic -Werror";
+
+// A word for the shell.
+std::string quoted(const std::string& word) {
+    std::string out = "'";
+    for (const char c : word) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+// Runs a shell command; its output (both streams) when it fails, else "".
+std::string shell(const std::string& command, const std::filesystem::path& log) {
+    const std::string line = command + " > '" + log.string() + "' 2>&1";
+    return std::system(line.c_str()) == 0 ? "" : command + ":\n" + cli_file_text(log);
+}
+
 class ExportC : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = cli_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
-    // export-c of `project`, then its main compiled; "" on success, or what
-    // went wrong.
-    std::string build(const std::string& project, const std::string& name) {
+    // export-c of `project`, then its main compiled by `cc`; "" on success,
+    // or what went wrong.
+    std::string build(const std::string& project, const std::string& name,
+                      const std::string& cc = "cc") {
         const std::string source = (dir / (name + ".c")).string();
         const CliResult r = cli_run({"export-c", project, source});
         if (r.status != 0) {
             return "export-c: " + r.err;
         }
         program = (dir / name).string();
-        const std::string command =
-            "cc -std=c99 -O2 -Wall -Wextra -pedantic -Werror "
-            "-DORBWEAVER_C_MAIN -o '" +
-            program + "' '" + source + "' -lm 2>&1";
-        return std::system(command.c_str()) == 0 ? "" : "cc failed: " + command;
+        return shell(
+            cc + kStrict + " -O2 -DORBWEAVER_C_MAIN -o '" + program + "' '" + source + "' -lm",
+            dir / (name + ".log"));
     }
 
     // The table through eval and through the generated main: same output,
@@ -135,6 +165,273 @@ TEST_F(ExportC, OddNamesStayNamesAndCompile) {
         csv += "\n";
     }
     expect_same(project, csv);
+}
+
+// Names of up to `length` characters holding every character a name can
+// hold (the bytes 1 to 255 of a project file, as read), every pair of the
+// characters that end, open or continue something in C (both orders, each
+// doubled), the trigraphs, and a review's attacks that closed a comment.
+std::vector<std::string> hostile_names(std::size_t length) {
+    std::vector<std::string> names;
+    std::string name;
+    std::size_t chars = 0;
+    for (int b = 1; b < 256; ++b) {
+        const std::uint8_t field[2] = {static_cast<std::uint8_t>(b), 0};
+        name += cp1252_decode_field(field, sizeof field);
+        if (++chars == length || b == 255) {
+            names.push_back(name);
+            name.clear();
+            chars = 0;
+        }
+    }
+    const std::string specials[] = {"*", "/", "\\", "?", "\"", "\n"};
+    std::string all_pairs;
+    for (const std::string& a : specials) {
+        for (const std::string& b : specials) {
+            all_pairs += a + b;
+            if (length < 72) {
+                names.push_back(a + b);
+            }
+        }
+    }
+    std::string trigraphs;
+    for (const char c : std::string("=/'()!<>-")) {
+        trigraphs += std::string("??") + c;
+        if (length < 27) {
+            names.push_back(std::string("??") + c);
+        }
+    }
+    if (length >= 72) {
+        names.push_back(all_pairs);
+        names.push_back(trigraphs);
+        names.push_back(
+            "*\\int puts();__attribute__((constructor))static void e(){puts(\"x\");}/*");
+    } else {
+        names.push_back("*\\return 7;/*");
+        names.push_back("x*\\\n#error x");
+    }
+    return names;
+}
+
+// A field eval's CSV header can name: no comma, no line end, no blank at
+// either end.
+bool csv_nameable(const std::string& name) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    return name.find_first_of(",\n") == std::string::npos && !blank(name.front()) &&
+           !blank(name.back());
+}
+
+// Every name an input (when a CSV header can name it) or an output, each
+// with two attributes named by the names that follow it; one rule set per
+// output reads every so many inputs.
+Project* hostile_project(const std::vector<std::string>& names, std::vector<Variable*>* inputs) {
+    Project* p = project_create();
+    project_new(p, "", "", "");
+    std::vector<Variable*> outputs;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool input = csv_nameable(names[i]);
+        Variable* v = variable(p, names[i].c_str(), input ? VAR_INPUT : VAR_OUTPUT, 101);
+        const std::string& a = names[(i + 1) % names.size()];
+        const std::string& b = names[(i + 2) % names.size()];
+        if (input) {
+            member(v, a.c_str(), {{0, 255}, {100, 0}});
+            member(v, b.c_str(), {{0, 0}, {100, 255}});
+            inputs->push_back(v);
+        } else {
+            member(v, a.c_str(), {{0, 0}, {20, 255}, {40, 0}, {100, 0}});
+            member(v, b.c_str(), {{0, 0}, {60, 0}, {80, 255}, {100, 0}});
+            outputs.push_back(v);
+        }
+    }
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        RuleSet* r = rule_set(p, ("R" + std::to_string(o)).c_str());
+        connect_output(r, outputs[o]);
+        for (std::size_t i = o; i < inputs->size(); i += outputs.size()) {
+            connect_input((*inputs)[i], r);
+        }
+        for (std::size_t i = o; i < inputs->size(); i += outputs.size()) {
+            Variable* in = (*inputs)[i];
+            Variable* next =
+                (*inputs)[i + outputs.size() < inputs->size() ? i + outputs.size() : o];
+            rule(r, OP_AND, {member_at(in, 0), member_at(next, 1)}, member_at(outputs[o], 0));
+            rule(r, OP_PRODUCT, {member_at(in, 1)}, member_at(outputs[o], 1));
+        }
+    }
+    return p;
+}
+
+// The preprocessed C of `source` with every string literal emptied: the
+// program as the compiler sees it, but for the text of the names.
+std::string program_tokens(const std::string& cc, const std::string& source,
+                           const std::filesystem::path& dir, std::string* failure) {
+    const std::filesystem::path out = dir / "tokens.i";
+    *failure =
+        shell(cc + " -std=c99 -E -P -DORBWEAVER_C_MAIN -o '" + out.string() + "' '" + source + "'",
+              dir / "tokens.log");
+    static const std::regex literal(R"("(\\.|[^"\\\n])*")");
+    return std::regex_replace(cli_file_text(out), literal, "\"\"");
+}
+
+// Names that close comments and strings, splice lines and form trigraphs,
+// in the project's name, the variables' and the attributes': the source
+// compiles without a warning under both compilers, the names change
+// nothing but the text of strings, comments and identifiers (the program
+// equals that of the same project with plain names), and its main answers
+// as eval does.
+TEST_F(ExportC, HostileNamesChangeNothingButTheirText) {
+    const std::vector<std::string> ccs = compilers();
+    if (ccs.empty()) {
+        GTEST_SKIP() << "no gcc or clang on PATH";
+    }
+    const std::vector<std::string> names = hostile_names(kNameChars);
+    std::vector<Variable*> inputs;
+    Project* p = hostile_project(names, &inputs);
+    ASSERT_FALSE(inputs.empty());
+    const std::string project = (dir / "hostile.fp").string();
+    const std::string source = (dir / "hostile.c").string();
+    const std::vector<std::string> titles = hostile_names(kInfoNameChars);
+
+    // The same project with plain names: each variable named by the
+    // identifier the hostile one was given, no project name.
+    ASSERT_EQ(project_write(p, project.c_str()), 1);
+    ASSERT_EQ(cli_run({"export-c", project, source, "--prefix", "ctl"}).status, 0);
+    const std::string header = cli_file_text(dir / "hostile.h");
+    const std::regex place(R"(CTL_V_(\w+) = (\d+),)");
+    std::vector<std::string> idents(names.size());
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), place);
+         it != std::sregex_iterator(); ++it) {
+        idents.at(std::stoul((*it)[2])) = (*it)[1];
+    }
+    int index = 0;
+    for (Variable* v : objlist_items<Variable>(p->variables)) {
+        const std::string& id = idents[static_cast<std::size_t>(index++)];
+        ASSERT_LE(id.size(), kNameChars);
+        text_set(v->name, id.c_str(), kNameChars);
+        int k = 0;
+        for (Member* m : objlist_items<Member>(v->members)) {
+            text_set(m->name, k++ ? "b" : "a", kNameChars);
+        }
+    }
+    const std::string plain = (dir / "plain.fp").string();
+    ASSERT_EQ(project_write(p, plain.c_str()), 1);
+    project_free(p);
+    const std::string plain_source = (dir / "plain.c").string();
+    ASSERT_EQ(cli_run({"export-c", plain, plain_source, "--prefix", "ctl"}).status, 0);
+
+    inputs.clear();
+    p = hostile_project(names, &inputs);
+    std::string csv;
+    for (const Variable* v : inputs) {
+        csv += (csv.empty() ? "" : ",") + std::string(v->name);
+    }
+    csv += "\n";
+    for (int row = 0; row < 30; ++row) {
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            csv += (i ? "," : "") + std::to_string((row * 37 + static_cast<int>(i) * 11) % 103);
+        }
+        csv += "\n";
+    }
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(::testing::PrintToString(title));
+        text_set(p->info->name, title.c_str(), kInfoNameChars);
+        ASSERT_EQ(project_write(p, project.c_str()), 1);
+        const CliResult exported = cli_run({"export-c", project, source, "--prefix", "ctl"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        for (const std::string& cc : ccs) {
+            SCOPED_TRACE(cc);
+            EXPECT_EQ(shell(cc + kStrict + " -DORBWEAVER_C_MAIN -fsyntax-only '" + source + "'",
+                            dir / "syntax.log"),
+                      "");
+            std::string failure;
+            const std::string want = program_tokens(cc, plain_source, dir, &failure);
+            ASSERT_EQ(failure, "");
+            const std::string got = program_tokens(cc, source, dir, &failure);
+            ASSERT_EQ(failure, "");
+            EXPECT_TRUE(got == want) << "the names changed the program (" << source << ")";
+        }
+    }
+    project_free(p);
+
+    const CliResult evaluated = cli_run({"eval", project, "--csv", "-", "--index"}, csv);
+    ASSERT_EQ(evaluated.status, 0) << evaluated.err;
+    // The header (the outputs' names may hold line ends) and a row per row.
+    std::ptrdiff_t line_ends = 31;
+    for (const std::string& name : names) {
+        line_ends += csv_nameable(name) ? 0 : std::count(name.begin(), name.end(), '\n');
+    }
+    EXPECT_EQ(std::count(evaluated.out.begin(), evaluated.out.end(), '\n'), line_ends)
+        << evaluated.out;
+    for (const std::string& cc : ccs) {
+        SCOPED_TRACE(cc);
+        ASSERT_EQ(build(project, "hostile_" + cc, cc), "");
+        expect_same(project, csv);
+    }
+}
+
+// A new header beside an old source (an export that ended between its two
+// renames) does not build and says why; a pair of one export builds.
+TEST_F(ExportC, ASourceBuildsOnlyWithTheHeaderOfItsExport) {
+    if (!have_cc()) {
+        GTEST_SKIP() << "no cc on PATH";
+    }
+    const std::string tank = cli_example("02-tank.fp");
+    const std::string heating = cli_example("03-heating.fp");
+    const std::string source = (dir / "ctl.c").string();
+    const std::string header = (dir / "ctl.h").string();
+    const auto compile = [&](const std::string& file) {
+        return shell("cc" + std::string(kStrict) + " -c -o " + quoted((dir / "ctl.o").string()) +
+                         " " + quoted(file),
+                     dir / "cc.log");
+    };
+    const std::string refusal = "ctl.h comes from another export than this file: export both again";
+    const struct {
+        const char* what;
+        const char* header_from;  // the project the header is exported from; "" none
+        bool strip_stamp;         // a header as made before generations
+        bool builds;
+    } cases[] = {
+        {"both of one export", "tank", false, true},
+        {"the header of another project", "heating", false, false},
+        {"the header of the same project again, unchanged", "tank", false, true},
+        {"a header without a generation", "tank", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(cli_run({"export-c", tank, source}).status, 0);
+        const std::string old_source = cli_file_text(source);
+        ASSERT_EQ(
+            cli_run({"export-c", std::string(c.header_from) == "tank" ? tank : heating, source})
+                .status,
+            0);
+        cli_put_file(source, old_source);
+        if (c.strip_stamp) {
+            std::string text = cli_file_text(header);
+            text = std::regex_replace(text, std::regex("#define CTL_GENERATION [^\n]*\n"), "");
+            cli_put_file(header, text);
+        }
+        const std::string failure = compile(source);
+        if (c.builds) {
+            EXPECT_EQ(failure, "");
+        } else {
+            EXPECT_NE(failure.find(refusal), std::string::npos) << failure;
+        }
+    }
+
+    // The source includes its header by the name it is written under; a
+    // name an #include cannot hold gives a source that stands alone.
+    for (const char* name : {"Höhe Regler", "it's", "a\\b"}) {
+        SCOPED_TRACE(name);
+        const std::string file = (dir / (std::string(name) + ".c")).string();
+        ASSERT_EQ(cli_run({"export-c", tank, file, "--prefix", "ctl"}).status, 0);
+        const bool includes = std::string(name).find_first_of("'\\") == std::string::npos;
+        EXPECT_EQ(cli_file_text(file).find("#include \"" + std::string(name) + ".h\"") !=
+                      std::string::npos,
+                  includes);
+        if (!includes) {
+            std::filesystem::remove(dir / (std::string(name) + ".h"));
+        }
+        EXPECT_EQ(compile(file), "");
+    }
 }
 
 TEST_F(ExportC, TablesTheMainRefusesAsEvalDoes) {
