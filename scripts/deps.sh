@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libcli11-dev
           libfuzzylite-dev fuzzylite
-          clang-format-14
+          clang clang-format-14
           qt6-translations-l10n
           locales
           poppler-utils
