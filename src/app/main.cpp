@@ -14,12 +14,10 @@
 #include "printing/printing_register.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rulenet_register.h"
-#include "shell/c_source_command.h"
-#include "shell/data_source_dialog.h"
-#include "shell/dll_registry_dialog.h"
 #include "shell/frame.h"
 #include "shell/qt_platform.h"
 #include "shell/settings.h"
+#include "shell/shell_register.h"
 #include "shell/single_instance.h"
 #include "shell/tool_registry.h"
 #include "shell/translations.h"
@@ -33,9 +31,7 @@ namespace {
 // are initialised (window_kinds.h). What is not registered is absent: its
 // menu items stay greyed.
 void register_window_kinds(WindowKinds& kinds) {
-    kinds.dll_registry_dialog = edit_dll_registry;
-    kinds.data_source_dialog = edit_data_source;
-    c_source_command_register(kinds);
+    shell_register(kinds);
     vareditor_register(kinds);
     ruleeditors_register(kinds);
     simwindows_register(kinds);

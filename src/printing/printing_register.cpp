@@ -1,8 +1,9 @@
 #include "printing/printing_register.h"
 
 #include "printing/print_job.h"
+#include "shell/commands.h"
 #include "shell/window_kinds.h"
 
 void printing_register(WindowKinds& kinds) {
-    kinds.print_dialog = print_project;
+    kinds.commands[CMD_PRINT] = print_project;
 }

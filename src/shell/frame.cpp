@@ -96,14 +96,7 @@ Frame::Frame(Project* project)
     char_width = fm.averageCharWidth();
     char_height = fm.height();
 
-    for (const AccelDef& accel : accelerator_table()) {
-        auto* a = new QAction(this);
-        a->setShortcut(accel.keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        const int cmd = accel.command;
-        connect(a, &QAction::triggered, this, [this, cmd] { command(cmd); });
-        addAction(a);
-    }
+    sync_shortcuts();
 
     file_dialog_hook = [](QWidget* owner, int mode, QString& path) {
         return file_dialog(owner, mode, path);
@@ -173,24 +166,35 @@ bool Frame::command_available(int cmd) const {
     if (frame_command(cmd)) {
         return true;
     }
-    const WindowKinds& kinds = window_kinds();
-    if (kinds.commands.count(cmd)) {
-        return true;
-    }
-    if (const ToolEntry* entry = tool_entry(cmd)) {
-        return entry->active;
-    }
-    if (cmd == CMD_DLLS) {
-        return static_cast<bool>(kinds.dll_registry_dialog);
-    }
-    if (cmd == CMD_PRINT) {
-        return static_cast<bool>(kinds.print_dialog);
+    if (const CommandKind* kind = window_kinds().command(cmd)) {
+        if (kind->tool) {
+            const ToolEntry* entry = tool_entry(cmd);
+            return entry && entry->active;
+        }
+        return static_cast<bool>(kind->run);
     }
     const OrbWindow* child = active_child();
     return child && child->handles_command(cmd);
 }
 
+void Frame::sync_shortcuts() {
+    // The registry may bring commands after the frame was built (a test's).
+    for (const ShortcutDef& s : command_shortcuts()) {
+        auto& action = shortcuts_[s.keys];
+        if (!action) {
+            action = new QAction(this);
+            action->setShortcut(s.keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        const int cmd = s.command;
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this, [this, cmd] { command(cmd); });
+    }
+}
+
 void Frame::update_command_states() {
+    sync_shortcuts();
     for (const auto& [cmd, action] : actions_.all()) {
         action->setEnabled(command_available(cmd));
     }
@@ -221,6 +225,11 @@ void Frame::on_child_activated() {
 
 void Frame::on_popup_show(QMenu* popup) {
     update_command_states();
+    for (const auto& [cmd, kind] : window_kinds().commands) {
+        if (kind.checked) {
+            menu_check_command(popup, cmd, kind.checked());
+        }
+    }
     for (const auto& [name, set] : menus_) {
         if (set->simulator_popup == popup) {
             send_message(handle(), UM_SIMMENU_INIT, reinterpret_cast<WParam>(popup), 0);
@@ -290,15 +299,6 @@ MsgResult Frame::command(int cmd) {
         case CMD_ARRANGE:
             arrange_icons();
             return 0;
-        case CMD_RECORDER:
-        case CMD_GENERATOR: {
-            ToolEntry* entry = tool_entry(cmd);
-            if (entry && entry->active && entry->instance) {
-                const MsgResult shown = tool_notify_one(entry, UM_TOOL_ISVISIBLE, 0, 0);
-                tool_notify_one(entry, UM_TOOL_SHOW, shown ? 0 : 1, 0);
-            }
-            return 0;
-        }
         case CMD_SIM_STOP:
             // The flag is the frame's; a registered simulator stops its run too.
             set_running(false);
@@ -308,23 +308,25 @@ MsgResult Frame::command(int cmd) {
                 about_hook(this);
             }
             return 0;
-        case CMD_DLLS:
-            if (const auto& dialog = window_kinds().dll_registry_dialog) {
-                dialog(this);
-            }
-            return 0;
-        case CMD_PRINT:
-            if (const auto print = window_kinds().print_dialog) {
-                return print(this, project_);
-            }
-            return 0;
         default:
             break;
     }
-    if (const auto it = window_kinds().commands.find(cmd); it != window_kinds().commands.end()) {
-        // A copy: the handler may replace the registry's entries.
-        const auto handler = it->second;
-        return handler();
+    if (const CommandKind* kind = window_kinds().command(cmd)) {
+        if (kind->tool) {
+            // Its command shows the open tool window or hides it again.
+            ToolEntry* entry = tool_entry(cmd);
+            if (entry && entry->active && entry->instance) {
+                const MsgResult shown = tool_notify_one(entry, UM_TOOL_ISVISIBLE, 0, 0);
+                tool_notify_one(entry, UM_TOOL_SHOW, shown ? 0 : 1, 0);
+            }
+            return 0;
+        }
+        if (kind->run) {
+            // A copy: the command may replace the registry's entries.
+            const CommandKind::Run run = kind->run;
+            return run(this, project_);
+        }
+        return 0;
     }
     if (cmd >= CMD_FIRST_CHILD) {
         const auto subs = mdi_->subWindowList(QMdiArea::CreationOrder);
@@ -333,7 +335,8 @@ MsgResult Frame::command(int cmd) {
             return 0;
         }
     }
-    if (OrbWindow* child = active_child()) {
+    // A child gets the commands it claims, as its menu shows them.
+    if (OrbWindow* child = active_child(); child && child->handles_command(cmd)) {
         return send_message(child->handle(), WM_COMMAND, static_cast<WParam>(cmd), 0);
     }
     return 0;

@@ -17,6 +17,7 @@
 // marks; children need not send it) and passes WM_INITMENUPOPUP with the
 // popup to the active child.
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -119,6 +120,9 @@ class Frame : public QMainWindow {
     void fill_window_list(QMenu* popup);
     void arrange_icons();
     OrbWindow* active_child() const;
+    // One action per shortcut (menus.h), so the keys work whichever menu is
+    // installed.
+    void sync_shortcuts();
 
     int new_project();
     int open_project();
@@ -131,6 +135,7 @@ class Frame : public QMainWindow {
     OrbWindow* body_;
     QMdiArea* mdi_;
     CommandActions actions_;
+    std::map<QKeySequence, QAction*> shortcuts_;
     std::map<MenuKind, std::unique_ptr<MenuSet>> menus_;
     MenuKind installed_ = MenuKind::Init;
     bool menu_installed_ = false;

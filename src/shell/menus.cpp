@@ -4,7 +4,7 @@
 #include <QMenu>
 
 #include "shell/frame.h"
-#include "shell/tool_registry.h"
+#include "shell/window_kinds.h"
 
 namespace {
 
@@ -12,18 +12,23 @@ PopupDef file_popup() {
     return {"&Datei",
             {{CMD_NEW, "&Neues Projekt"},
              {CMD_OPEN, "Ö&ffnen..."},
-             {CMD_SAVE, "&Speichern\tUMSCHALT+F12"},
-             {CMD_SAVE_AS, "Speichern &unter...\tF12"},
+             {CMD_SAVE, "&Speichern"},
+             {CMD_SAVE_AS, "Speichern &unter..."},
              {0, nullptr},
              {CMD_C_SOURCE, "&C-Quelltext..."},
              {0, nullptr},
-             {CMD_PRINT, "&Drucken...\tSTRG+P"},
+             {CMD_PRINT, "&Drucken..."},
              {0, nullptr},
              {CMD_EXIT, "&Beenden"}}};
 }
 
 PopupDef simulator_popup() {
-    return {"&Simulator", {{CMD_SIM_START, "&Start"}, {CMD_SIM_STOP, "S&top"}, {0, nullptr}}};
+    return {"&Simulator",
+            {{CMD_SIM_START, "&Start"},
+             {CMD_SIM_STOP, "S&top"},
+             {0, nullptr},
+             {CMD_RECORDER, "&Datenschreiber"},
+             {CMD_GENERATOR, "Daten&generator"}}};
 }
 
 PopupDef options_popup(int command, const char* text) {
@@ -32,8 +37,8 @@ PopupDef options_popup(int command, const char* text) {
 
 PopupDef window_popup() {
     return {"&Fenster",
-            {{CMD_CASCADE, "Über&lappend\tUMSCHALT+F5"},
-             {CMD_TILE, "&Nebeneinander\tUMSCHALT+F4"},
+            {{CMD_CASCADE, "Über&lappend"},
+             {CMD_TILE, "&Nebeneinander"},
              {CMD_ARRANGE, "&Symbole anorden"}}};
 }
 
@@ -78,7 +83,7 @@ std::vector<MenuDef> build_definitions() {
                       {{CMD_NEW, "&Neues Projekt"},
                        {CMD_OPEN, "Ö&ffnen..."},
                        {0, nullptr},
-                       {CMD_PRINT, "&Drucken...\tSTRG+P"},
+                       {CMD_PRINT, "&Drucken..."},
                        {0, nullptr},
                        {CMD_EXIT, "&Beenden"}}},
                      help_popup()},
@@ -118,6 +123,27 @@ std::vector<MenuDef> build_definitions() {
     return defs;
 }
 
+// The items registered commands bring beyond the table, into every popup
+// of the title they name.
+void add_registered_items(MenuSet& set, CommandActions& actions) {
+    for (const auto& [command, kind] : window_kinds().commands) {
+        for (const MenuEntry& entry : kind.menu) {
+            for (QMenu* popup : set.popups) {
+                if (popup->title() != QString::fromUtf8(entry.popup)) {
+                    continue;
+                }
+                QAction* action = actions.action(command, entry.label);
+                const QList<QAction*> items = popup->actions();
+                if (entry.position >= 0 && entry.position < items.size()) {
+                    popup->insertAction(items[entry.position], action);
+                } else {
+                    popup->addAction(action);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const std::vector<MenuDef>& menu_definitions() {
@@ -132,7 +158,11 @@ const MenuDef& menu_definition(MenuKind kind) {
 QAction* CommandActions::action(int command, const char* text) {
     QAction*& slot = actions_[command];
     if (!slot) {
-        slot = new QAction(QString::fromUtf8(text), owner_);
+        QString label = QString::fromUtf8(text);
+        if (const QKeySequence keys = command_shortcut(command); !keys.isEmpty()) {
+            label += QStringLiteral("\t") + shortcut_text(keys);
+        }
+        slot = new QAction(label, owner_);
         slot->setData(command);
         QObject::connect(slot, &QAction::triggered, owner_, [this, command] {
             if (run_) {
@@ -166,7 +196,7 @@ std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent, Command
     set->simulator_popup =
         def.simulator_popup >= 0 ? set->popups.value(def.simulator_popup) : nullptr;
     set->options_popup = def.options_popup >= 0 ? set->popups.value(def.options_popup) : nullptr;
-    tool_append_menu(set->simulator_popup, actions);
+    add_registered_items(*set, actions);
     return set;
 }
 
@@ -208,8 +238,8 @@ void check_tool_item(MenuKind menu, int command, bool checked) {
     }
 }
 
-const std::vector<AccelDef>& accelerator_table() {
-    static const std::vector<AccelDef> table = {
+const std::vector<ShortcutDef>& shortcut_table() {
+    static const std::vector<ShortcutDef> table = {
         {QKeySequence(Qt::SHIFT | Qt::Key_F4), CMD_TILE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F5), CMD_CASCADE},
         {QKeySequence(Qt::Key_F12), CMD_SAVE_AS},
@@ -217,4 +247,42 @@ const std::vector<AccelDef>& accelerator_table() {
         {QKeySequence(Qt::CTRL | Qt::Key_P), CMD_PRINT},
     };
     return table;
+}
+
+std::vector<ShortcutDef> command_shortcuts() {
+    std::vector<ShortcutDef> all = shortcut_table();
+    for (const auto& [command, kind] : window_kinds().commands) {
+        if (!kind.shortcut.isEmpty()) {
+            all.push_back({kind.shortcut, command});
+        }
+    }
+    return all;
+}
+
+QKeySequence command_shortcut(int command) {
+    for (const ShortcutDef& s : command_shortcuts()) {
+        if (s.command == command) {
+            return s.keys;
+        }
+    }
+    return {};
+}
+
+QString shortcut_text(const QKeySequence& keys) {
+    if (keys.isEmpty()) {
+        return {};
+    }
+    const QKeyCombination combination = keys[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    if (modifiers & Qt::ControlModifier) {
+        text += QStringLiteral("STRG+");
+    }
+    if (modifiers & Qt::AltModifier) {
+        text += QStringLiteral("ALT+");
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        text += QStringLiteral("UMSCHALT+");
+    }
+    return text + QKeySequence(combination.key()).toString(QKeySequence::PortableText);
 }

@@ -2,13 +2,15 @@
 // The menus of every window kind, built from one table. A window names its
 // menu by kind (MenuKind::LingVar is the menu "ORBLingVar"); every command
 // has one QAction, shared by every menu that shows it, which carries its
-// command number. Menu texts keep their "&" mnemonics, and an accelerator
-// is written after a "\t" in the text as the menus have always shown it
-// ("&Speichern\tUMSCHALT+F12"); the keys themselves are the frame's
-// accelerator table, so they work whichever menu is installed.
+// command number. Menu texts keep their "&" mnemonics; a command with a
+// shortcut (the system's table, or its registration) shows it after a "\t"
+// as the menus have always written it ("&Speichern\tUMSCHALT+F12"), and the
+// frame makes the keys work whichever menu is installed, from the same
+// table.
 
 #include <QKeySequence>
 #include <QList>
+#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,8 +89,8 @@ struct MenuSet {
 };
 
 // Builds a menu with `parent` as the owner of its popups, taking the items'
-// actions from `actions`. The simulator popup gets the tool-window items
-// (tool_append_menu).
+// actions from `actions`; the items registered commands bring
+// (window_kinds.h, CommandKind::menu) go into the popups they name.
 std::unique_ptr<MenuSet> menu_build(const MenuDef& def, QWidget* parent, CommandActions& actions);
 
 // The command number an action carries, 0 for a separator or a foreign
@@ -103,9 +105,16 @@ void menu_check_command(QMenu* popup, int command, bool checked);
 // command). Nothing without a frame.
 void check_tool_item(MenuKind menu, int command, bool checked);
 
-// The accelerator table "FuzzyAccel".
-struct AccelDef {
+// The shortcuts of the system's commands (the accelerator table
+// "FuzzyAccel").
+struct ShortcutDef {
     QKeySequence keys;
     int command;
 };
-const std::vector<AccelDef>& accelerator_table();
+const std::vector<ShortcutDef>& shortcut_table();
+// Those and the shortcuts registered commands bring.
+std::vector<ShortcutDef> command_shortcuts();
+// The shortcut of a command, empty when it has none.
+QKeySequence command_shortcut(int command);
+// A shortcut as the menus write it: "UMSCHALT+F12", "STRG+P".
+QString shortcut_text(const QKeySequence& keys);

@@ -1,24 +1,40 @@
 #include "shell/tool_registry.h"
 
-#include <QMenu>
+#include <map>
 
 #include "model/change_hub.h"
 #include "model/project.h"
 #include "platform/messages.h"
-#include "shell/commands.h"
-#include "shell/menus.h"
 #include "shell/orb_window.h"
 #include "shell/window_kinds.h"
 
 namespace {
 
-ToolEntry entries[kToolCount] = {
-    {0, nullptr, "&Datenschreiber", CMD_RECORDER},
-    {0, nullptr, "Daten&generator", CMD_GENERATOR},
+struct ToolState {
+    ToolEntry entry;
+    // The open window's place among the hub's tools.
+    Subscription changes;
 };
 
-// Each open tool's place among the hub's tools.
-Subscription subscriptions[kToolCount];
+// By command; an entry outlives a registry that is replaced (a test's), so
+// what it opened is still closed.
+std::map<int, ToolState>& states() {
+    static std::map<int, ToolState> all;
+    return all;
+}
+
+const ToolKind* kind_of(int command) {
+    const CommandKind* kind = window_kinds().command(command);
+    return kind && kind->tool ? &kind->tool : nullptr;
+}
+
+ToolState& state_of(int command) {
+    auto [it, added] = states().try_emplace(command);
+    if (added) {
+        it->second.entry = {0, nullptr, command};
+    }
+    return it->second;
+}
 
 // The notifications a tool window hears, as its private messages.
 bool tool_hears(std::uint32_t msg) {
@@ -49,27 +65,19 @@ Subscription subscribe_tool(Project* project, Window instance) {
 
 }  // namespace
 
-ToolEntry* tool_entries() {
-    return entries;
-}
-
 ToolEntry* tool_entry(int command) {
-    for (auto& e : entries) {
-        if (e.command == command) {
-            return &e;
-        }
+    if (kind_of(command)) {
+        return &state_of(command).entry;
     }
-    return nullptr;
-}
-
-const ToolKind& tool_kind(const ToolEntry& entry) {
-    return entry.command == CMD_RECORDER ? window_kinds().recorder : window_kinds().generator;
+    const auto it = states().find(command);
+    return it == states().end() ? nullptr : &it->second.entry;
 }
 
 void tools_init() {
-    for (auto& e : entries) {
-        const ToolKind& kind = tool_kind(e);
-        if (e.active || !kind) {
+    for (int command : window_kinds().tool_commands()) {
+        ToolEntry& e = state_of(command).entry;
+        const ToolKind& kind = *kind_of(command);
+        if (e.active) {
             continue;
         }
         if (kind.init && !kind.init()) {
@@ -82,39 +90,39 @@ void tools_init() {
 
 void tools_exit() {
     tools_close();
-    for (auto& e : entries) {
-        if (e.active) {
-            if (const ToolKind& kind = tool_kind(e); kind.exit) {
-                kind.exit();
+    for (auto& [command, state] : states()) {
+        if (state.entry.active) {
+            if (const ToolKind* kind = kind_of(command); kind && kind->exit) {
+                kind->exit();
             }
-            e.active = 0;
+            state.entry.active = 0;
         }
     }
 }
 
 bool tools_open(QMdiArea* client, Project* project) {
-    for (auto& e : entries) {
-        const ToolKind& kind = tool_kind(e);
-        if (!e.active || e.instance || !kind) {
+    for (int command : window_kinds().tool_commands()) {
+        ToolState& state = state_of(command);
+        if (!state.entry.active || state.entry.instance) {
             continue;
         }
-        OrbWindow* window = kind.open(client, project);
+        OrbWindow* window = kind_of(command)->open(client, project);
         if (!window) {
             tools_close();
             return false;
         }
-        e.instance = window->handle();
-        subscriptions[&e - entries] = subscribe_tool(project, e.instance);
+        state.entry.instance = window->handle();
+        state.changes = subscribe_tool(project, state.entry.instance);
     }
     return true;
 }
 
 void tools_close() {
-    for (auto& e : entries) {
-        if (e.instance) {
-            const Window instance = e.instance;
-            e.instance = nullptr;
-            subscriptions[&e - entries].reset();
+    for (auto& [command, state] : states()) {
+        if (state.entry.instance) {
+            const Window instance = state.entry.instance;
+            state.entry.instance = nullptr;
+            state.changes.reset();
             OrbWindow::destroy(OrbWindow::from_handle(instance));
         }
     }
@@ -128,19 +136,10 @@ MsgResult tool_notify_one(ToolEntry* e, std::uint32_t msg, WParam wparam, LParam
 }
 
 MsgResult tools_notify(std::uint32_t msg, WParam wparam, LParam lparam) {
-    for (auto& e : entries) {
-        if (MsgResult r = tool_notify_one(&e, msg, wparam, lparam)) {
+    for (auto& [command, state] : states()) {
+        if (MsgResult r = tool_notify_one(&state.entry, msg, wparam, lparam)) {
             return r;
         }
     }
     return 0;
-}
-
-void tool_append_menu(QMenu* popup, CommandActions& actions) {
-    if (!popup) {
-        return;
-    }
-    for (const auto& e : entries) {
-        popup->addAction(actions.action(e.command, e.menu_text));
-    }
 }

@@ -53,6 +53,21 @@ bool open_window(Window& slot, const Factory& factory, Record* record) {
 
 }  // namespace
 
+std::vector<int> WindowKinds::tool_commands() const {
+    std::vector<int> tools;
+    for (const auto& [number, kind] : commands) {
+        if (kind.tool) {
+            tools.push_back(number);
+        }
+    }
+    return tools;
+}
+
+const CommandKind* WindowKinds::command(int number) const {
+    const auto it = commands.find(number);
+    return it == commands.end() ? nullptr : &it->second;
+}
+
 WindowKinds& window_kinds() {
     return *current_slot();
 }

@@ -4,19 +4,25 @@
 // them only through it, so no folder needs to know which editor exists.
 //
 // The program fills the registry once at start, before the tools are
-// initialised and the frame is built (main.cpp: one register call per GUI
-// folder). A test installs a registry of its own with ScopedWindowKinds and
+// initialised and the frame is built (app/main.cpp: one register call per
+// GUI folder). A test installs a registry of its own with ScopedWindowKinds and
 // gets the previous one back when the scope ends.
 //
 // Commands: a menu command is enabled exactly when something handles it —
-// the frame itself, an entry of `commands`, a registered tool or dialog, or
-// the active MDI child (OrbWindow::handles_command). "Not built yet" is
-// nothing more than "not registered".
+// the frame itself, an entry of `commands` (a tool once its init
+// succeeded), or the active MDI child (OrbWindow::handles_command). What is
+// not registered stays greyed.
+//
+// A new kind of window, tool or dialog registers in its own folder's
+// register function; neither the frame nor the menus change for it.
 
 #include <array>
 #include <functional>
 #include <map>
+#include <type_traits>
+#include <vector>
 
+#include <QKeySequence>
 #include <QString>
 
 #include "platform/window.h"
@@ -28,10 +34,12 @@ struct Project;
 struct RuleSet;
 struct Variable;
 
-// A simulation tool window: the data recorder (command 62) or the data
-// generator (command 64). The tool's window answers UM_TOOL_SHOW,
-// UM_TOOL_ISVISIBLE and the relayed notifications in on_message; the shell
-// closes it with OrbWindow::destroy.
+// A tool window (the data recorder 62, the data generator 64, ...): opened
+// with the project's windows and closed with them, shown and hidden by its
+// command. The window answers UM_TOOL_SHOW and UM_TOOL_ISVISIBLE, checks its
+// item on UM_SIMMENU_INIT, hears the project's changes as the private
+// messages of the tools (model/change_hub.h) and may subscribe to more; the
+// shell closes it with OrbWindow::destroy.
 struct ToolKind {
     // At start; false leaves the tool absent. Null counts as success.
     std::function<bool()> init;
@@ -42,6 +50,48 @@ struct ToolKind {
     std::function<OrbWindow*(QMdiArea* client, Project* project)> open;
 
     explicit operator bool() const { return static_cast<bool>(open); }
+};
+
+// A menu item a command brings beyond the system's menus (menus.h): it goes
+// into every popup with that title, at `position` among the popup's items
+// (-1: at the end). The label keeps its "&" mnemonic; the menus add the
+// text of the command's shortcut.
+struct MenuEntry {
+    const char* popup;
+    const char* label;
+    int position = -1;
+};
+
+// Everything one command brings, registered under its number: what it runs,
+// or the tool window it shows and hides, its menu items and shortcut
+// beyond the system's, and its check mark.
+struct CommandKind {
+    using Run = std::function<MsgResult(QWidget* owner, Project* project)>;
+
+    CommandKind() = default;
+    // A command from a function of the frame and its project, or of nothing.
+    template <typename F>
+    requires std::is_invocable_v<F&, QWidget*, Project*> || std::is_invocable_v<F&> CommandKind(
+        F f) {  // NOLINT: a plain function is a command
+        if constexpr (std::is_invocable_v<F&, QWidget*, Project*>) {
+            run = std::move(f);
+        } else {
+            run = [f = std::move(f)](QWidget*, Project*) mutable -> MsgResult { return f(); };
+        }
+    }
+
+    // Runs the command for the frame (the owner of its dialogs) and the
+    // frame's project; the result is the command's answer. Null for a tool.
+    Run run;
+    // The tool window the command shows and hides; its item is enabled
+    // once the tool's init succeeded.
+    ToolKind tool;
+    std::vector<MenuEntry> menu;
+    // Works whichever menu is installed; its text follows the label.
+    QKeySequence shortcut;
+    // The item's check mark, asked whenever a popup opens; null: none (a
+    // tool's window checks its item itself).
+    std::function<bool()> checked;
 };
 
 // The number of rule-set views: edit_mode 1 network plan, 2 matrix, 3 text,
@@ -64,10 +114,6 @@ struct WindowKinds {
                kRuleSetViewCount>
         rule_set_views;
 
-    // The data recorder (62) and the data generator (64), in this order.
-    ToolKind recorder;
-    ToolKind generator;
-
     // The variable dialog of the rule net's gestures: a new variable of the
     // project (null on cancel; appended to the project's variables on OK),
     // an edit of one, and the edit of a copy just made ("Variable
@@ -83,17 +129,19 @@ struct WindowKinds {
     std::function<RuleSet*(QWidget* owner, Project* project)> new_ruleset_dialog;
     std::function<bool(QWidget* owner, Project* project, RuleSet* rule_set)> edit_ruleset_dialog;
 
-    // "&DLL Verwaltung" (command 80).
-    std::function<void(QWidget* owner)> dll_registry_dialog;
     // The data source of one variable ("Datenquelle..."); 1 on OK.
     std::function<int(QWidget* owner, Variable* variable)> data_source_dialog;
-    // The print dialog and job for the project; 1 when something was
-    // printed.
-    std::function<int(QWidget* owner, Project* project)> print_dialog;
 
-    // Frame commands a feature brings (C source 14, simulator start 60 and
-    // stop 61, ...), by command number. The result is the command's answer.
-    std::map<int, std::function<MsgResult()>> commands;
+    // The commands every feature brings (C source 14, print 15, simulator
+    // start 60 and stop 61, the tools 62 and 64, the channel libraries 80,
+    // ...), by number. The frame knows none of them: it runs, enables,
+    // checks and lists what is registered here.
+    std::map<int, CommandKind> commands;
+
+    // The registered tools' commands, in order.
+    std::vector<int> tool_commands() const;
+    // The command's registration, or null.
+    const CommandKind* command(int command) const;
 };
 
 // The installed registry (an empty one until something is installed).

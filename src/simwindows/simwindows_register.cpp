@@ -42,8 +42,8 @@ MsgResult stop_command() {
 }  // namespace
 
 void simwindows_register(WindowKinds& kinds) {
-    kinds.recorder.open = create_recorder_window;
-    kinds.generator.open = create_generator_window;
+    kinds.commands[CMD_RECORDER].tool.open = create_recorder_window;
+    kinds.commands[CMD_GENERATOR].tool.open = create_generator_window;
     kinds.commands[CMD_SIM_START] = start_command;
     kinds.commands[CMD_SIM_STOP] = stop_command;
 }

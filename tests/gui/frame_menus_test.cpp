@@ -148,6 +148,41 @@ TEST_F(MenuTest, AcceleratorsIssueTheirCommands) {
     }
 }
 
+TEST_F(MenuTest, ShortcutsAreWrittenAsTheMenusShowThemFromTheOneTable) {
+    const struct {
+        QKeySequence keys;
+        const char* text;
+    } cases[] = {
+        {QKeySequence(Qt::SHIFT | Qt::Key_F12), "UMSCHALT+F12"},
+        {QKeySequence(Qt::Key_F12), "F12"},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), "STRG+P"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), "STRG+UMSCHALT+A"},
+        {QKeySequence(Qt::ALT | Qt::Key_F4), "ALT+F4"},
+        {QKeySequence(), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shortcut_text(c.keys), QString::fromUtf8(c.text)) << c.text;
+    }
+    // Every item of every menu shows exactly its command's shortcut, so
+    // the keys and the texts cannot drift apart.
+    int shown = 0;
+    for (const MenuDef& def : menu_definitions()) {
+        for (QMenu* popup : frame->menu(def.kind)->popups) {
+            for (QAction* a : popup->actions()) {
+                const int cmd = action_command(a);
+                if (cmd == 0 || cmd >= CMD_FIRST_CHILD) {
+                    continue;
+                }
+                const QString text = a->text();
+                const QString keys = text.contains('\t') ? text.section('\t', 1) : QString();
+                EXPECT_EQ(keys, shortcut_text(command_shortcut(cmd))) << def.name << " " << cmd;
+                shown += keys.isEmpty() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(shown, 0);
+}
+
 TEST_F(MenuTest, ChecksAnItemByCommand) {
     QMenu* sim = frame->menu(MenuKind::Rule)->simulator_popup;
     menu_check_command(sim, 64, true);

@@ -87,8 +87,8 @@ class RoutingTest : public FrameFixture {
         tool_open_fails[0] = tool_open_fails[1] = false;
         kinds = std::make_unique<ScopedWindowKinds>();
         rulenet_register(kinds->kinds());
-        kinds->kinds().recorder = test_tool(62);
-        kinds->kinds().generator = test_tool(64);
+        kinds->kinds().commands[62].tool = test_tool(62);
+        kinds->kinds().commands[64].tool = test_tool(64);
     }
     void TearDown() override {
         tools_exit();

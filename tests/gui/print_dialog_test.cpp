@@ -239,7 +239,7 @@ class PrintCommandTest : public FrameFixture {
 TEST_F(PrintCommandTest, CtrlPRunsTheRegisteredCommandForTheFramesProject) {
     ScopedWindowKinds scope;
     std::vector<std::pair<QWidget*, Project*>> calls;
-    scope.kinds().print_dialog = [&calls](QWidget* owner, Project* p) {
+    scope.kinds().commands[CMD_PRINT] = [&calls](QWidget* owner, Project* p) {
         calls.emplace_back(owner, p);
         return 1;
     };
@@ -282,7 +282,7 @@ TEST_F(PrintCommandTest, TheCommandPrintsIntoTheFileChosenOrNothing) {
             }
             click(d, 1);
         });
-        EXPECT_EQ(window_kinds().print_dialog(frame.get(), f.project), c.printed);
+        EXPECT_EQ(window_kinds().commands[CMD_PRINT].run(frame.get(), f.project), c.printed);
         EXPECT_EQ(QFile::exists(file), c.printed == 1);
         EXPECT_TRUE(boxes.empty());
     }

@@ -5,8 +5,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTest>
 
 #include "frame_fixture.h"
+#include "model/change_hub.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "platform/messages.h"
@@ -117,7 +119,8 @@ TEST_F(WindowKindsTest, ARegisteredViewOpensForItsEditModeOnce) {
 TEST_F(WindowKindsTest, ARegisteredToolAndCommandComeAliveInTheMenus) {
     ScopedWindowKinds scope;
     bool shown = false;
-    scope.kinds().generator.open = [&](QMdiArea* client, Project*) -> OrbWindow* {
+    scope.kinds().commands[CMD_GENERATOR].tool.open = [&](QMdiArea* client,
+                                                          Project*) -> OrbWindow* {
         struct Tool : LogWindow {
             Tool(std::vector<std::string>* log, bool* shown) : LogWindow("G", log), shown_(shown) {}
             MsgResult on_message(std::uint32_t msg, WParam wparam, LParam l) override {
@@ -159,6 +162,106 @@ TEST_F(WindowKindsTest, ARegisteredToolAndCommandComeAliveInTheMenus) {
     // Unregistered, the recorder's item does nothing even when forced.
     log.clear();
     frame->command(CMD_RECORDER);
+    EXPECT_TRUE(log.empty());
+}
+
+// A kind the shell has never heard of: a tool window under a command of its
+// own that follows the project's changes. It logs what it is told.
+constexpr int kStubCommand = 90;
+
+class StubTool : public OrbWindow {
+  public:
+    StubTool(Project* project, std::vector<std::string>* log)
+        : log_(log), changes_(project->hub->subscribe(Audience::Listener, [log](const Change& c) {
+              log->push_back("change " + std::to_string(c.index()));
+          })) {}
+    MsgResult on_message(std::uint32_t msg, WParam wparam, LParam) override {
+        log_->push_back("message " + std::to_string(msg));
+        if (msg == UM_TOOL_SHOW) {
+            visible = wparam != 0;
+        }
+        return msg == UM_TOOL_ISVISIBLE && visible ? 1 : 0;
+    }
+    void on_destroy() override { log_->push_back("closed"); }
+    bool visible = false;
+
+  private:
+    std::vector<std::string>* log_;
+    Subscription changes_;
+};
+
+TEST_F(WindowKindsTest, AKindRegisteredInOnePlaceHasItsMenuItemsShortcutChangesAndClosing) {
+    ScopedWindowKinds scope;
+    StubTool* stub = nullptr;
+    // The whole registration.
+    CommandKind kind;
+    kind.tool.open = [&](QMdiArea* client, Project* p) -> OrbWindow* {
+        stub = new StubTool(p, &log);
+        mdi_create(client, stub, QStringLiteral("Stub"));
+        return stub;
+    };
+    kind.menu = {{"&Simulator", "&Stub"}, {"&Datei", "Stub &zeigen", 1}};
+    kind.shortcut = QKeySequence(Qt::CTRL | Qt::Key_U);
+    kind.checked = [&] { return stub && stub->visible; };
+    scope.kinds().commands[kStubCommand] = kind;
+
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    tools_init();
+    ASSERT_TRUE(frame->open_project_windows());
+    ASSERT_NE(stub, nullptr);
+
+    // Its items: at the end of every "&Simulator", where it asked in
+    // "&Datei", one action for both, with the shortcut's text.
+    MenuSet* menu = frame->menu(MenuKind::LingVar);
+    QMenu* sim = menu->simulator_popup;
+    emit sim->aboutToShow();
+    QAction* item = sim->actions().last();
+    EXPECT_EQ(action_command(item), kStubCommand);
+    EXPECT_EQ(item->text(), QStringLiteral("&Stub\tSTRG+U"));
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(menu->popups[0]->actions().at(1), item);
+    EXPECT_EQ(frame->menu(MenuKind::RuleNet)->simulator_popup->actions().last(), item);
+
+    // The item shows the window, the shortcut hides it again; the check
+    // mark follows.
+    log.clear();
+    item->trigger();
+    EXPECT_TRUE(stub->visible);
+    emit sim->aboutToShow();
+    EXPECT_TRUE(item->isChecked());
+    QTest::keyClick(static_cast<QWidget*>(frame->mdi_client()), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_FALSE(stub->visible);
+    emit sim->aboutToShow();
+    EXPECT_FALSE(item->isChecked());
+    const std::string visible_asked = "message " + std::to_string(UM_TOOL_ISVISIBLE);
+    const std::string shown = "message " + std::to_string(UM_TOOL_SHOW);
+    // An open popup is shown to every tool and to the active child, the
+    // stub itself here.
+    const std::string menu_opened = "message " + std::to_string(UM_SIMMENU_INIT);
+    const std::string popup_shown = "message " + std::to_string(WM_INITMENUPOPUP);
+    EXPECT_EQ(log, (std::vector<std::string>{visible_asked, shown, menu_opened, popup_shown,
+                                             visible_asked, shown, menu_opened, popup_shown}));
+
+    // The project's changes: as a tool's message and through its own
+    // subscription.
+    log.clear();
+    send_message(frame->handle(), UM_VARIABLE_CHANGED, 0, to_lparam(variable));
+    announce(project, change::RulesChanged{rule_set});
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "message " + std::to_string(UM_VARIABLE_CHANGED),
+                       "change " + std::to_string(Change{change::VariableChanged{}}.index()),
+                       "change " + std::to_string(Change{change::RulesChanged{}}.index())}));
+
+    // Closed with the project's windows, it hears nothing more.
+    log.clear();
+    frame->close_project_windows();
+    EXPECT_EQ(log, std::vector<std::string>{"closed"});
+    EXPECT_EQ(tool_entry(kStubCommand)->instance, nullptr);
+    log.clear();
+    announce(project, change::RulesChanged{rule_set});
     EXPECT_TRUE(log.empty());
 }
 
