@@ -1256,8 +1256,8 @@ std::string Generator::definitions() const {
          p_ +
          "_axes[variable].upper) {\n"
          "        const double at = floor((value - lower) / " +
-         p_ +
-         "_axes[variable].step);\n"
+         p_ + "_axes[variable].step + " + c_double(kGridTolerance) +
+         ");\n"
          "        s->index[variable] = at >= 0.0 && at <= last ? (uint16_t)at : last;\n"
          "    } else {\n        s->index[variable] = last;\n    }\n}\n\n";
     c += "double " + p_ + "_value(const " + p_ +

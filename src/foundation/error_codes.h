@@ -82,5 +82,7 @@ constexpr std::int16_t kErrOpenForWrite = 72;        // the file cannot be opene
 constexpr std::int16_t kErrBadName = 73;             // an invalid file name
 constexpr std::int16_t kErrGamma = 74;               // gamma outside [0, 1]
 constexpr std::int16_t kErrWeight = 75;              // a weighting factor outside [0, 1]
+// Codes of this program's own, after the system's.
+constexpr std::int16_t kErrNotANumber = 76;  // an interval bound typed is no number
 
-constexpr std::int16_t kErrorCodeMax = kErrWeight;
+constexpr std::int16_t kErrorCodeMax = kErrNotANumber;

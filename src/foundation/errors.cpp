@@ -106,6 +106,7 @@ constexpr const char* kMessages[] = {
     "Ungültiger Dateiname",                                                              // 73
     "Gamma muß zwischen 0.0 und 1.0 liegen.",                                            // 74
     "Der Gewichtungsfaktor muß zwischen 0.0 und 1.0 liegen.",                            // 75
+    "Die Intervallgrenzen müssen Zahlen sein.",                                          // 76
 };
 
 constexpr int kContextCount = 8;

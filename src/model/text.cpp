@@ -95,9 +95,23 @@ std::size_t text_chars(const char* text) {
     return chars;
 }
 
-double text_to_real(std::string_view text) {
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The number at the start of `text` (after blanks): a sign, digits with at
+// most one decimal separator ("." or ",") and at least one digit, and an
+// exponent. False when no number starts the text; `*end` is the index just
+// past the number.
+bool scan_real(std::string_view text, double* value, std::size_t* end) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+    while (i < text.size() && is_blank(text[i])) {
         ++i;
     }
     bool negative = false;
@@ -105,28 +119,76 @@ double text_to_real(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    // from_chars takes no sign of its own here and no leading ".": read
-    // a "0" in front of the digits instead.
-    std::string digits = "0";
-    digits.append(text.substr(i));
-    const bool digit_first =
-        digits.size() > 1 &&
-        ((digits[1] >= '0' && digits[1] <= '9') ||
-         (digits[1] == '.' && digits.size() > 2 && digits[2] >= '0' && digits[2] <= '9'));
-    if (!digit_first) {
-        return 0.0;
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+        ++digits;
     }
-    double value = 0.0;
-    const char* begin = digits.data();
-    const auto [end, ec] =
-        std::from_chars(begin, begin + digits.size(), value, std::chars_format::general);
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        ++i;
+        for (; i < text.size() && is_digit(text[i]); ++i) {
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
+            ++k;
+        }
+        if (k < text.size() && is_digit(text[k])) {
+            for (i = k; i < text.size() && is_digit(text[i]); ++i) {
+            }
+        }
+    }
+    *end = i;
+    // from_chars takes no sign of its own here and no leading ".": read a
+    // "0" in front of the digits instead, and the comma as a point.
+    std::string number = "0";
+    number.append(text.substr(start, i - start));
+    for (char& c : number) {
+        if (c == ',') {
+            c = '.';
+        }
+    }
+    const char* begin = number.data();
+    const auto [stop, ec] =
+        std::from_chars(begin, begin + number.size(), *value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        value =
-            decimal_magnitude(std::string_view(begin, static_cast<std::size_t>(end - begin))) < 0
+        *value =
+            decimal_magnitude(std::string_view(begin, static_cast<std::size_t>(stop - begin))) < 0
                 ? 0.0
                 : HUGE_VAL;
     } else if (ec != std::errc()) {
-        return 0.0;
+        return false;
     }
-    return negative ? -value : value;
+    if (negative) {
+        *value = -*value;
+    }
+    return true;
+}
+
+}  // namespace
+
+double text_to_real(std::string_view text) {
+    double value = 0.0;
+    std::size_t end = 0;
+    return scan_real(text, &value, &end) ? value : 0.0;
+}
+
+bool text_read_real(std::string_view text, double* value) {
+    double read = 0.0;
+    std::size_t end = 0;
+    if (!scan_real(text, &read, &end) || !std::isfinite(read)) {
+        return false;
+    }
+    for (; end < text.size(); ++end) {
+        if (!is_blank(text[end])) {
+            return false;
+        }
+    }
+    *value = read;
+    return true;
 }

@@ -24,8 +24,15 @@ inline void text_set(char (&field)[N], const char* src, std::size_t max_chars) {
 }
 
 // A number typed into a text field, read as atof reads it in the "C"
-// locale, whatever locale the program runs in: leading blanks, a sign, the
-// longest decimal number that follows (".5" and "5." included), the rest
-// ignored; 0.0 when no number starts the text. A value too large for a
-// double gives +-HUGE_VAL, one too small 0.0. "inf" and "nan" are no numbers.
+// locale, whatever locale the program runs in, but for the decimal
+// separator, which may be a point or a comma ("0,5" is 0.5, as a German
+// user types it): leading blanks, a sign, the longest decimal number that
+// follows (".5" and "5." included), the rest ignored; 0.0 when no number
+// starts the text. A value too large for a double gives +-HUGE_VAL, one too
+// small 0.0. "inf" and "nan" are no numbers.
 double text_to_real(std::string_view text);
+
+// The same number for a field that must hold one: true and `*value` when
+// the whole text (blanks around it allowed) is a finite number; false, and
+// `*value` untouched, for anything else ("abc", "1.5x", "", "1e999").
+bool text_read_real(std::string_view text, double* value);

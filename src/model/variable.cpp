@@ -177,6 +177,16 @@ Variable* variable_copy(const Variable* source) {
     return copy;
 }
 
+namespace {
+
+// A bound as typed (a point or a comma); null keeps `*value`. False for a
+// text that is no finite number.
+bool read_bound(const char* text, double* value) {
+    return !text || text_read_real(text, value);
+}
+
+}  // namespace
+
 std::int16_t variable_edit_check(const ObjList* variables, const Variable* variable,
                                  const VariableEdit& edit, const Member** failing) {
     if (failing) {
@@ -193,11 +203,13 @@ std::int16_t variable_edit_check(const ObjList* variables, const Variable* varia
         }
     }
     if (edit.lower || edit.upper) {
-        const double lower = edit.lower ? std::atof(edit.lower) : variable->lower_bound;
-        const double upper = edit.upper ? std::atof(edit.upper) : variable->upper_bound;
+        double lower = variable->lower_bound;
+        double upper = variable->upper_bound;
+        if (!read_bound(edit.lower, &lower) || !read_bound(edit.upper, &upper)) {
+            return kErrNotANumber;
+        }
         if (lower != variable->lower_bound || upper != variable->upper_bound) {
-            // Infinite or NaN bounds would make every grid value meaningless.
-            if (!(upper > lower) || !std::isfinite(lower) || !std::isfinite(upper)) {
+            if (!(upper > lower)) {
                 return kErrBounds;
             }
         }
@@ -246,8 +258,10 @@ std::int16_t variable_edit_apply(const ObjList* variables, Variable* variable,
         }
     }
     if (edit.lower || edit.upper) {
-        const double lower = edit.lower ? std::atof(edit.lower) : variable->lower_bound;
-        const double upper = edit.upper ? std::atof(edit.upper) : variable->upper_bound;
+        double lower = variable->lower_bound;
+        double upper = variable->upper_bound;
+        read_bound(edit.lower, &lower);
+        read_bound(edit.upper, &upper);
         if (lower != variable->lower_bound || upper != variable->upper_bound) {
             variable->lower_bound = lower;
             variable->upper_bound = upper;
@@ -280,7 +294,8 @@ std::int16_t variable_value_to_index(Variable* variable, double value) {
         return 0;
     }
     if (value < variable->upper_bound) {
-        const double index = std::floor((value - variable->lower_bound) / variable->step);
+        const double index =
+            std::floor((value - variable->lower_bound) / variable->step + kGridTolerance);
         // A step that does not match the bounds must not lead off the grid.
         variable->value_index =
             index >= 0.0 && index <= last ? static_cast<std::uint16_t>(index) : last;

@@ -159,14 +159,15 @@ Variable* variable_copy(const Variable* source);
 struct VariableEdit {
     const char* name;
     const char* unit;
-    const char* lower;       // read with atof
-    const char* upper;       // read with atof
+    const char* lower;       // read with text_read_real (a point or a comma)
+    const char* upper;       // read with text_read_real
     const char* resolution;  // read as an unsigned decimal number
 };
 
 // Validates an edit of `variable` against the other variables of the project
 // (`variables`, may be null) in the order name, bounds, resolution. Returns 0
-// or the error code of the first failure (kErrVariableName, kErrBounds,
+// or the error code of the first failure (kErrVariableName, kErrNotANumber
+// for a bound that is no number, kErrBounds,
 // kErrResolution with the format arguments 2 and 32767, kErrRescale); for
 // kErrRescale `*failing` (when given) receives the first member that does
 // not survive the rescaling; MODEL_INVALID for a null variable. A null text counts as unchanged.
@@ -181,8 +182,15 @@ std::int16_t variable_edit_check(const ObjList* variables, const Variable* varia
 std::int16_t variable_edit_apply(const ObjList* variables, Variable* variable,
                                  const VariableEdit& edit, const Member** failing = nullptr);
 
-// Sets value_index from a real value with clamping; 1 when the value lay
-// strictly inside the interval, else 0 (and 0 for null).
+// How far below a grid point, in grid steps, a value still lands on it: a
+// value typed as shown ("0.70" on a grid of 0.1) comes out of the division
+// a rounding error short of its index and must not fall to the point below.
+constexpr double kGridTolerance = 1e-9;
+
+// Sets value_index from a real value with clamping: the grid point at or
+// below the value (within kGridTolerance of a step below a point counts as
+// on it); 1 when the value lay strictly inside the interval, else 0 (and 0
+// for null).
 std::int16_t variable_value_to_index(Variable* variable, double value);
 
 // lower_bound + value_index * step (0.0 for null).

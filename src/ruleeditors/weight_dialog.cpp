@@ -57,8 +57,11 @@ class ParamDialog : public QDialog {
     double value() const { return value_; }
 
     void accept() override {
-        value_ = text_to_real(edit_->text().toStdString());
-        if (value_ >= 0.0 && value_ <= 1.0) {
+        // What is no number gets the range's message, not a value of 0.
+        double typed = -1.0;
+        text_read_real(edit_->text().toStdString(), &typed);
+        if (typed >= 0.0 && typed <= 1.0) {
+            value_ = typed;
             QDialog::accept();
             return;
         }

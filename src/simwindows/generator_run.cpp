@@ -59,22 +59,12 @@ std::int64_t generator_read_count(std::string_view text) {
 }
 
 double generator_read_real(std::string_view text) {
-    text = first_chars(text, kGeneratorReadChars);
-    // "inf" and "nan" are no values of any interval: they fail the range
-    // check rather than reading as 0.
-    std::string_view word = skip_blanks(text);
-    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
-        word.remove_prefix(1);
-    }
-    const auto starts = [word](std::string_view prefix) {
-        return word.size() >= prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), word.begin(),
-                          [](char a, char b) { return a == (b | 0x20); });
-    };
-    if (starts("inf") || starts("nan")) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    return text_to_real(text);
+    // What is no number ("abc", "inf", "1.5x") fails the range check as
+    // NaN rather than running at 0.
+    double value = 0.0;
+    return text_read_real(first_chars(text, kGeneratorReadChars), &value)
+               ? value
+               : std::numeric_limits<double>::quiet_NaN();
 }
 
 RunStart GeneratorRun::start(Project* project, std::string_view count_text,

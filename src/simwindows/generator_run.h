@@ -51,9 +51,9 @@ constexpr std::size_t kGeneratorReadChars = 14;
 // characters (blanks, a sign, digits), 0 when there is none.
 std::int64_t generator_read_count(std::string_view text);
 
-// A "von"/"bis" text: the leading decimal real of the first 14 characters
-// as text_to_real reads it (0 when there is none, +-HUGE_VAL when too large,
-// whatever the numeric locale); "inf" and "nan" read as NaN, which no range
+// A "von"/"bis" text: the first 14 characters as text_read_real reads them
+// (a point or a comma as the decimal separator, whatever the numeric
+// locale); a text that is no finite number reads as NaN, which no range
 // check passes.
 double generator_read_real(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include "model/project.h"
 #include "model/text.h"
 #include "model/variable.h"
+#include "platform/debug.h"
 #include "platform/messages.h"
 #include "shell/shell_state.h"
 #include "vareditor/member_editor.h"
@@ -29,9 +30,10 @@ constexpr int kValueEdit = 14;
 // for all bars, so a bar made during a run knows it too.
 bool live = false;
 
-// A number as atof reads it in the "C" locale, whatever locale Qt chose.
-double parse_number(const QString& text) {
-    return text_to_real(text.toStdString());
+// A number typed into an edit, with a point or a comma, whatever locale Qt
+// chose; false for a text that is no number.
+bool parse_number(const QLineEdit* edit, double* value) {
+    return text_read_real(edit->text().toStdString(), value);
 }
 
 QString format_2f(double v) {
@@ -181,13 +183,31 @@ bool CoordinateBar::eventFilter(QObject* watched, QEvent* event) {
 void CoordinateBar::command(int id) {
     switch (id) {
         case kPosEdit:
-        case kGradeEdit:
-            if (shown_point_ != nullptr && editor_ != nullptr &&
-                editor_->place_point(shown_point_, parse_number(pos_edit_->text()),
-                                     parse_number(grade_edit_->text()))) {
+        case kGradeEdit: {
+            if (shown_point_ == nullptr || editor_ == nullptr) {
+                break;
+            }
+            // An edit the user left alone keeps the point's own coordinate:
+            // read back from its two decimals it could name the grid point
+            // below.
+            if (!pos_edit_->isModified() && !grade_edit_->isModified()) {
+                write_point();
+                break;
+            }
+            const int top_grade = grade_levels > 1 ? grade_levels - 1 : 1;
+            double position = shown_point_->x * variable_->step + variable_->lower_bound;
+            double grade = static_cast<double>(shown_point_->y) / top_grade;
+            if ((pos_edit_->isModified() && !parse_number(pos_edit_, &position)) ||
+                (grade_edit_->isModified() && !parse_number(grade_edit_, &grade))) {
+                message_beep();
+                write_point();
+                break;
+            }
+            if (editor_->place_point(shown_point_, position, grade)) {
                 write_point();
             }
             break;
+        }
         case kDecButton:
         case kIncButton:
             if (id == kDecButton && variable_->value_index > 0) {
@@ -200,8 +220,15 @@ void CoordinateBar::command(int id) {
             evaluate_once();
             break;
         case kValueEdit: {
-            const double typed = parse_number(value_edit_->text());
-            variable_value_to_index(variable_, typed);
+            double typed = variable_index_to_value(variable_);
+            if (value_edit_->isModified() && !parse_number(value_edit_, &typed)) {
+                message_beep();
+                write_value();
+                break;
+            }
+            if (value_edit_->isModified()) {
+                variable_value_to_index(variable_, typed);
+            }
             if (typed < variable_->lower_bound || typed > variable_->upper_bound) {
                 write_value();
             }

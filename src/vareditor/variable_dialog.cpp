@@ -160,8 +160,11 @@ void VariableDialog::accept() {
     const std::string lower = field_text(lower_);
     const std::string upper = field_text(upper_);
     const std::string resolution = field_text(resolution_);
-    const VariableEdit edit{name.c_str(), unit.c_str(), lower.c_str(), upper.c_str(),
-                            resolution.c_str()};
+    // A bound the user did not touch stays as stored: its shortened two
+    // decimals read back could be another value.
+    const VariableEdit edit{name.c_str(), unit.c_str(),
+                            lower_->isModified() ? lower.c_str() : nullptr,
+                            upper_->isModified() ? upper.c_str() : nullptr, resolution.c_str()};
     const ObjList* others = project_ ? project_->variables : nullptr;
     const Member* failing = nullptr;
     const Window owner = owner_handle(parentWidget());

@@ -64,7 +64,7 @@ TEST_F(ErrorDisplay, RoutinesShowTheComposedTextAndGiveTheFocusBack) {
         {"code 0 with context", [&] { error_box_context(w, 0, ERR_CTX_LOAD); }, w, nullptr},
         {"code 0 main", [&] { error_box_context_main(0, ERR_CTX_SAVE); }, w, nullptr},
         {"code 0 prefixed", [&] { error_box_prefixed(w, 0, "Vorsicht: "); }, w, nullptr},
-        {"code 76", [&] { error_box(w, 76); }, w, kOverflow},
+        {"code 77", [&] { error_box(w, 77); }, w, kOverflow},
         {"code -1", [&] { error_box_main(-1); }, fake_window(1), kOverflow},
         {"context 9", [&] { error_box_context(w, 4, 9); }, w, "Unerwartetes Datenfeld gelesen."},
         {"context 0", [&] { error_box_context(w, 4, ERR_CTX_LOAD); }, w,
@@ -149,7 +149,8 @@ TEST(ErrorTable, KeepsItsNumbering) {
     EXPECT_STREQ(error_message(71), "");
     EXPECT_STREQ(error_message(72), "Die Datei konnte nicht zum Schreiben geöffnet werden.");
     EXPECT_STREQ(error_message(75), "Der Gewichtungsfaktor muß zwischen 0.0 und 1.0 liegen.");
-    EXPECT_STREQ(error_message(76), kOverflow);
+    EXPECT_STREQ(error_message(76), "Die Intervallgrenzen müssen Zahlen sein.");
+    EXPECT_STREQ(error_message(77), kOverflow);
     EXPECT_STREQ(error_context_header(ERR_CTX_SAVE), "Fehler beim Speichern:\n\n");
     EXPECT_STREQ(error_context_header(ERR_CTX_NONE), "");
     EXPECT_STREQ(error_context_header(-1), "");

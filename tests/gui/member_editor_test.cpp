@@ -190,6 +190,13 @@ TEST_F(MemberEditorTest, NoAttributeOrALockedOneLeavesNothingToInsertInto) {
     EXPECT_EQ(platform.beeps, 0);
 }
 
+// Replaces an edit's text by typing, as the user does.
+void type_over(QLineEdit* edit, const char* text) {
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QString::fromUtf8(text));
+}
+
 TEST_F(MemberEditorTest, TypedCoordinatesAreClampedByTheMoveRuleAndMarkTheProjectModified) {
     struct Case {
         const char* position;
@@ -200,7 +207,7 @@ TEST_F(MemberEditorTest, TypedCoordinatesAreClampedByTheMoveRuleAndMarkTheProjec
         {"30", "2", {30, 255}, "1.00"},  // a grade of 2 is S
         {"999", "0.5", {99, 127}, "0.50"},
         {"-5", "-1", {1, 0}, "0.00"},
-        {"  +42.9xyz", "0.25", {42, 63}, "0.25"},
+        {"  +42,9", "0,25", {42, 63}, "0.25"},  // a decimal comma
     };
     for (const Case& c : cases) {
         open(input);
@@ -208,14 +215,43 @@ TEST_F(MemberEditorTest, TypedCoordinatesAreClampedByTheMoveRuleAndMarkTheProjec
         select(mid);
         QTest::mouseClick(editor, Qt::LeftButton, {}, at(50, 255));
         clear_modified();
-        edit(10)->setText(c.position);
-        edit(11)->setText(c.grade);
+        type_over(edit(10), c.position);
+        type_over(edit(11), c.grade);
         QTest::keyClick(edit(11), Qt::Key_Return);
         const MBPoint* p = point_at(mid->points, 1);
         EXPECT_EQ(std::make_pair(int{p->x}, int{p->y}), c.point) << c.position;
         EXPECT_EQ(edit(11)->text(), c.shown_grade) << c.position;
         EXPECT_TRUE(get_modified()) << c.position;
     }
+}
+
+// What is no number is refused with a beep and the point's coordinates
+// come back; Return in edits left alone moves nothing, however often.
+TEST_F(MemberEditorTest, ReturnMovesAPointOnlyByWhatWasTyped) {
+    // 0 .. 10 on 256 points: the shown two decimals of x = 229 (8.98) read
+    // back would be 228.99 grid steps.
+    Variable* fine = builder::variable(project, "fein", {"m"}, 256, 0.0, 10.0);
+    Member* m = builder::member_at(fine, 0);
+    builder::set_points(m, {{0, 0}, {229, 200}, {255, 0}});
+    open(fine);
+    select(m);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, at(229, 200));
+    ASSERT_NE(bar->shown_point(), nullptr);
+    EXPECT_EQ(edit(10)->text(), "8.98");
+    clear_modified();
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(edit(i % 2 ? 10 : 11), Qt::Key_Return);
+    }
+    EXPECT_EQ(points_of(m->points), (Pts{{0, 0}, {229, 200}, {255, 0}}));
+    EXPECT_FALSE(get_modified());
+
+    platform.beeps = 0;
+    type_over(edit(10), "abc");
+    QTest::keyClick(edit(10), Qt::Key_Return);
+    EXPECT_EQ(platform.beeps, 1);
+    EXPECT_EQ(edit(10)->text(), "8.98");
+    EXPECT_EQ(points_of(m->points), (Pts{{0, 0}, {229, 200}, {255, 0}}));
+    EXPECT_FALSE(get_modified());
 }
 
 TEST_F(MemberEditorTest, TabGoesFromPositionToGradeAndBack) {
@@ -255,10 +291,11 @@ TEST_F(MemberEditorTest, ATypedValueIsClampedToTheIntervalAndShownSo) {
         const char* typed;
         int index;
         const char* shown;
-    } cases[] = {{"150", 100, "100.00"}, {"-3", 0, "0.00"}, {"25.5", 25, "25.5"}};
+    } cases[] = {{"150", 100, "100.00"}, {"-3", 0, "0.00"},   {"25.5", 25, "25.5"},
+                 {"25,5", 25, "25,5"},   {"0.70", 0, "0.70"}, {"abc", 0, "0.00"}};
     for (const Case& c : cases) {
         open(input);
-        edit(14)->setText(c.typed);
+        type_over(edit(14), c.typed);
         QTest::keyClick(edit(14), Qt::Key_Return);
         EXPECT_EQ(input->value_index, c.index) << c.typed;
         EXPECT_EQ(edit(14)->text(), c.shown) << c.typed;

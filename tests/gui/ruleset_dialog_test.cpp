@@ -201,14 +201,14 @@ class ParamDialogTest : public RuleSetDialogTest,
     }
 };
 
-TEST_P(ParamDialogTest, AcceptsZeroToOneAndReadsOtherTextAsZero) {
+TEST_P(ParamDialogTest, AcceptsZeroToOneWithAPointOrAComma) {
     FuzzyOp* op = ruleset_add_operator(rules, GetParam() ? OP_GAMMA : OP_WEIGHT, 0.5);
     ASSERT_NE(op, nullptr);
     const struct {
         const char* typed;
         double param;
     } cases[] = {
-        {"0", 0.0}, {"1", 1.0}, {"0.25", 0.25}, {"abc", 0.0}, {"1.0", 1.0}, {" .5", 0.5},
+        {"0", 0.0}, {"1", 1.0}, {"0.25", 0.25}, {"0,5", 0.5}, {"1.0", 1.0}, {" .5", 0.5},
     };
     for (const auto& c : cases) {
         op->param = 0.75;
@@ -233,7 +233,8 @@ TEST_P(ParamDialogTest, AcceptsZeroToOneAndReadsOtherTextAsZero) {
 TEST_P(ParamDialogTest, RefusesValuesOutsideTheRangeAndCancelKeepsTheNode) {
     FuzzyOp* op = ruleset_add_operator(rules, GetParam() ? OP_GAMMA : OP_WEIGHT, 0.5);
     ASSERT_NE(op, nullptr);
-    for (const char* typed : {"1.0005", "-0.001", "2", "1e999"}) {
+    // What is no number gets the range's message too, instead of being 0.
+    for (const char* typed : {"1.0005", "-0.001", "2", "1e999", "abc", "0,5x"}) {
         boxes.clear();
         clear_modified();
         bool still_open = false;

@@ -43,9 +43,13 @@ class DialogTest : public FrameFixture {
         return [=](QDialog* d) {
             const std::pair<int, const char*> texts[] = {
                 {101, name}, {103, lower}, {104, upper}, {105, resolution}};
+            // Typed as the user types: select what is there, type over it.
             for (const auto& [id, text] : texts) {
                 if (text) {
-                    find_control<QLineEdit>(d, id)->setText(QString::fromUtf8(text));
+                    auto* edit = find_control<QLineEdit>(d, id);
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(edit, Qt::Key_Backspace);
+                    QTest::keyClicks(edit, QString::fromUtf8(text));
                 }
             }
         };
@@ -119,6 +123,9 @@ TEST_F(DialogTest, VariableDialogRefusesInItsOrderAndLeavesTheVariableAlone) {
         {"Neu", "0", "1", "10",
          "Die Zugehörigkeitsfunktion \"kalt\"\nkann nicht an die neue Auflösung angepaßt "
          "werden.\nVermutlich ist die Auflösung zu gering."},
+        // What is no number is refused, not read as 0.
+        {"Neu", "abc", nullptr, "1", "Die Intervallgrenzen müssen Zahlen sein."},
+        {"Neu", nullptr, "9,5 kg", nullptr, "Die Intervallgrenzen müssen Zahlen sein."},
     };
     const std::string before = snapshot(variable);
     for (const Case& c : cases) {
@@ -155,6 +162,8 @@ TEST_F(DialogTest, VariableDialogWritesWhatChanged) {
         // Only the resolution: points scaled by 511/255, the value back to 0.
         {"resolution", nullptr, nullptr, nullptr, "512", "Temp|-10|50.5|512|0|0 200 204 511"},
         {"bounds", nullptr, "0", "100", nullptr, "Temp|0|100|256|77|0 100 102 255"},
+        // A decimal comma, as a German keyboard gives it.
+        {"comma", nullptr, "-0,5", "9,5", nullptr, "Temp|-0.5|9.5|256|77|0 100 102 255"},
         {"smallest grid", nullptr, nullptr, nullptr, "2", ""},
         {"largest grid", nullptr, nullptr, nullptr, "32767",
          "Temp|-10|50.5|32767|0|0 12849 13106 32766"},

@@ -24,7 +24,9 @@ TEST(TextToReal, ReadsTheLeadingNumberLikeAtof) {
         {"5.", 5.0},
         {"1e-1", 0.1},
         {"1.0005", 1.0005},
-        {"2,5", 2.0},
+        {"2,5", 2.5},
+        {"-0,75e1", -7.5},
+        {"1,5,5", 1.5},
         {"", 0.0},
         {"abc", 0.0},
         {".", 0.0},
@@ -43,6 +45,28 @@ TEST(TextToReal, ReadsTheLeadingNumberLikeAtof) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text_to_real(c.text), c.value) << c.text;
+    }
+}
+
+// A field that must hold a number: the whole text is one, with a point or
+// a comma, or it is refused (and the value left alone).
+TEST(TextReadReal, TakesOnlyAWholeFiniteNumber) {
+    const struct {
+        const char* text;
+        double value;
+    } numbers[] = {
+        {"0,5", 0.5}, {"9,5", 9.5}, {" -1.25 ", -1.25}, {"5.", 5.0}, {",5", 0.5}, {"1e3", 1000.0},
+    };
+    for (const auto& c : numbers) {
+        double v = -99.0;
+        EXPECT_TRUE(text_read_real(c.text, &v)) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    for (const char* text :
+         {"", " ", "abc", "1.5x", "1,5,0", "1.5.0", "inf", "nan", "1e999", "0x10", ",", "-"}) {
+        double v = -99.0;
+        EXPECT_FALSE(text_read_real(text, &v)) << text;
+        EXPECT_EQ(v, -99.0) << text;
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "model/curve.h"
+#include "model/text.h"
 #include "model_fixture.h"
 
 namespace {
@@ -66,7 +68,9 @@ TEST_F(VariableTest, EditIsCheckedInOrderAndARefusalChangesNothing) {
         {{"neu", "", "0", "100", "70000"}, kErrResolution},
         {{"neu", "", "0", "100", ""}, kErrResolution},
         {{"neu", "kg", "-5", "5", "20"}, kErrRescale},
-        {{"neu", "", "0", "inf", "256"}, kErrBounds},
+        {{"neu", "", "0", "inf", "256"}, kErrNotANumber},
+        {{"neu", "", "abc", "100", "256"}, kErrNotANumber},
+        {{"neu", "", "0", "9,5x", "256"}, kErrNotANumber},
         {{"x", "", "0", "100", "256"}, 0},  // unchanged name passes
     };
     for (const Case& c : cases) {
@@ -86,6 +90,36 @@ TEST_F(VariableTest, EditIsCheckedInOrderAndARefusalChangesNothing) {
             EXPECT_EQ(v->resolution, 256);
         }
     }
+}
+
+// A bound typed with a decimal comma is that number, not its whole part.
+TEST_F(VariableTest, BoundsTakeADecimalComma) {
+    Variable* v = builder::variable(project, "x", {});
+    EXPECT_EQ(variable_edit_apply(project->variables, v, {"x", "", "-0,5", "9,5", "256"}), 0);
+    EXPECT_EQ(v->lower_bound, -0.5);
+    EXPECT_EQ(v->upper_bound, 9.5);
+    // A bound left out (null) stays as it is.
+    EXPECT_EQ(variable_edit_apply(project->variables, v, {"x", "", nullptr, "10", "256"}), 0);
+    EXPECT_EQ(v->lower_bound, -0.5);
+    EXPECT_EQ(v->upper_bound, 10.0);
+}
+
+// Every value of a grid of 0.1, as it is shown, gives its own index: the
+// division's rounding error does not drop it to the point below. Between
+// grid points a value still rounds down.
+TEST_F(VariableTest, AValueOnTheGridLandsOnItsPoint) {
+    Variable* v = builder::variable(project, "x", {}, 101, 0.0, 10.0);
+    for (int i = 0; i <= 100; ++i) {
+        SCOPED_TRACE(i);
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", i * 0.1);
+        variable_value_to_index(v, text_to_real(shown));
+        EXPECT_EQ(v->value_index, i);
+        variable_value_to_index(v, i * v->step);
+        EXPECT_EQ(v->value_index, i);
+    }
+    variable_value_to_index(v, 0.7 + 0.099);
+    EXPECT_EQ(v->value_index, 7);
 }
 
 TEST_F(VariableTest, UnchangedBoundsSkipTheirCheck) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -35,18 +37,16 @@ TEST(GeneratorTexts, ReadTheLeadingNumberOfTheFirst14Characters) {
         EXPECT_EQ(generator_read_count(text), n) << text;
     }
     const std::vector<std::pair<std::string, double>> reals = {
-        {"1.5abc", 1.5},
-        {"abc", 0.0},
-        {" 2e1", 20.0},
-        {"+3", 3.0},
-        {"-0.25", -0.25},
-        {"", 0.0},
-        {"12345678901234.5", 12345678901234.0},
+        {" 2e1", 20.0},  {"+3", 3.0},     {"-0.25", -0.25},
+        {"9,5", 9.5},    {"-0,5 ", -0.5}, {"12345678901234.5", 12345678901234.0},
         {"1e-999", 0.0},
-        {"-1e-999x", 0.0},
     };
     for (const auto& [text, value] : reals) {
         EXPECT_DOUBLE_EQ(generator_read_real(text), value) << text;
+    }
+    // No number: refused by the range check instead of running at 0.
+    for (const char* text : {"1.5abc", "abc", "", "-1e-999x", "inf", "1e999", "1,5,0"}) {
+        EXPECT_TRUE(std::isnan(generator_read_real(text))) << text;
     }
 }
 
