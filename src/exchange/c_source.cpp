@@ -436,7 +436,11 @@ enum Helper {
 };
 
 // The main of the CSV check: the table of the project's variables comes
-// before it (@p_names, @p_kinds, @p_outputs, @p_output_count).
+// before it (@p_names, @p_kinds, @p_outputs, @p_output_count). Without
+// arguments it answers CSV on standard input as eval --csv - --index does;
+// with --check FILE it runs the rows of a test-vector file (the inputs and
+// the simulator's output indices, as export-c --vectors writes it) and ends
+// with status 1 at the first row whose outputs differ.
 const char* const kMain = R"(
 #ifdef ORBWEAVER_C_MAIN
 #include <stdio.h>
@@ -537,7 +541,31 @@ static int @p_usage(const char *text, const @p_field *f)
     return 2;
 }
 
-static int @p_run(char *bytes, size_t size)
+static int @p_is_output(int variable)
+{
+    size_t i;
+    for (i = 0; i < @p_output_count; ++i) {
+        if (@p_outputs[i] == variable) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+/* A test vector's expected output against the step's: 0 and a message at
+   the first difference. */
+static int @p_agrees(size_t row, const @p_field *name, double expected, unsigned got)
+{
+    if (expected == (double)got) {
+        return 1;
+    }
+    fprintf(stderr, "check: row %lu: ", (unsigned long)row);
+    fwrite(name->b, 1, (size_t)(name->e - name->b), stderr);
+    fprintf(stderr, " is %u, the vectors say %.17g\n", got, expected);
+    return 0;
+}
+
+static int @p_run(char *bytes, size_t size, int check)
 {
     @p_fields names = {0, 0, 0};
     @p_fields rows = {0, 0, 0};
@@ -589,7 +617,7 @@ static int @p_run(char *bytes, size_t size)
                 }
                 if (columns[i] < 0) {
                     status = @p_usage("unknown variable", &names.at[i]);
-                } else if (@p_kinds[columns[i]] != 1) {
+                } else if (@p_kinds[columns[i]] != 1 && !(check && @p_is_output(columns[i]))) {
                     status = @p_usage("not an input:", &names.at[i]);
                 }
             }
@@ -619,7 +647,30 @@ static int @p_run(char *bytes, size_t size)
             }
         }
     }
-    if (status == 0) {
+    if (status == 0 && check) {
+        @p_init(&state);
+        for (r = 0; width && r < rows.count / width && status == 0; ++r) {
+            for (i = 0; i < width; ++i) {
+                if (@p_kinds[columns[i]] == 1) {
+                    @p_set_value(&state, columns[i], values[r * width + i]);
+                }
+            }
+            if (!@p_step(&state)) {
+                fprintf(stderr, "check: row %lu: the step failed\n", (unsigned long)(r + 1));
+                status = 1;
+            }
+            for (i = 0; i < width && status == 0; ++i) {
+                if (@p_kinds[columns[i]] != 1 &&
+                    !@p_agrees(r + 1, &names.at[i], values[r * width + i],
+                               (unsigned)@p_index(&state, columns[i]))) {
+                    status = 1;
+                }
+            }
+        }
+        if (status == 0) {
+            printf("check: %lu rows agree\n", (unsigned long)(width ? rows.count / width : 0));
+        }
+    } else if (status == 0) {
         const char *separator = "";
         for (i = 0; i < width; ++i) {
             fputs(separator, stdout);
@@ -662,14 +713,29 @@ static int @p_run(char *bytes, size_t size)
     return status;
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
     size_t size = 0;
     size_t room = 1 << 16;
     char *bytes = (char *)malloc(room);
     int status;
+    FILE *in = stdin;
+    int check = argc == 3 && strcmp(argv[1], "--check") == 0;
+    if (argc != 1 && !check) {
+        fprintf(stderr, "usage: %s [--check VECTORS.csv]\n", argv[0]);
+        free(bytes);
+        return 2;
+    }
+    if (check) {
+        in = fopen(argv[2], "rb");
+        if (!in) {
+            fprintf(stderr, "check: %s cannot be read\n", argv[2]);
+            free(bytes);
+            return 2;
+        }
+    }
     while (bytes) {
-        size_t got = fread(bytes + size, 1, room - size, stdin);
+        size_t got = fread(bytes + size, 1, room - size, in);
         size += got;
         if (size < room) {
             break;
@@ -685,11 +751,14 @@ int main(void)
             }
         }
     }
+    if (check) {
+        fclose(in);
+    }
     if (!bytes) {
         fprintf(stderr, "eval: out of memory\n");
         return 1;
     }
-    status = @p_run(bytes, size);
+    status = @p_run(bytes, size, check);
     free(bytes);
     return status;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/cli_run.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -118,6 +120,69 @@ TEST_F(ExportC, ExampleControllersAnswerAsTheSimulator) {
         csv += "+0.5,-0x1p-3\n1e999,-inf\n\t2.5e-1 ,\v0\n";
         expect_same(project, csv);
         expect_same(project, std::string(e.header) + "\n");
+    }
+}
+
+// export-c --vectors: the rows are what eval gives for their inputs, the
+// generated program built with -O2 agrees with them row by row, and one
+// changed output index makes its check fail at that row.
+TEST_F(ExportC, TestVectorsProveTheBuildAgainstTheSimulator) {
+    if (!have_cc()) {
+        GTEST_SKIP() << "no cc on PATH";
+    }
+    for (const char* name : {"01-pendulum", "02-tank", "03-heating"}) {
+        SCOPED_TRACE(name);
+        const std::string project = std::string(ORB_SOURCE_DIR) + "/examples/" + name + ".fp";
+        const std::string source = (dir / "ctl.c").string();
+        const CliResult exported = cli_run({"export-c", project, source, "--vectors", "1000"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const std::string vectors = cli_file_text(dir / "ctl_vectors.csv");
+        const std::size_t lines =
+            static_cast<std::size_t>(std::count(vectors.begin(), vectors.end(), '\n'));
+        ASSERT_EQ(lines, 1001u);
+
+        // The inputs alone, through eval, give the same file.
+        const auto model = nlohmann::json::parse(cli_run({"info", "--json", project}).out);
+        std::size_t inputs = 0;
+        for (const auto& v : model["variables"]) {
+            inputs += v["kind"] == 1;
+        }
+        std::string table;
+        for (std::size_t b = 0; b < vectors.size();) {
+            const std::size_t e = vectors.find('\n', b);
+            std::size_t cut = b;
+            for (std::size_t k = 0; k < inputs; ++k) {
+                cut = vectors.find_first_of(",\n", cut) + 1;
+            }
+            table += vectors.substr(b, cut - 1 - b) + "\n";
+            b = e + 1;
+        }
+        EXPECT_EQ(cli_run({"eval", project, "--csv", "-", "--index"}, table).out, vectors);
+        program = (dir / "ctl").string();
+        ASSERT_EQ(shell("cc" + std::string(kStrict) + " -O2 -DORBWEAVER_C_MAIN -o '" + program +
+                            "' '" + source + "' -lm",
+                        dir / "cc.log"),
+                  "");
+        const CliResult ok =
+            cli_run_program(program, {"--check", (dir / "ctl_vectors.csv").string()});
+        EXPECT_EQ(ok.status, 0) << ok.err;
+        EXPECT_EQ(ok.out, "check: 1000 rows agree\n");
+
+        // Row 700's last field is an output index: one more is wrong.
+        std::size_t at = 0;
+        for (int row = 0; row < 700; ++row) {
+            at = vectors.find('\n', at) + 1;
+        }
+        const std::size_t end = vectors.find('\n', at);
+        const std::size_t comma = vectors.rfind(',', end);
+        const int index = std::stoi(vectors.substr(comma + 1, end - comma - 1));
+        const std::string changed =
+            vectors.substr(0, comma + 1) + std::to_string(index + 1) + vectors.substr(end);
+        cli_put_file(dir / "bad_vectors.csv", changed);
+        const CliResult bad =
+            cli_run_program(program, {"--check", (dir / "bad_vectors.csv").string()});
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_NE(bad.err.find("check: row 700: "), std::string::npos) << bad.err;
     }
 }
 
