@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kMaxNameChars = 128;
 
-// The directory the last dialog ended in: the next one starts there, as the
-// process-wide current directory of the original did, without changing ours.
+// The directory the last dialog ended in: the next one starts there, as a
+// process-wide current directory would, without changing the process's.
 QString g_last_dir;
 
 }  // namespace

@@ -17,8 +17,8 @@
 
 struct ObjList;
 
-// A placement value the window system chooses (CW_USEDEFAULT as the 16-bit
-// value it always was).
+// A placement value the window system chooses (CW_USEDEFAULT, kept as a
+// 16-bit value in the settings file).
 constexpr int kPlacementDefault = -32768;
 
 // The smallest frame; the placement check keeps width and height at least
