@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <algorithm>
 
 #include "foundation/error_codes.h"
@@ -35,18 +34,11 @@ std::int16_t clamp16(int v) {
 }  // namespace
 
 PlanArea::PlanArea(RuleSet* rule_set, OrbWindow* window)
-    : QAbstractScrollArea(window), rule_set_(rule_set), window_(window), tool_(CMD_DRAW_AND) {
-    setFrameStyle(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
-        bar->setRange(0, kPlanScrollMax);
-    }
-    horizontalScrollBar()->setSingleStep(std::max(1, char_width));
-    verticalScrollBar()->setSingleStep(std::max(1, char_height));
-    viewport()->setMouseTracking(true);
+    : GridCanvas(kPlanScrollMax, window),
+      rule_set_(rule_set),
+      window_(window),
+      tool_(CMD_DRAW_AND) {
     viewport()->setCursor(tool_cursor(tool_));
-    setFocusPolicy(Qt::StrongFocus);
     plan_size_nodes(rule_set_, char_width, char_height);
 }
 
@@ -60,23 +52,6 @@ bool PlanArea::live(const FuzzyOp* node) const {
 
 FuzzyOp* PlanArea::selected() const {
     return live(selected_) ? selected_ : nullptr;
-}
-
-QPoint PlanArea::scroll_position() const {
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
-}
-
-void PlanArea::scroll_to(QPoint position) {
-    horizontalScrollBar()->setValue(position.x());
-    verticalScrollBar()->setValue(position.y());
-}
-
-QPoint PlanArea::to_plan(QPoint viewport_point) const {
-    return viewport_point + scroll_position();
-}
-
-QPoint PlanArea::to_viewport(QPoint plan_point) const {
-    return plan_point - scroll_position();
 }
 
 MsgResult PlanArea::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
@@ -389,12 +364,6 @@ void PlanArea::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(Qt::black, 0));
         p.drawLine(to_viewport(line_from_), to_viewport(line_to_));
     }
-}
-
-void PlanArea::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width() / 2));
-    verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / 2));
 }
 
 void PlanArea::scrollContentsBy(int dx, int dy) {

@@ -15,16 +15,16 @@
 // edits its value; Delete removes the selected operator. Every change marks
 // the project modified.
 
-#include <QAbstractScrollArea>
 #include <cstdint>
 
 #include "platform/window.h"
+#include "widgets/grid_canvas.h"
 
 class OrbWindow;
 struct FuzzyOp;
 struct RuleSet;
 
-class PlanArea : public QAbstractScrollArea {
+class PlanArea : public GridCanvas {
     Q_OBJECT
   public:
     // The plan of `rule_set` (not owned) inside `window`, which handles the
@@ -45,12 +45,6 @@ class PlanArea : public QAbstractScrollArea {
     // The selected node, null when none (or when it is gone from the rule
     // set).
     FuzzyOp* selected() const;
-    QPoint scroll_position() const;
-    // Scrolls to a plan position (cut to 0 ... 8191).
-    void scroll_to(QPoint position);
-    // The plan point under a point of the visible area.
-    QPoint to_plan(QPoint viewport_point) const;
-    QPoint to_viewport(QPoint plan_point) const;
 
     // Automatic placement (command 50): back to the top left, every node
     // placed (place_nodes).
@@ -60,7 +54,6 @@ class PlanArea : public QAbstractScrollArea {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

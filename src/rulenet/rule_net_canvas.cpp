@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -61,15 +60,8 @@ void repaint_window(Window window) {
 }  // namespace
 
 RuleNetCanvas::RuleNetCanvas(Project* project, OrbWindow* owner)
-    : QAbstractScrollArea(owner), project_(project), owner_(owner) {
+    : GridCanvas(kNetScrollMax, owner), project_(project), owner_(owner) {
     setObjectName(QStringLiteral("ORB:RuleNetEdit"));
-    setFrameStyle(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    horizontalScrollBar()->setRange(0, kNetScrollMax);
-    verticalScrollBar()->setRange(0, kNetScrollMax);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setMouseTracking(true);
     viewport()->setCursor(tool_cursor(tool_));
 }
 
@@ -81,16 +73,8 @@ int RuleNetCanvas::ch() const {
     return char_height > 0 ? char_height : fontMetrics().height();
 }
 
-QPoint RuleNetCanvas::scroll_offset() const {
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
-}
-
-QPoint RuleNetCanvas::view_point(QPoint canvas) const {
-    return canvas - scroll_offset();
-}
-
 QPoint RuleNetCanvas::canvas_point(const QMouseEvent* event) const {
-    return event->position().toPoint() + scroll_offset();
+    return to_plan(event->position().toPoint());
 }
 
 void RuleNetCanvas::set_tool(int tool) {
@@ -140,7 +124,7 @@ void RuleNetCanvas::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), Qt::white);
     p.setFont(font());
-    p.translate(-scroll_offset());
+    p.translate(-scroll_position());
     // Symbols are shown inactive while the window is, and while a line is
     // drawn (the clicks then belong to the canvas).
     const bool show_active = window_active_ && tool_ != CMD_DRAW_CONNECTION;
@@ -149,16 +133,6 @@ void RuleNetCanvas::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(connect_from_, connect_to_);
     }
-}
-
-void RuleNetCanvas::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    horizontalScrollBar()->setRange(0, kNetScrollMax);
-    verticalScrollBar()->setRange(0, kNetScrollMax);
-    horizontalScrollBar()->setSingleStep(cw());
-    verticalScrollBar()->setSingleStep(ch());
-    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width() / 2));
-    verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / 2));
 }
 
 void RuleNetCanvas::scrollContentsBy(int, int) {

@@ -14,15 +14,14 @@
 // Scrolling moves the view only: the objects keep their positions, which
 // are canvas coordinates of the unscrolled canvas.
 
-#include <QAbstractScrollArea>
-
 #include "platform/window.h"
 #include "rulenet/net_geometry.h"
+#include "widgets/grid_canvas.h"
 
 class OrbWindow;
 struct Project;
 
-class RuleNetCanvas : public QAbstractScrollArea {
+class RuleNetCanvas : public GridCanvas {
     Q_OBJECT
   public:
     // The canvas of `project` inside `owner`, the rule-net window, whose
@@ -41,11 +40,6 @@ class RuleNetCanvas : public QAbstractScrollArea {
     bool copy_pending() const { return copy_pending_; }
     bool connecting() const { return connecting_; }
 
-    // The scroll offset: the canvas point shown at the view's top-left.
-    QPoint scroll_offset() const;
-    // Where a canvas point is in the viewport.
-    QPoint view_point(QPoint canvas) const;
-
     // Follows the activation of the rule-net window: the active symbol is
     // shown active only while the window is (and no line is being drawn).
     // A click that activates the window is no click into the canvas: a
@@ -60,7 +54,6 @@ class RuleNetCanvas : public QAbstractScrollArea {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -94,7 +94,7 @@ class RuleNetTest : public FrameFixture {
     }
     QWidget* view() const { return canvas()->viewport(); }
     // A canvas point in the viewport.
-    QPoint at(QPoint canvas_point) const { return canvas()->view_point(canvas_point); }
+    QPoint at(QPoint canvas_point) const { return canvas()->to_viewport(canvas_point); }
     // A point inside a symbol, `dx` characters from its left edge.
     static QPoint inside(const Variable* v, int dx = 2) {
         return {v->net_x + dx * char_width, v->net_y + char_height / 2};
@@ -402,7 +402,7 @@ TEST_F(RuleNetTest, ScrollingMovesTheViewAndNotThePositions) {
     canvas()->horizontalScrollBar()->setValue(10 * char_width);
     canvas()->verticalScrollBar()->setValue(3 * char_height);
     EXPECT_EQ(in->net_x, 2 * char_width);
-    EXPECT_EQ(canvas()->scroll_offset(), QPoint(10 * char_width, 3 * char_height));
+    EXPECT_EQ(canvas()->scroll_position(), QPoint(10 * char_width, 3 * char_height));
     // The range ends at 8191 on both axes.
     canvas()->horizontalScrollBar()->setValue(100000);
     EXPECT_EQ(canvas()->horizontalScrollBar()->value(), kNetScrollMax);

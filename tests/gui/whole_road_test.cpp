@@ -56,7 +56,7 @@ class WholeRoadTest : public FrameFixture {
         return static_cast<RuleNetWindow*>(OrbWindow::from_handle(project->rule_net_window));
     }
     QWidget* canvas_view() const { return net()->canvas()->viewport(); }
-    QPoint on_canvas(QPoint p) const { return net()->canvas()->view_point(p); }
+    QPoint on_canvas(QPoint p) const { return net()->canvas()->to_viewport(p); }
 
     // A click into a window brought to the front first (the click that
     // activates a window only activates it).
