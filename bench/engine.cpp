@@ -52,8 +52,8 @@ double grid_value(long p, int input) {
 
 void run_orbweaver(benchmark::State& state, int n_inputs, bool singletons,
                    bool (*step)(Project*) = simulation_step) {
-    simulator_init();
     Controller c(n_inputs, static_cast<int>(state.range(0)), singletons);
+    simulator_init(c.project);
     long points = 1;
     for (int i = 0; i < n_inputs; ++i) {
         points *= kGrid;
@@ -72,7 +72,6 @@ void run_orbweaver(benchmark::State& state, int n_inputs, bool singletons,
         p = (p + 1) % points;
     }
     benchmark::DoNotOptimize(sum);
-    simulator_shutdown();
 }
 
 void BM_orbweaver_mamdani49(benchmark::State& state) {
@@ -219,8 +218,8 @@ void run_fuzzylite(benchmark::State& state, bool singletons) {
 // concluding the same attribute combine by maximum here and add up in
 // fuzzylite, and the centre of gravity weights clipped segments its own way.
 void compare(bool singletons, int resolution, int centroid_resolution) {
-    simulator_init();
     Controller c(2, resolution, singletons);
+    simulator_init(c.project);
     fl::Engine* engine = fuzzylite_controller(centroid_resolution, singletons);
     double worst = 0.0;
     double total = 0.0;
@@ -239,7 +238,6 @@ void compare(bool singletons, int resolution, int centroid_resolution) {
     std::printf("%s at %d vs fuzzylite: mean difference %.2f, largest %.2f\n",
                 singletons ? "sugeno49" : "mamdani49", resolution, total / (kGrid * kGrid), worst);
     delete engine;
-    simulator_shutdown();
 }
 
 void BM_fuzzylite_mamdani49(benchmark::State& state) {

@@ -63,8 +63,8 @@ void BM_RunStep(benchmark::State& state) {
     vareditor_register(kinds.kinds());
     simwindows_register(kinds.kinds());
     tools_init();
-    simulator_init();
     Project* project = project_create();
+    simulator_init(project);
     {
         auto frame = std::make_unique<Frame>(project);
         frame->project_dialog_hook = [](QWidget*, Project*, bool) { return 1; };
@@ -113,7 +113,6 @@ void BM_RunStep(benchmark::State& state) {
         frame->close_project_windows();
     }
     project_free(project);
-    simulator_shutdown();
     tools_exit();
     platform_install(previous);
 }

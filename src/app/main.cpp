@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     window_placement = placement_keep_visible(window_placement, available);
 
     Project* project = project_create();
-    simulator_init();
+    simulator_init(project);
 
     auto frame = std::make_unique<Frame>(project);
     frame->show_with_placement(window_placement, screen_size);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
     frame.reset();
     tools_exit();
-    simulator_shutdown();
+    simulator_shutdown(project);
     project_free(project);
     settings_write();
     platform_install(nullptr);

@@ -333,7 +333,7 @@ int run_eval(const EvalOptions& options) {
 
     Output output;
     EvalPlatform platform(output);
-    simulator_init();
+    simulator_init(project.get());
     int status = 0;
     if (!options.csv.empty()) {
         status = run_csv(project.get(), platform, output, options);
@@ -349,7 +349,7 @@ int run_eval(const EvalOptions& options) {
         }
     }
     output.flush();
-    simulator_shutdown();
+    simulator_shutdown(project.get());
     return cli_exit_status() = status;
 }
 

@@ -74,7 +74,7 @@ int run(const RunOptions& options) {
     }
     const std::unique_ptr<ObjList, void (*)(ObjList*)> registry(
         read_registry(), [](ObjList* list) { objlist_destroy_all(list); });
-    simulator_init();
+    simulator_init(project.get());
     ChannelRun channels;
     TraceHistory history;
     bool ok = channel_run_start(&channels, project.get(), registry.get());
@@ -90,7 +90,7 @@ int run(const RunOptions& options) {
         ok = run_steps(project.get(), &channels, &history, options.steps);
     }
     channel_run_end(&channels);
-    simulator_shutdown();
+    simulator_shutdown(project.get());
     if (!ok) {
         return cli_exit_status() = 1;
     }

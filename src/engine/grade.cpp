@@ -14,16 +14,37 @@ Grade grade_mul(Grade a, Grade b, Grade S) {
     return static_cast<Grade>(q & 0xFFFFu);
 }
 
-Grade grade_pow(Grade x, double e, Grade S) {
-    const double base = static_cast<double>(x) / static_cast<double>(S);
-    const double p = std::pow(base, e);
-    double r = p * static_cast<double>(S);
+namespace {
+
+// (x/S)^e scaled back, before it becomes a grade; false when it cannot be
+// formed.
+bool scaled_power(Grade x, double e, Grade S, double* base, double* r) {
+    *base = static_cast<double>(x) / static_cast<double>(S);
+    *r = std::pow(*base, e) * static_cast<double>(S);
     // The largest double is how an overflowing power used to report itself;
     // an infinity means the same here.
-    if (r == DBL_MAX || r == -DBL_MAX || std::isnan(r) || std::isinf(r)) {
+    return !(*r == DBL_MAX || *r == -DBL_MAX || std::isnan(*r) || std::isinf(*r));
+}
+
+}  // namespace
+
+Grade grade_pow(Grade x, double e, Grade S) {
+    double base = 0.0;
+    double r = 0.0;
+    if (!scaled_power(x, e, S, &base, &r)) {
         char text[128];
         std::snprintf(text, sizeof text, "Fehler beim Berechnen von %lf ^ %lf", base, e);
         error_box_main(kErrText, text);
+        r = 0.0;
+    }
+    return grade_from_real(r, S);
+}
+
+Grade grade_pow_quiet(Grade x, double e, Grade S, bool* failed) {
+    double base = 0.0;
+    double r = 0.0;
+    if (!scaled_power(x, e, S, &base, &r)) {
+        *failed = true;
         r = 0.0;
     }
     return grade_from_real(r, S);

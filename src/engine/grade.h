@@ -17,6 +17,10 @@ Grade grade_mul(Grade a, Grade b, Grade S);
 // and the result is 0.
 Grade grade_pow(Grade x, double e, Grade S);
 
+// The same power without the message: *failed tells that it was not formed
+// (and the result is 0).
+Grade grade_pow_quiet(Grade x, double e, Grade S, bool* failed);
+
 // A real as a grade, truncated toward zero and clamped into 0 … S; not a
 // number gives 0.
 Grade grade_from_real(double r, Grade S);

@@ -73,22 +73,28 @@ Grade sum_of(It i, It end, Grade S) {
     return a;
 }
 
-// Walks the inputs twice; the powers may show their failure message.
-template <typename It>
-Grade gamma_of(It begin, It end, double gamma, Grade S) {
+// Walks the inputs twice. `pow` forms the powers as grade_pow does; the
+// walk's shows its failure message.
+template <typename It, typename Pow>
+Grade gamma_of(It begin, It end, double gamma, Grade S, Pow pow) {
     Grade r = S;
     if (gamma != 1.0) {
-        r = grade_pow(product_of(begin, end, S), 1.0 - gamma, S);
+        r = pow(product_of(begin, end, S), 1.0 - gamma, S);
     }
     if (gamma != 0.0) {
         Grade c = S;
         for (It i = begin; i != end; ++i) {
             const Grade complement = static_cast<Grade>(S - *i);
-            c = grade_mul(grade_pow(complement, gamma, S), c, S);
+            c = grade_mul(pow(complement, gamma, S), c, S);
         }
         r = grade_mul(r, static_cast<Grade>(S - c), S);
     }
     return r;
+}
+
+template <typename It>
+Grade gamma_of(It begin, It end, double gamma, Grade S) {
+    return gamma_of(begin, end, gamma, S, grade_pow);
 }
 
 }  // namespace opmath

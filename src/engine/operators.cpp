@@ -104,7 +104,7 @@ struct Frame {
     FuzzyOp* node;
     const ObjNode* next_input;
 };
-constexpr int kMaxDepth = 32768;
+constexpr int kMaxDepth = kWalkDepth;
 Frame stack[kMaxDepth];
 int stack_top = 0;
 

@@ -40,6 +40,11 @@ Grade op_gamma(const ObjList* inputs, double gamma, Grade S);
 // recurse, so neither a cycle nor a deep chain can exhaust the stack.
 bool evaluate_node(FuzzyOp* node);
 
+// How deep evaluate_node's stack of unfinished operators may grow: no
+// acyclic path inside one rule set is longer, so a deeper walk has met a
+// cycle.
+constexpr int kWalkDepth = 32768;
+
 // Shows error code 32 in the simulation context, naming the node's rule set
 // (an empty name without node or rule set).
 void report_unknown_element(const FuzzyOp* node);

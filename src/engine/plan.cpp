@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/defuzz_terms.h"
-#include "engine/defuzzify.h"
+#include "engine/evaluation_order.h"
 #include "engine/grade.h"
 #include "engine/membership.h"
 #include "engine/operator_math.h"
 #include "engine/operators.h"
+#include "foundation/errors.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -18,31 +20,50 @@
 namespace {
 
 using Slot = std::uint32_t;
+using Copy = std::uint32_t;
 
 // A rule over attribute nodes only: the operator node, optionally under a
 // weighting node, reading the grades of `count` slots from `first` on.
 struct Rule {
-    FuzzyOp* node;
-    FuzzyOp* weight;  // the weighting over it, or null
-    double param;     // the operator's gamma
-    double factor;    // the weighting's factor
+    double param;   // the operator's gamma
+    double factor;  // the weighting's factor
     std::uint32_t first;
     std::uint32_t count;
-    std::uint32_t node_copy;    // index of the operator node in Plan::copies
-    std::uint32_t weight_copy;  // and of the weighting node
+    Copy node_copy;    // the operator node's grade
+    Copy weight_copy;  // and the weighting node's
+    bool weighted;
 };
 
 // An attribute node that takes its member's grade.
 struct NodeWrite {
-    FuzzyOp* node;
+    Copy copy;
     Slot slot;
+};
+
+// One step of a compiled walk (evaluate_node's course over a graph).
+enum class WalkKind : std::uint8_t {
+    take,   // an attribute node takes its member's grade
+    apply,  // an operator over the nodes `in_begin` … `in_end`
+    fail,   // the walk stops here, showing `code` (0: silently)
+};
+
+struct WalkStep {
+    WalkKind kind;
+    std::int16_t op;
+    std::int16_t code;
+    Copy node;
+    Slot slot;
+    std::uint32_t in_begin;
+    std::uint32_t in_end;
+    double param;
+    const FuzzyOp* about;  // whose rule set a failure names
 };
 
 // Consecutive sources of one attribute that are evaluated the same way.
 enum class RunKind : std::uint8_t {
     rules,      // flat rules of one operator, arity and weighting
     attribute,  // an attribute node concluding directly
-    walk,       // any other graph: evaluate_node
+    walk,       // any other graph: its compiled walk
     bad,        // no node kind the evaluation knows: error 32
 };
 
@@ -54,15 +75,14 @@ struct Run {
     std::uint32_t rules_end;
     std::uint32_t writes_begin;  // attribute nodes first met in this run
     std::uint32_t writes_end;
-    FuzzyOp* node;  // attribute, walk, bad
-    Slot slot;      // attribute
-    // walk: the copies of the nodes the walk may write, taken again after it
-    std::uint32_t retake_begin;
-    std::uint32_t retake_end;
+    const FuzzyOp* node;  // bad
+    Slot slot;            // attribute
+    Copy copy;            // attribute, walk: the node whose grade counts
+    std::uint32_t walk_begin;
+    std::uint32_t walk_end;
 };
 
 struct MemberPlan {
-    Member* member;
     Slot slot;
     std::uint32_t runs_begin;
     std::uint32_t runs_end;
@@ -80,6 +100,7 @@ struct CurvePlan {
 struct Entry {
     Variable* variable;
     std::int16_t kind;
+    std::uint32_t value;  // the variable's value index in PlanState::values
     // Inputs: the members' slots in list order, and the table of their
     // grades per grid index (row v, one column per member), or none when
     // some curve leaves a gap or the table would be too big.
@@ -106,6 +127,11 @@ struct Entry {
 // Larger tables stop paying for themselves.
 constexpr std::size_t kMaxTable = std::size_t{1} << 18;
 
+// Runs of up to this many rules store every result.
+constexpr std::uint32_t kShortRun = 256;
+
+}  // namespace
+
 struct Plan {
     const Project* project = nullptr;
     std::uint64_t revision = 0;
@@ -113,33 +139,37 @@ struct Plan {
 
     std::vector<Entry> entries;
     std::vector<Member*> slot_members;  // the member whose grade each slot holds
-    std::vector<Grade> grades;          // the grades during a step
     std::vector<Slot> preload;          // slots read before the step writes them
     std::vector<Slot> inputs;           // rule inputs
     std::vector<Rule> rules;
-    std::vector<Slot> rule_targets;          // each rule's attribute slot (batches)
-    std::vector<std::uint32_t> rule_copies;  // each rule's operator node copy
-    // The grade of every operator node a rule writes, as the node holds it:
-    // a rule of a long run compares with the copy and stores into the node
-    // only what changed, so the nodes of rules that do not fire stay
+    std::vector<Slot> rule_targets;  // each rule's attribute slot (batches)
+    std::vector<Copy> rule_copies;   // each rule's operator node
+    // Every node an evaluation writes, with its grade in PlanState::nodes.
+    // A rule of a long run compares with that grade and stores into the
+    // node only what changed, so the nodes of rules that do not fire stay
     // untouched (a short run stores every result).
-    // Walks elsewhere write nodes behind the copies' back: after a walk of
-    // the plan its nodes are taken again, and after any other walk
-    // (walks_seen behind engine_walk_count) all of them.
     std::vector<FuzzyOp*> copy_nodes;
-    std::vector<Grade> copies;
-    std::vector<std::uint32_t> retakes;
-    std::uint64_t walks_seen = 0;
     std::vector<Run> batch;
     std::vector<NodeWrite> writes;
     std::vector<Run> runs;
+    std::vector<WalkStep> walk;
+    std::vector<Copy> walk_inputs;
     std::vector<MemberPlan> members;
     std::vector<CurvePlan> curves;
     std::vector<CogSegment> segments;
-    std::vector<double> singleton_x;  // per curve, singleton average
+    std::vector<double> singleton_x;         // per curve, singleton average
+    std::vector<Variable*> value_variables;  // the variable of each value
+    std::size_t input_count = 0;
+    std::vector<Variable*> input_variables;
+    std::vector<Variable*> output_variables;  // final outputs, project order
+    std::vector<std::uint32_t> output_values;
+
+    std::unordered_map<const Member*, Slot> slot_index;
+    std::unordered_map<const FuzzyOp*, Copy> copy_index;
+    std::unordered_map<const Variable*, std::uint32_t> value_index;
 };
 
-Plan* plan = nullptr;
+namespace {
 
 // --- building ---------------------------------------------------------
 
@@ -153,51 +183,37 @@ std::uint32_t length(const ObjList* list) {
     return n;
 }
 
+bool plain_attribute(const FuzzyOp* n) {
+    return n && n->kind == NODE_ATTRIBUTE && n->member;
+}
+
 class Builder {
   public:
     explicit Builder(Plan& p) : p_(p) {}
 
-    std::uint32_t copy_of(FuzzyOp* n) {
+    Copy copy_of(FuzzyOp* n) {
         const auto [it, fresh] =
-            copies_.try_emplace(n, static_cast<std::uint32_t>(p_.copy_nodes.size()));
+            p_.copy_index.try_emplace(n, static_cast<Copy>(p_.copy_nodes.size()));
         if (fresh) {
             p_.copy_nodes.push_back(n);
-            p_.copies.push_back(n->grade);
         }
         return it->second;
     }
 
-    // The copies of the operator nodes each walk of the plan reaches.
-    void find_retakes() {
-        for (Run& run : p_.runs) {
-            if (run.kind != RunKind::walk) {
-                continue;
-            }
-            run.retake_begin = static_cast<std::uint32_t>(p_.retakes.size());
-            std::unordered_set<const FuzzyOp*> seen;
-            std::vector<const FuzzyOp*> todo{run.node};
-            while (!todo.empty()) {
-                const FuzzyOp* n = todo.back();
-                todo.pop_back();
-                if (!n || n->kind != NODE_OPERATOR || !seen.insert(n).second) {
-                    continue;
-                }
-                const auto c = copies_.find(n);
-                if (c != copies_.end()) {
-                    p_.retakes.push_back(c->second);
-                }
-                for (const FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
-                    todo.push_back(i);
-                }
-            }
-            run.retake_end = static_cast<std::uint32_t>(p_.retakes.size());
-        }
-    }
-
     Slot slot_of(Member* m) {
-        const auto [it, fresh] = slots_.try_emplace(m, static_cast<Slot>(p_.slot_members.size()));
+        const auto [it, fresh] =
+            p_.slot_index.try_emplace(m, static_cast<Slot>(p_.slot_members.size()));
         if (fresh) {
             p_.slot_members.push_back(m);
+        }
+        return it->second;
+    }
+
+    std::uint32_t value_of(Variable* v) {
+        const auto [it, fresh] =
+            p_.value_index.try_emplace(v, static_cast<std::uint32_t>(p_.value_variables.size()));
+        if (fresh) {
+            p_.value_variables.push_back(v);
         }
         return it->second;
     }
@@ -206,6 +222,7 @@ class Builder {
         Entry e{};
         e.variable = v;
         e.kind = VAR_INPUT;
+        e.value = value_of(v);
         e.resolution = v->resolution;
         std::vector<const Member*> ms;
         for (Member* m : objlist_items<Member>(v->members)) {
@@ -236,6 +253,7 @@ class Builder {
         Entry e{};
         e.variable = v;
         e.kind = v->kind;
+        e.value = value_of(v);
         e.resolution = v->resolution;
         own_.clear();
         for (Member* m : objlist_items<Member>(v->members)) {
@@ -249,7 +267,7 @@ class Builder {
         e.pure = true;
         for (Member* m : objlist_items<Member>(v->members)) {
             open_run_ = false;
-            MemberPlan mp{m, slot_of(m), static_cast<std::uint32_t>(p_.runs.size()), 0};
+            MemberPlan mp{slot_of(m), static_cast<std::uint32_t>(p_.runs.size()), 0};
             target_ = mp.slot;
             e.pure = targets.insert(mp.slot).second && e.pure;
             for (FuzzyOp* s : objlist_items<FuzzyOp>(m->sources)) {
@@ -272,8 +290,7 @@ class Builder {
                     Run& last = p_.batch.back();
                     if (last.op == r.op && last.arity == r.arity &&
                         last.rules_end == r.rules_begin &&
-                        (p_.rules[last.rules_begin].weight != nullptr) ==
-                            (p_.rules[r.rules_begin].weight != nullptr)) {
+                        p_.rules[last.rules_begin].weighted == p_.rules[r.rules_begin].weighted) {
                         last.rules_end = r.rules_end;
                         continue;
                     }
@@ -290,7 +307,7 @@ class Builder {
 
   private:
     bool plain_input(const FuzzyOp* n) const {
-        return n && n->kind == NODE_ATTRIBUTE && n->member && !own_.count(n->member);
+        return plain_attribute(n) && !own_.count(n->member);
     }
 
     // An operator over plain attribute nodes (a weighting with at most one);
@@ -312,18 +329,136 @@ class Builder {
     }
 
     // A run of one source that is not a flat rule.
-    void add_single(RunKind kind, FuzzyOp* s, Slot slot = 0) {
+    Run& add_single(RunKind kind, FuzzyOp* s) {
         Run r{};
         r.kind = kind;
         r.node = s;
-        r.slot = slot;
         p_.runs.push_back(r);
         open_run_ = false;
+        return p_.runs.back();
+    }
+
+    void walk_step(const WalkStep& s) { p_.walk.push_back(s); }
+
+    void walk_fail(std::int16_t code, const FuzzyOp* about) {
+        WalkStep s{};
+        s.kind = WalkKind::fail;
+        s.code = code;
+        s.about = about;
+        walk_step(s);
+    }
+
+    void walk_take(FuzzyOp* n) {
+        WalkStep s{};
+        s.kind = WalkKind::take;
+        s.node = copy_of(n);
+        s.slot = slot_of(n->member);
+        walk_step(s);
+    }
+
+    // The operator of `n` over its inputs; false where evaluate_node's
+    // operator fails: an unknown one (error 31), a weighting of several
+    // inputs (silently).
+    bool walk_apply(FuzzyOp* n) {
+        if (n->op_type < 0 || n->op_type >= kOpTypeCount) {
+            walk_fail(kErrUnknownOperator, n);
+            return false;
+        }
+        if (n->op_type == OP_WEIGHT && length(n->inputs) > 1) {
+            walk_fail(0, n);
+            return false;
+        }
+        WalkStep s{};
+        s.kind = WalkKind::apply;
+        s.op = n->op_type;
+        s.node = copy_of(n);
+        s.param = n->param;
+        s.about = n;
+        s.in_begin = static_cast<std::uint32_t>(p_.walk_inputs.size());
+        for (FuzzyOp* i : objlist_items<FuzzyOp>(n->inputs)) {
+            p_.walk_inputs.push_back(copy_of(i));
+        }
+        s.in_end = static_cast<std::uint32_t>(p_.walk_inputs.size());
+        walk_step(s);
+        return true;
+    }
+
+    // The course evaluate_node takes over `root` as a sequence of steps:
+    // which attribute nodes take their grades, which operators are applied
+    // to which nodes and where the walk fails. It depends on the graph
+    // alone, never on grades, so it can be laid down once.
+    void compile_walk(FuzzyOp* root, Run* run) {
+        run->walk_begin = static_cast<std::uint32_t>(p_.walk.size());
+        run->copy = copy_of(root);
+        std::unordered_set<const FuzzyOp*> done;
+        struct Frame {
+            FuzzyOp* node;
+            const ObjNode* next;
+        };
+        std::vector<Frame> stack;
+        auto visit = [&](FuzzyOp* node, const FuzzyOp* parent) -> bool {
+            if (!node) {
+                walk_fail(kErrRuleSetElement, parent);
+                return false;
+            }
+            if (node->kind == NODE_ATTRIBUTE) {
+                if (!node->member) {
+                    walk_fail(kErrRuleSetElement, node);
+                    return false;
+                }
+                walk_take(node);
+                return true;
+            }
+            if (node->kind == NODE_OPERATOR && done.count(node)) {
+                return true;
+            }
+            if (node->kind == NODE_OPERATOR) {
+                bool all_plain = true;
+                for (const FuzzyOp* i : objlist_items<FuzzyOp>(node->inputs)) {
+                    all_plain = all_plain && plain_attribute(i);
+                }
+                if (all_plain) {
+                    for (FuzzyOp* i : objlist_items<FuzzyOp>(node->inputs)) {
+                        walk_take(i);
+                    }
+                    if (!walk_apply(node)) {
+                        return false;
+                    }
+                    done.insert(node);
+                    return true;
+                }
+            }
+            if (node->kind != NODE_OPERATOR || stack.size() == kWalkDepth) {
+                walk_fail(kErrRuleSetElement, node);
+                return false;
+            }
+            stack.push_back(Frame{node, node->inputs ? node->inputs->head : nullptr});
+            return true;
+        };
+        bool ok = visit(root, root);
+        while (ok && !stack.empty()) {
+            const std::size_t top = stack.size() - 1;
+            if (stack[top].next) {
+                FuzzyOp* input = static_cast<FuzzyOp*>(stack[top].next->data);
+                stack[top].next = stack[top].next->next;
+                ok = visit(input, stack[top].node);
+                continue;
+            }
+            FuzzyOp* node = stack[top].node;
+            if (!walk_apply(node)) {
+                break;
+            }
+            done.insert(node);
+            stack.pop_back();
+        }
+        run->walk_end = static_cast<std::uint32_t>(p_.walk.size());
     }
 
     void add_source(FuzzyOp* s) {
         if (s && s->kind == NODE_ATTRIBUTE && s->member) {
-            add_single(RunKind::attribute, s, slot_of(s->member));
+            Run& r = add_single(RunKind::attribute, s);
+            r.slot = slot_of(s->member);
+            r.copy = copy_of(s);
             return;
         }
         if (!s || s->kind != NODE_OPERATOR) {
@@ -340,12 +475,13 @@ class Builder {
             }
         }
         if (!flat(node)) {
-            add_single(RunKind::walk, s);
+            Run& r = add_single(RunKind::walk, s);
+            compile_walk(s, &r);
             return;
         }
         const std::uint32_t arity = length(node->inputs);
         if (!open_run_ || p_.runs.back().op != node->op_type || p_.runs.back().arity != arity ||
-            (p_.rules.back().weight != nullptr) != (weight != nullptr)) {
+            p_.rules.back().weighted != (weight != nullptr)) {
             Run r{};
             r.kind = RunKind::rules;
             r.op = node->op_type;
@@ -354,22 +490,21 @@ class Builder {
             r.writes_begin = r.writes_end = static_cast<std::uint32_t>(p_.writes.size());
             p_.runs.push_back(r);
         }
-        Run& run = p_.runs.back();
-        Rule rule{node,
-                  weight,
-                  node->param,
+        Rule rule{node->param,
                   weight ? weight->param : 0.0,
                   static_cast<std::uint32_t>(p_.inputs.size()),
                   arity,
                   copy_of(node),
-                  weight ? copy_of(weight) : 0};
+                  weight ? copy_of(weight) : 0,
+                  weight != nullptr};
         for (FuzzyOp* i : objlist_items<FuzzyOp>(node->inputs)) {
             const Slot slot = slot_of(i->member);
             p_.inputs.push_back(slot);
             if (written_.insert(i).second) {
-                p_.writes.push_back(NodeWrite{i, slot});
+                p_.writes.push_back(NodeWrite{copy_of(i), slot});
             }
         }
+        Run& run = p_.runs.back();
         p_.rules.push_back(rule);
         p_.rule_targets.push_back(target_);
         p_.rule_copies.push_back(rule.node_copy);
@@ -429,24 +564,11 @@ class Builder {
     }
 
     Plan& p_;
-    std::unordered_map<Member*, Slot> slots_;
-    std::unordered_map<const FuzzyOp*, std::uint32_t> copies_;
     std::unordered_set<const Member*> own_;
     std::unordered_set<const FuzzyOp*> written_;
     bool open_run_ = false;  // the last run may take further rules
     Slot target_ = 0;        // the slot of the attribute whose sources are added
 };
-
-bool order_matches(const Plan& p, const ObjList* order) {
-    const ObjNode* n = order ? order->head : nullptr;
-    for (const Entry& e : p.entries) {
-        if (!n || n->data != e.variable) {
-            return false;
-        }
-        n = n->next;
-    }
-    return n == nullptr;
-}
 
 // The slots a step reads before it writes them take the members' grades at
 // its start; the others are written first (fuzzified, or evaluated).
@@ -474,72 +596,33 @@ void find_preloads(Plan& p) {
                         read(p.writes[w].slot);
                     }
                 }
+                if (run.kind == RunKind::walk) {
+                    for (std::uint32_t w = run.walk_begin; w < run.walk_end; ++w) {
+                        if (p.walk[w].kind == WalkKind::take) {
+                            read(p.walk[w].slot);
+                        }
+                    }
+                }
             }
             written[mp.slot] = true;
         }
     }
 }
 
-void build(Plan& p, const Project* project, ObjList* order, Grade S) {
-    p = Plan{};
-    p.project = project;
-    p.revision = project_revision();
-    p.S = S;
-    Builder b(p);
-    for (Variable* v : objlist_items<Variable>(order)) {
-        if (v->kind == VAR_INPUT) {
-            b.add_input(v);
-        } else {
-            b.add_output(v);
-        }
-    }
-    b.find_retakes();
-    p.walks_seen = engine_walk_count();
-    p.grades.resize(p.slot_members.size());
-    find_preloads(p);
-}
-
 // --- running ----------------------------------------------------------
 
-// The grades of a rule's slots, for the shared operator arithmetic.
-struct SlotGrades {
-    const Slot* s;
+// The grades of a list of slots or nodes, for the shared operator
+// arithmetic.
+struct IndexedGrades {
+    const std::uint32_t* s;
     const Grade* g;
     Grade operator*() const { return g[*s]; }
-    SlotGrades& operator++() {
+    IndexedGrades& operator++() {
         ++s;
         return *this;
     }
-    bool operator!=(const SlotGrades& o) const { return s != o.s; }
+    bool operator!=(const IndexedGrades& o) const { return s != o.s; }
 };
-
-Grade apply(std::int16_t op, const Rule& r, const Slot* in, const Grade* g, Grade S) {
-    const SlotGrades begin{in, g};
-    const SlotGrades end{in + r.count, g};
-    switch (op) {
-        case OP_AND:
-            return opmath::and_of(begin, end, S);
-        case OP_OR:
-            return opmath::or_of(begin, end);
-        case OP_WEIGHT:
-            return r.count == 0 ? Grade{0} : opmath::weighted(g[in[0]], r.param, S);
-        case OP_AVERAGE:
-            return opmath::average_of(begin, end);
-        case OP_PRODUCT: {
-            // Decided by a zero input: the product of anything with 0 is 0.
-            for (SlotGrades i = begin; i != end; ++i) {
-                if (*i == 0) {
-                    return 0;
-                }
-            }
-            return opmath::product_of(begin, end, S);
-        }
-        case OP_SUM:
-            return opmath::sum_of(begin, end, S);
-        default:  // OP_GAMMA; the builder takes nothing else
-            return opmath::gamma_of(begin, end, r.param, S);
-    }
-}
 
 template <int K>
 inline Grade min_of(const Slot* in, const Grade* g) {
@@ -566,332 +649,527 @@ inline Grade max_of(const Slot* in, const Grade* g) {
     return a;
 }
 
-// Stores a node's grade. Most grades come out as they were in the last
-// step (rules that do not fire stay 0), and a store that changes nothing
-// would still dirty the node's cache line.
-inline void put(FuzzyOp* node, Grade v) {
-    if (node->grade != v) {
-        node->grade = v;
+// Runs the plan on a state. `Model` writes every grade and value into the
+// model as it is formed, shows the messages and clips the curves of open
+// windows; without it nothing leaves the state and the first message's
+// code is kept instead.
+template <bool Model>
+class Evaluator {
+  public:
+    Evaluator(const Plan& p, PlanState& st) : p_(p), st_(st), S_(p.S) {}
+
+    bool run() {
+        for (const Entry& e : p_.entries) {
+            if (e.kind == VAR_INPUT) {
+                if (!input(e)) {
+                    return false;
+                }
+                continue;
+            }
+            if (!attributes(e)) {
+                return false;
+            }
+            if constexpr (Model) {
+                Variable* v = e.variable;
+                if (v->window && !clip_all(v)) {
+                    drop_clipped(v);
+                }
+            }
+            if (e.kind == VAR_OUTPUT && !defuzz(e)) {
+                return false;
+            }
+        }
+        return true;
     }
-}
 
-// The same for a node with a copy in the plan, which is read instead.
-inline void put(Plan& p, std::uint32_t copy, Grade v) {
-    if (p.copies[copy] != v) {
-        p.copies[copy] = v;
-        p.copy_nodes[copy]->grade = v;
-    }
-}
+    std::int16_t error = 0;
 
-// The same without the comparison, for short runs: their nodes stay in the
-// cache, and which rules fire changes from step to step, so a branch on it
-// would often guess wrong.
-inline void put_always(Plan& p, std::uint32_t copy, Grade v) {
-    p.copies[copy] = v;
-    p.copy_nodes[copy]->grade = v;
-}
+  private:
+    // --- the writer ---
 
-// Takes the rules' results: the largest so far of one attribute, or in a
-// batch that of each rule's own attribute, whose rules lie together.
-template <bool Batch>
-struct Largest {
-    Largest(Plan& p, const Run& run, Grade start)
-        : a(start), g(p.grades.data()), targets(p.rule_targets.data()) {
-        if constexpr (Batch) {
-            current = targets[run.rules_begin];
-            a = g[current];
+    void set_grade(Slot s, Grade g) {
+        st_.grades[s] = g;
+        if constexpr (Model) {
+            p_.slot_members[s]->grade = g;
         }
     }
-    void add(std::uint32_t rule, Grade v) {
-        if constexpr (Batch) {
-            if (targets[rule] != current) {
-                g[current] = a;
-                current = targets[rule];
+
+    // Stores a node's grade. Most grades come out as they were in the last
+    // step (rules that do not fire stay 0), and a store that changes nothing
+    // would still dirty the node's cache line.
+    void put(Copy c, Grade v) {
+        if (st_.nodes[c] != v) {
+            st_.nodes[c] = v;
+            if constexpr (Model) {
+                p_.copy_nodes[c]->grade = v;
+            }
+        }
+    }
+
+    // The same without the comparison, for short runs: their nodes stay in
+    // the cache, and which rules fire changes from step to step, so a branch
+    // on it would often guess wrong.
+    void put_always(Copy c, Grade v) {
+        st_.nodes[c] = v;
+        if constexpr (Model) {
+            p_.copy_nodes[c]->grade = v;
+        }
+    }
+
+    void set_value(const Entry& e, std::uint16_t index) {
+        st_.values[e.value] = index;
+        if constexpr (Model) {
+            e.variable->value_index = index;
+        }
+    }
+
+    void report(std::int16_t code, const FuzzyOp* about) {
+        if constexpr (Model) {
+            error_box_context_main(code, ERR_CTX_SIMULATION,
+                                   about && about->rule_set ? about->rule_set->name : "");
+        } else if (error == 0) {
+            error = code;
+        }
+    }
+
+    // A power of the gamma operator; one that cannot be formed shows its
+    // message.
+    struct Power {
+        Evaluator* self;
+        Grade operator()(Grade x, double e, Grade S) const {
+            if constexpr (Model) {
+                return grade_pow(x, e, S);
+            } else {
+                bool failed = false;
+                const Grade g = grade_pow_quiet(x, e, S, &failed);
+                if (failed && self->error == 0) {
+                    self->error = kErrText;
+                }
+                return g;
+            }
+        }
+    };
+
+    // --- the operators ---
+
+    Grade apply(std::int16_t op, const std::uint32_t* in, std::uint32_t count, double param,
+                const Grade* g) {
+        const IndexedGrades begin{in, g};
+        const IndexedGrades end{in + count, g};
+        switch (op) {
+            case OP_AND:
+                return opmath::and_of(begin, end, S_);
+            case OP_OR:
+                return opmath::or_of(begin, end);
+            case OP_WEIGHT:
+                return count == 0 ? Grade{0} : opmath::weighted(g[in[0]], param, S_);
+            case OP_AVERAGE:
+                return opmath::average_of(begin, end);
+            case OP_PRODUCT: {
+                // Decided by a zero input: the product of anything with 0 is 0.
+                for (IndexedGrades i = begin; i != end; ++i) {
+                    if (*i == 0) {
+                        return 0;
+                    }
+                }
+                return opmath::product_of(begin, end, S_);
+            }
+            case OP_SUM:
+                return opmath::sum_of(begin, end, S_);
+            default:  // OP_GAMMA; the builder takes nothing else
+                return opmath::gamma_of(begin, end, param, S_, Power{this});
+        }
+    }
+
+    // Takes the rules' results: the largest so far of one attribute, or in a
+    // batch that of each rule's own attribute, whose rules lie together.
+    template <bool Batch>
+    struct Largest {
+        Largest(const Plan& p, PlanState& st, const Run& run, Grade start)
+            : a(start), g(st.grades.data()), targets(p.rule_targets.data()) {
+            if constexpr (Batch) {
+                current = targets[run.rules_begin];
                 a = g[current];
             }
         }
-        a = v > a ? v : a;
-    }
-    Grade finish() {
-        if constexpr (Batch) {
-            g[current] = a;
+        void add(std::uint32_t rule, Grade v) {
+            if constexpr (Batch) {
+                if (targets[rule] != current) {
+                    g[current] = a;
+                    current = targets[rule];
+                    a = g[current];
+                }
+            }
+            a = v > a ? v : a;
         }
-        return a;
-    }
-    Grade a;
-    Grade* g;
-    const Slot* targets;
-    Slot current = 0;
-};
+        Grade finish() {
+            if constexpr (Batch) {
+                g[current] = a;
+            }
+            return a;
+        }
+        Grade a;
+        Grade* g;
+        const Slot* targets;
+        Slot current = 0;
+    };
 
-// The common shape: AND or OR over K attributes, with or without a
-// weighting. Returns the largest result. AND over grades ≤ S is their
-// minimum, but a grade above S (a curve above the scale) loses to the start
-// value S of op_and, so the minimum is capped by S.
-template <int K, bool And, bool Weighted, bool Batch, bool Short>
-Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
-    Largest<Batch> largest(p, run, a);
-    const Grade* g = p.grades.data();
-    const Slot* in = p.inputs.data() + p.rules[run.rules_begin].first;
-    const std::uint32_t* copy = p.rule_copies.data();
-    for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i, in += K) {
-        Grade v;
-        if constexpr (And) {
-            v = min_of<K>(in, g);
-            v = v < S ? v : S;
-        } else {
-            v = max_of<K>(in, g);
+    // The common shape: AND or OR over K attributes, with or without a
+    // weighting. Returns the largest result. AND over grades ≤ S is their
+    // minimum, but a grade above S (a curve above the scale) loses to the
+    // start value S of op_and, so the minimum is capped by S.
+    template <int K, bool And, bool Weighted, bool Batch, bool Short>
+    Grade run_minmax(const Run& run, Grade a) {
+        Largest<Batch> largest(p_, st_, run, a);
+        const Grade* g = st_.grades.data();
+        const Slot* in = p_.inputs.data() + p_.rules[run.rules_begin].first;
+        const Copy* copy = p_.rule_copies.data();
+        const Grade S = S_;
+        for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i, in += K) {
+            Grade v;
+            if constexpr (And) {
+                v = min_of<K>(in, g);
+                v = v < S ? v : S;
+            } else {
+                v = max_of<K>(in, g);
+            }
+            if constexpr (Short) {
+                put_always(copy[i], v);
+            } else {
+                put(copy[i], v);
+            }
+            if constexpr (Weighted) {
+                const Rule& r = p_.rules[i];
+                v = opmath::weighted(v, r.factor, S);
+                put(r.weight_copy, v);
+            }
+            largest.add(i, v);
         }
-        if constexpr (Short) {
-            put_always(p, copy[i], v);
-        } else {
-            put(p, copy[i], v);
-        }
-        if constexpr (Weighted) {
-            const Rule& r = p.rules[i];
-            v = opmath::weighted(v, r.factor, S);
-            put(p, r.weight_copy, v);
-        }
-        largest.add(i, v);
+        return largest.finish();
     }
-    return largest.finish();
-}
 
-// Runs of up to this many rules store every result.
-constexpr std::uint32_t kShortRun = 256;
+    template <int K, bool Batch>
+    Grade run_minmax(const Run& run, Grade a) {
+        const bool weighted = p_.rules[run.rules_begin].weighted;
+        const bool is_short = run.rules_end - run.rules_begin <= kShortRun;
+        if (run.op == OP_AND) {
+            if (weighted) {
+                return run_minmax<K, true, true, Batch, false>(run, a);
+            }
+            return is_short ? run_minmax<K, true, false, Batch, true>(run, a)
+                            : run_minmax<K, true, false, Batch, false>(run, a);
+        }
+        return weighted ? run_minmax<K, false, true, Batch, false>(run, a)
+                        : run_minmax<K, false, false, Batch, false>(run, a);
+    }
 
-template <int K, bool Batch>
-Grade run_minmax(Plan& p, const Run& run, Grade S, Grade a) {
-    const bool weighted = p.rules[run.rules_begin].weight != nullptr;
-    const bool is_short = run.rules_end - run.rules_begin <= kShortRun;
-    if (run.op == OP_AND) {
-        if (weighted) {
-            return run_minmax<K, true, true, Batch, false>(p, run, S, a);
+    // The rules of a run; the attribute nodes they read have their grades.
+    template <bool Batch>
+    Grade rule_loop(const Run& run, Grade a) {
+        if (run.rules_begin < run.rules_end && (run.op == OP_AND || run.op == OP_OR)) {
+            switch (run.arity) {
+                case 2:
+                    return run_minmax<2, Batch>(run, a);
+                case 3:
+                    return run_minmax<3, Batch>(run, a);
+                case 4:
+                    return run_minmax<4, Batch>(run, a);
+                default:
+                    break;
+            }
         }
-        return is_short ? run_minmax<K, true, false, Batch, true>(p, run, S, a)
-                        : run_minmax<K, true, false, Batch, false>(p, run, S, a);
+        if (run.rules_begin == run.rules_end) {
+            return a;
+        }
+        Largest<Batch> largest(p_, st_, run, a);
+        const Grade* g = st_.grades.data();
+        for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
+            const Rule& r = p_.rules[i];
+            Grade v = apply(run.op, p_.inputs.data() + r.first, r.count, r.param, g);
+            put(r.node_copy, v);
+            if (r.weighted) {
+                v = opmath::weighted(v, r.factor, S_);
+                put(r.weight_copy, v);
+            }
+            largest.add(i, v);
+        }
+        return largest.finish();
     }
-    return weighted ? run_minmax<K, false, true, Batch, false>(p, run, S, a)
-                    : run_minmax<K, false, false, Batch, false>(p, run, S, a);
-}
 
-// The rules of a run; the attribute nodes they read have their grades.
-template <bool Batch>
-Grade run_rule_loop(Plan& p, const Run& run, Grade S, Grade a) {
-    if (run.rules_begin < run.rules_end && (run.op == OP_AND || run.op == OP_OR)) {
-        switch (run.arity) {
-            case 2:
-                return run_minmax<2, Batch>(p, run, S, a);
-            case 3:
-                return run_minmax<3, Batch>(p, run, S, a);
-            case 4:
-                return run_minmax<4, Batch>(p, run, S, a);
-            default:
-                break;
+    void write_attribute_nodes(std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t w = begin; w < end; ++w) {
+            put(p_.writes[w].copy, st_.grades[p_.writes[w].slot]);
         }
     }
-    if (run.rules_begin == run.rules_end) {
-        return a;
-    }
-    Largest<Batch> largest(p, run, a);
-    const Grade* g = p.grades.data();
-    for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
-        const Rule& r = p.rules[i];
-        Grade v = apply(run.op, r, p.inputs.data() + r.first, g, S);
-        put(p, r.node_copy, v);
-        if (r.weight) {
-            v = opmath::weighted(v, r.factor, S);
-            put(p, r.weight_copy, v);
-        }
-        largest.add(i, v);
-    }
-    return largest.finish();
-}
 
-void write_attribute_nodes(const Plan& p, std::uint32_t begin, std::uint32_t end) {
-    for (std::uint32_t w = begin; w < end; ++w) {
-        put(p.writes[w].node, p.grades[p.writes[w].slot]);
-    }
-}
-
-// evaluate_attributes over the plan.
-bool run_attributes(Plan& p, const Entry& e, Grade S) {
-    if (e.pure) {
-        for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
-            p.grades[p.members[k].slot] = 0;
-        }
-        write_attribute_nodes(p, e.writes_begin, e.writes_end);
-        for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
-            run_rule_loop<true>(p, p.batch[i], S, 0);
-        }
-        for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
-            p.members[k].member->grade = p.grades[p.members[k].slot];
+    // A compiled walk; false where evaluate_node fails.
+    bool walk(const Run& run) {
+        for (std::uint32_t i = run.walk_begin; i < run.walk_end; ++i) {
+            const WalkStep& s = p_.walk[i];
+            switch (s.kind) {
+                case WalkKind::take:
+                    put(s.node, st_.grades[s.slot]);
+                    break;
+                case WalkKind::apply:
+                    put(s.node, apply(s.op, p_.walk_inputs.data() + s.in_begin,
+                                      s.in_end - s.in_begin, s.param, st_.nodes.data()));
+                    break;
+                case WalkKind::fail:
+                    if (s.code != 0) {
+                        report(s.code, s.about);
+                    }
+                    return false;
+            }
         }
         return true;
     }
-    for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
-        const MemberPlan& mp = p.members[k];
-        Grade a = 0;
-        for (std::uint32_t i = mp.runs_begin; i < mp.runs_end; ++i) {
-            const Run& run = p.runs[i];
-            Grade g = 0;
-            switch (run.kind) {
-                case RunKind::rules:
-                    write_attribute_nodes(p, run.writes_begin, run.writes_end);
-                    a = run_rule_loop<false>(p, run, S, a);
-                    continue;
-                case RunKind::attribute:
-                    g = run.node->grade = p.grades[run.slot];
-                    break;
-                case RunKind::walk: {
-                    const bool ok = evaluate_node(run.node);
-                    for (std::uint32_t r = run.retake_begin; r < run.retake_end; ++r) {
-                        p.copies[p.retakes[r]] = p.copy_nodes[p.retakes[r]]->grade;
+
+    // evaluate_attributes over the plan.
+    bool attributes(const Entry& e) {
+        if (e.pure) {
+            for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+                st_.grades[p_.members[k].slot] = 0;
+            }
+            write_attribute_nodes(e.writes_begin, e.writes_end);
+            for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
+                rule_loop<true>(p_.batch[i], 0);
+            }
+            if constexpr (Model) {
+                for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+                    const Slot s = p_.members[k].slot;
+                    p_.slot_members[s]->grade = st_.grades[s];
+                }
+            }
+            return true;
+        }
+        for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+            const MemberPlan& mp = p_.members[k];
+            Grade a = 0;
+            for (std::uint32_t i = mp.runs_begin; i < mp.runs_end; ++i) {
+                const Run& run = p_.runs[i];
+                Grade g = 0;
+                switch (run.kind) {
+                    case RunKind::rules:
+                        write_attribute_nodes(run.writes_begin, run.writes_end);
+                        a = rule_loop<false>(run, a);
+                        continue;
+                    case RunKind::attribute:
+                        g = st_.grades[run.slot];
+                        put(run.copy, g);
+                        break;
+                    case RunKind::walk:
+                        if (!walk(run)) {
+                            return false;
+                        }
+                        g = st_.nodes[run.copy];
+                        break;
+                    case RunKind::bad:
+                        report(kErrRuleSetElement, run.node);
+                        return false;
+                }
+                a = g > a ? g : a;
+            }
+            set_grade(mp.slot, a);
+        }
+        return true;
+    }
+
+    bool defuzz(const Entry& e) {
+        const std::uint32_t n = e.members_end - e.members_begin;
+        const Grade* g = st_.grades.data();
+        switch (e.defuzz) {
+            case Defuzz::none:
+                return true;
+            case Defuzz::fail:
+                return false;
+            case Defuzz::cog: {
+                double area = 0.0;
+                double moment = 0.0;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const Grade grade = g[p_.members[e.members_begin + k].slot];
+                    if (grade == 0) {
+                        continue;
                     }
-                    if (!ok) {
+                    const CurvePlan& c = p_.curves[e.curves_begin + k];
+                    if (!c.has_points) {
                         return false;
                     }
-                    g = run.node->grade;
-                    break;
+                    const double gd = grade;
+                    for (std::uint32_t s = c.segments_begin; s < c.segments_end; ++s) {
+                        cog_add(p_.segments[s], gd, &area, &moment);
+                    }
                 }
-                case RunKind::bad:
-                    report_unknown_element(run.node);
-                    return false;
+                if (area != 0.0) {
+                    set_value(e, grid_index_round(moment / area, e.resolution));
+                }
+                return true;
             }
-            a = g > a ? g : a;
+            case Defuzz::height: {
+                CurvePeak best{0, 0};
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const Grade grade = g[p_.members[e.members_begin + k].slot];
+                    height_consider(&best, p_.curves[e.curves_begin + k].peak, grade, e.right);
+                }
+                if (best.y != 0) {
+                    set_value(e, grid_index_round(best.x, e.resolution));
+                }
+                return true;
+            }
+            case Defuzz::singleton_average: {
+                double weight = 0.0;
+                double sum = 0.0;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const double grade = g[p_.members[e.members_begin + k].slot];
+                    weight += grade;
+                    sum += grade * p_.singleton_x[e.curves_begin + k];
+                }
+                if (weight != 0.0) {
+                    set_value(e, grid_index_round(sum / weight, e.resolution));
+                }
+                return true;
+            }
         }
-        mp.member->grade = a;
-        p.grades[mp.slot] = a;
+        return false;
     }
-    return true;
-}
 
-bool run_defuzz(const Plan& p, const Entry& e) {
-    Variable* v = e.variable;
-    const std::uint32_t n = e.members_end - e.members_begin;
-    const Grade* g = p.grades.data();
-    switch (e.defuzz) {
-        case Defuzz::none:
-            return true;
-        case Defuzz::fail:
-            return false;
-        case Defuzz::cog: {
-            double area = 0.0;
-            double moment = 0.0;
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const Grade grade = g[p.members[e.members_begin + k].slot];
-                if (grade == 0) {
-                    continue;
-                }
-                const CurvePlan& c = p.curves[e.curves_begin + k];
-                if (!c.has_points) {
-                    return false;
-                }
-                const double gd = grade;
-                for (std::uint32_t s = c.segments_begin; s < c.segments_end; ++s) {
-                    cog_add(p.segments[s], gd, &area, &moment);
-                }
-            }
-            if (area != 0.0) {
-                v->value_index = grid_index_round(moment / area, e.resolution);
+    // fuzzify over the plan: from the table, or point by point where it has
+    // none or the value is off the grid. An attribute whose curve does not
+    // reach the value keeps the grade it had before the step.
+    bool input(const Entry& e) {
+        const std::uint16_t x = st_.values[e.value];
+        const std::size_t n = e.slots.size();
+        if (!e.table.empty() && x < e.resolution) {
+            const Grade* row = e.table.data() + std::size_t{x} * n;
+            for (std::size_t k = 0; k < n; ++k) {
+                set_grade(e.slots[k], row[k]);
             }
             return true;
         }
-        case Defuzz::height: {
-            CurvePeak best{0, 0};
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const Grade grade = g[p.members[e.members_begin + k].slot];
-                height_consider(&best, p.curves[e.curves_begin + k].peak, grade, e.right);
+        bool ok = true;
+        for (const Slot s : e.slots) {
+            const Member* m = p_.slot_members[s];
+            Grade g = m->grade;
+            ok = ok && m->points;
+            if (ok) {
+                curve_grade_at(m->points, x, &g);
             }
-            if (best.y != 0) {
-                v->value_index = grid_index_round(best.x, e.resolution);
+            st_.grades[s] = g;
+            if constexpr (Model) {
+                p_.slot_members[s]->grade = g;
             }
-            return true;
         }
-        case Defuzz::singleton_average: {
-            double weight = 0.0;
-            double sum = 0.0;
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const double grade = g[p.members[e.members_begin + k].slot];
-                weight += grade;
-                sum += grade * p.singleton_x[e.curves_begin + k];
-            }
-            if (weight != 0.0) {
-                v->value_index = grid_index_round(sum / weight, e.resolution);
-            }
-            return true;
-        }
+        return ok;
     }
-    return false;
-}
 
-bool run_input(Plan& p, const Entry& e) {
-    Variable* v = e.variable;
-    const std::uint16_t x = v->value_index;
-    const std::size_t n = e.slots.size();
-    if (!e.table.empty() && x < e.resolution) {
-        const Grade* row = e.table.data() + std::size_t{x} * n;
-        for (std::size_t k = 0; k < n; ++k) {
-            p.grades[e.slots[k]] = row[k];
-            p.slot_members[e.slots[k]]->grade = row[k];
-        }
-        return true;
-    }
-    const bool ok = fuzzify(v);
-    for (const Slot s : e.slots) {
-        p.grades[s] = p.slot_members[s]->grade;
-    }
-    return ok;
-}
-
-bool run_entries(Plan& p, Grade S) {
-    for (const Entry& e : p.entries) {
-        Variable* v = e.variable;
-        if (e.kind == VAR_INPUT) {
-            if (!run_input(p, e)) {
-                return false;
-            }
-            continue;
-        }
-        if (!run_attributes(p, e, S)) {
-            return false;
-        }
-        if (v->window && !clip_all(v)) {
-            drop_clipped(v);
-        }
-        if (e.kind == VAR_OUTPUT && !run_defuzz(p, e)) {
-            return false;
-        }
-    }
-    return true;
-}
+    const Plan& p_;
+    PlanState& st_;
+    const Grade S_;
+};
 
 }  // namespace
 
-bool plan_evaluate(Project* project, ObjList* order) {
-    const Grade S = engine_full_scale();
-    if (!plan) {
-        plan = new Plan;
-    }
+std::shared_ptr<Plan> plan_build(const Project* project, const EvaluationOrder& order, Grade S) {
+    auto plan = std::make_shared<Plan>();
     Plan& p = *plan;
-    if (p.project != project || p.revision != project_revision() || p.S != S ||
-        !order_matches(p, order)) {
-        build(p, project, order, S);
-    }
-    for (const Slot s : p.preload) {
-        p.grades[s] = p.slot_members[s]->grade;
-    }
-    if (p.walks_seen != engine_walk_count()) {
-        for (std::size_t c = 0; c < p.copies.size(); ++c) {
-            p.copies[c] = p.copy_nodes[c]->grade;
+    p.project = project;
+    p.revision = project_revision();
+    p.S = S;
+    Builder b(p);
+    for (Variable* v : order.variables) {
+        if (v->kind == VAR_INPUT) {
+            b.add_input(v);
+            p.input_variables.push_back(v);
+        } else {
+            b.add_output(v);
         }
     }
-    const bool ok = run_entries(p, S);
-    p.walks_seen = engine_walk_count();
+    p.input_count = p.input_variables.size();
+    for (Variable* v : objlist_items<Variable>(project ? project->variables : nullptr)) {
+        const auto it = p.value_index.find(v);
+        if (v->kind == VAR_OUTPUT && it != p.value_index.end()) {
+            p.output_variables.push_back(v);
+            p.output_values.push_back(it->second);
+        }
+    }
+    find_preloads(p);
+    return plan;
+}
+
+bool plan_current(const Plan& plan, const Project* project, std::uint64_t revision, Grade S) {
+    return plan.project == project && plan.revision == revision && plan.S == S;
+}
+
+void plan_read_nodes(const Plan& plan, PlanState* state) {
+    state->nodes.resize(plan.copy_nodes.size());
+    for (std::size_t c = 0; c < plan.copy_nodes.size(); ++c) {
+        state->nodes[c] = plan.copy_nodes[c]->grade;
+    }
+}
+
+void plan_set_input(const Plan& plan, PlanState* state, std::size_t k, std::uint16_t index) {
+    state->values[plan.entries[k].value] = index;
+}
+
+void plan_read_values(const Plan& plan, PlanState* state) {
+    state->grades.resize(plan.slot_members.size());
+    for (std::size_t s = 0; s < plan.slot_members.size(); ++s) {
+        state->grades[s] = plan.slot_members[s]->grade;
+    }
+    state->values.resize(plan.value_variables.size());
+    for (std::size_t v = 0; v < plan.value_variables.size(); ++v) {
+        state->values[v] = plan.value_variables[v]->value_index;
+    }
+}
+
+bool plan_step(const Plan& plan, PlanState* state) {
+    PlanState& st = *state;
+    st.grades.resize(plan.slot_members.size());
+    st.values.resize(plan.value_variables.size());
+    for (const Slot s : plan.preload) {
+        st.grades[s] = plan.slot_members[s]->grade;
+    }
+    for (std::size_t k = 0; k < plan.input_count; ++k) {
+        st.values[plan.entries[k].value] = plan.entries[k].variable->value_index;
+    }
+    // The values of the outputs are only ever written: one without a
+    // result keeps what the model holds.
+    return Evaluator<true>(plan, st).run();
+}
+
+bool plan_evaluate_quietly(const Plan& plan, PlanState* state, std::int16_t* error) {
+    Evaluator<false> e(plan, *state);
+    const bool ok = e.run();
+    *error = e.error;
     return ok;
 }
 
-void plan_discard() {
-    delete plan;
-    plan = nullptr;
+long plan_slot_of(const Plan& plan, const Member* member) {
+    const auto it = plan.slot_index.find(member);
+    return it == plan.slot_index.end() ? -1 : static_cast<long>(it->second);
+}
+
+long plan_node_of(const Plan& plan, const FuzzyOp* node) {
+    const auto it = plan.copy_index.find(node);
+    return it == plan.copy_index.end() ? -1 : static_cast<long>(it->second);
+}
+
+long plan_value_of(const Plan& plan, const Variable* variable) {
+    const auto it = plan.value_index.find(variable);
+    return it == plan.value_index.end() ? -1 : static_cast<long>(it->second);
+}
+
+std::size_t plan_input_count(const Plan& plan) {
+    return plan.input_count;
+}
+
+const std::vector<Variable*>& plan_inputs(const Plan& plan) {
+    return plan.input_variables;
+}
+
+const std::vector<Variable*>& plan_outputs(const Plan& plan) {
+    return plan.output_variables;
+}
+
+const std::vector<std::uint32_t>& plan_output_values(const Plan& plan) {
+    return plan.output_values;
 }

@@ -1,19 +1,17 @@
 #include "engine/simulator.h"
 
 #include "engine/defuzzify.h"
+#include "engine/evaluation.h"
+#include "engine/evaluation_order.h"
 #include "engine/membership.h"
 #include "engine/operators.h"
 #include "engine/plan.h"
 #include "foundation/errors.h"
-#include "foundation/memory.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-
-std::int16_t sim_initialised = 0;
-ObjList* eval_order = nullptr;
 
 namespace {
 
@@ -25,157 +23,53 @@ inline ObjNode* head(const ObjList* list) {
     return list ? list->head : nullptr;
 }
 
-// The order list keeps its nodes from step to step: an append overwrites the
-// next node left from the last build, and only a longer order allocates.
-// finish() frees what the new order did not use.
-struct OrderBuilder {
-    ObjList* list;
-    ObjNode* reuse;  // next node to overwrite
-    ObjNode* last;   // last node in use
-    std::int16_t count;
-
-    explicit OrderBuilder(ObjList* l) : list(l), reuse(l->head), last(nullptr), count(0) {}
-
-    bool append(Variable* v) {
-        if (reuse) {
-            reuse->data = v;
-            last = reuse;
-            reuse = reuse->next;
-            ++count;
-            return true;
-        }
-        if (objlist_append(list, v) == 0) {
-            return false;
-        }
-        last = list->tail;
-        ++count;
-        return true;
-    }
-
-    void finish() {
-        ObjNode* rest = last ? last->next : list->head;
-        while (rest) {
-            ObjNode* next = rest->next;
-            mem_free(rest);
-            rest = next;
-        }
-        if (last) {
-            last->next = nullptr;
-        } else {
-            list->head = nullptr;
-        }
-        list->tail = last;
-        list->count = count;
-        list->changed = 1;
-    }
-};
-
-void discard_order() {
-    objlist_destroy(eval_order);
-    eval_order = nullptr;
-}
-
 }  // namespace
 
-void simulator_init() {
-    sim_initialised = 1;
-}
-
-void simulator_shutdown() {
-    if (sim_initialised) {
-        discard_order();
+void simulator_init(Project* project) {
+    if (ProjectEvaluation* e = project_evaluation(project)) {
+        e->initialised = true;
     }
-    plan_discard();
 }
 
-ObjList* simulator_acceptrules(Project* project) {
-    if (!sim_initialised) {
+void simulator_shutdown(Project* project) {
+    if (project && project->evaluation) {
+        *project->evaluation = ProjectEvaluation{};
+    }
+}
+
+const EvaluationOrder* simulator_acceptrules(Project* project) {
+    if (!project) {
+        return nullptr;
+    }
+    ProjectEvaluation* evaluation = project->evaluation;
+    if (!evaluation || !evaluation->initialised) {
         info_box("simulator_acceptrules: Simulator nicht initialisiert\n");
         return nullptr;
     }
-    if (!project || !project->variables || !project->rule_sets) {
-        discard_order();
+    const EvaluationOrder& order = current_order(*evaluation, project);
+    if (!order.no_rule_sets && !order.variable_levels.empty()) {
+        std::size_t k = 0;
+        for (ObjNode* n = head(project->variables); n; n = n->next) {
+            item<Variable>(n)->eval_level = order.variable_levels[k++];
+        }
+        k = 0;
+        for (ObjNode* n = head(project->rule_sets); n && k < order.rule_set_levels.size();
+             n = n->next) {
+            item<RuleSet>(n)->eval_level = order.rule_set_levels[k++];
+        }
+    }
+    for (const Variable* v : order.wrong_kind) {
+        error_box_context_main(kErrOutputType, ERR_CTX_SIMULATION, v->name);
+    }
+    return order.failed ? nullptr : &order;
+}
+
+const std::vector<Variable*>* simulator_order(const Project* project) {
+    const ProjectEvaluation* e = project ? project->evaluation : nullptr;
+    if (!e || !e->order_valid || e->order.failed) {
         return nullptr;
     }
-    // The previous order's nodes are reused for the new one.
-    if (!eval_order) {
-        eval_order = objlist_create();
-        if (!eval_order) {
-            return nullptr;
-        }
-    }
-    OrderBuilder order(eval_order);
-    if (!project->rule_sets->head) {
-        order.finish();
-        return eval_order;
-    }
-
-    for (ObjNode* n = head(project->rule_sets); n; n = n->next) {
-        item<RuleSet>(n)->eval_level = -1;
-    }
-    for (ObjNode* n = head(project->variables); n; n = n->next) {
-        Variable* v = item<Variable>(n);
-        v->eval_level = v->kind == VAR_INPUT ? 0 : -1;
-        if (v->kind == VAR_INPUT && !order.append(v)) {
-            order.finish();
-            discard_order();
-            return nullptr;
-        }
-    }
-
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (ObjNode* n = head(project->rule_sets); n; n = n->next) {
-            RuleSet* r = item<RuleSet>(n);
-            if (r->eval_level != -1 || !r->inputs) {
-                continue;
-            }
-            std::int16_t m = -1;
-            for (ObjNode* i = r->inputs->head; i; i = i->next) {
-                const std::int16_t level = item<Variable>(i)->eval_level;
-                if (level == -1) {
-                    m = -1;
-                    break;
-                }
-                if (level > m) {
-                    m = level;
-                }
-            }
-            if (m == -1) {
-                continue;
-            }
-            r->eval_level = m;
-            changed = true;
-            for (ObjNode* o = head(r->outputs); o; o = o->next) {
-                Variable* v = item<Variable>(o);
-                if (v->kind != VAR_INTERMEDIATE && v->kind != VAR_OUTPUT) {
-                    error_box_context_main(kErrOutputType, ERR_CTX_SIMULATION, v->name);
-                    continue;
-                }
-                v->eval_level = static_cast<std::int16_t>(m + 1);
-                if (!order.append(v)) {
-                    order.finish();
-                    discard_order();
-                    return nullptr;
-                }
-            }
-        }
-    }
-    order.finish();
-
-    std::int16_t top = -1;
-    for (ObjNode* n = head(project->variables); n; n = n->next) {
-        const std::int16_t level = item<Variable>(n)->eval_level;
-        if (level > top) {
-            top = level;
-        }
-    }
-    if (top == -1) {
-        discard_order();
-        return nullptr;
-    }
-    return eval_order;
+    return &e->order.variables;
 }
 
 bool evaluate_attributes(Variable* variable) {
@@ -210,9 +104,8 @@ bool evaluate_attributes(Variable* variable) {
     return true;
 }
 
-bool evaluate_order(ObjList* order) {
-    for (ObjNode* n = head(order); n; n = n->next) {
-        Variable* v = item<Variable>(n);
+bool evaluate_order(const std::vector<Variable*>& order) {
+    for (Variable* v : order) {
         switch (v->kind) {
             case VAR_INPUT:
                 if (!fuzzify(v)) {
@@ -241,13 +134,20 @@ bool evaluate_order(ObjList* order) {
 namespace {
 
 bool run_step(Project* project, bool planned) {
-    ObjList* order = simulator_acceptrules(project);
+    const EvaluationOrder* order = simulator_acceptrules(project);
     if (!order) {
         message_box(get_focus(), "Simulator: Datenübernahmefehler", kAppTitle,
                     MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!(planned ? plan_evaluate(project, order) : evaluate_order(order))) {
+    bool ok = false;
+    if (planned) {
+        ProjectEvaluation& evaluation = *project->evaluation;
+        ok = plan_step(current_plan(evaluation, project), &evaluation.model);
+    } else {
+        ok = evaluate_order(order->variables);
+    }
+    if (!ok) {
         return false;
     }
     for (ObjNode* n = head(project->variables); n; n = n->next) {

@@ -10,8 +10,10 @@
 #include <iterator>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/defuzz_terms.h"
+#include "engine/evaluation_order.h"
 #include "engine/membership.h"
 #include "engine/operators.h"
 #include "foundation/errors.h"
@@ -185,70 +187,19 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 
 // --- the order ------------------------------------------------------------
 
-// The variables in the order simulator_acceptrules gives them, without
-// touching the model. False with *error for a rule-set output of another
-// kind (39); *failed when the simulator's ordering fails (no input).
-bool evaluation_order(const Project* project, std::vector<Variable*>* order, bool* failed,
+// The variables in the order a step evaluates them. False with *error for a
+// rule-set output of another kind (39); *failed when the simulator's
+// ordering fails (no input).
+bool generation_order(const Project* project, std::vector<Variable*>* order, bool* failed,
                       CSourceMessage* error) {
-    *failed = false;
-    if (!project->variables || !project->rule_sets) {
-        *failed = true;
-        return true;
+    EvaluationOrder o;
+    evaluation_order(project, &o);
+    *failed = o.failed;
+    if (!o.wrong_kind.empty()) {
+        *error = CSourceMessage{kErrOutputType, o.wrong_kind.front()->name, ""};
+        return false;
     }
-    if (!project->rule_sets->head) {
-        return true;
-    }
-    std::unordered_map<const Variable*, int> level;
-    std::unordered_map<const RuleSet*, int> set_level;
-    for (Variable* v : objlist_items<Variable>(project->variables)) {
-        level[v] = v->kind == VAR_INPUT ? 0 : -1;
-        if (v->kind == VAR_INPUT) {
-            order->push_back(v);
-        }
-    }
-    auto level_of = [&](const Variable* v) {
-        const auto it = level.find(v);
-        return it == level.end() ? -1 : it->second;
-    };
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (RuleSet* r : objlist_items<RuleSet>(project->rule_sets)) {
-            if (set_level.count(r) || !r->inputs) {
-                continue;
-            }
-            int m = -1;
-            for (const Variable* v : objlist_items<Variable>(r->inputs)) {
-                const int l = level_of(v);
-                if (l == -1) {
-                    m = -1;
-                    break;
-                }
-                m = l > m ? l : m;
-            }
-            if (m == -1) {
-                continue;
-            }
-            set_level[r] = m;
-            changed = true;
-            for (Variable* v : objlist_items<Variable>(r->outputs)) {
-                if (v->kind != VAR_INTERMEDIATE && v->kind != VAR_OUTPUT) {
-                    *error = CSourceMessage{kErrOutputType, v->name, ""};
-                    return false;
-                }
-                level[v] = m + 1;
-                order->push_back(v);
-            }
-        }
-    }
-    int top = -1;
-    for (const Variable* v : objlist_items<Variable>(project->variables)) {
-        top = level_of(v) > top ? level_of(v) : top;
-    }
-    if (top == -1) {
-        *failed = true;
-        order->clear();
-    }
+    *order = std::move(o.variables);
     return true;
 }
 
@@ -1342,7 +1293,7 @@ bool Generator::run(CSource* out, CSourceMessage* error) {
     }
     std::vector<Variable*> order;
     bool order_fails = false;
-    if (!evaluation_order(project_, &order, &order_fails, error)) {
+    if (!generation_order(project_, &order, &order_fails, error)) {
         return false;
     }
     for (const Variable* v : order) {

@@ -19,6 +19,7 @@ namespace {
 std::int16_t modified = 0;
 std::uint64_t revision = 1;
 SaveHandler save_handler;
+void (*evaluation_release)(ProjectEvaluation*) = nullptr;
 ModifiedHook modified_hook;
 
 void set_modified_flag(std::int16_t value) {
@@ -99,8 +100,15 @@ Project* project_create() {
 void project_free(Project* project) {
     if (project && KillProject(project)) {
         delete project->hub;
+        if (project->evaluation && evaluation_release) {
+            evaluation_release(project->evaluation);
+        }
         mem_free(project);
     }
+}
+
+void set_evaluation_release(void (*release)(ProjectEvaluation*)) {
+    evaluation_release = release;
 }
 
 std::int16_t project_new(Project* project, const char* description, const char* author,

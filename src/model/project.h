@@ -21,6 +21,8 @@ constexpr std::size_t kAuthorChars = 79;
 constexpr std::size_t kDepartmentChars = 79;
 constexpr std::size_t kDateChars = 10;
 
+struct ProjectEvaluation;
+
 struct ProjectInfo {
     char name[text_field_bytes(kInfoNameChars)];
     char directory[text_field_bytes(kDirectoryChars)];
@@ -40,7 +42,14 @@ struct Project {
     std::uint16_t extra_size;
     void* extra_data;  // trailing block of the project file, owned, or null
     ChangeHub* hub;    // what changed in the project is announced here, owned
+    // The engine's state of this project (engine/evaluation.h: its order and
+    // compiled plan), made by the engine on first use, freed with the record.
+    ProjectEvaluation* evaluation;
 };
+
+// Set by the engine when it makes a project's evaluation state: frees one.
+// project_free calls it (the model does not know the engine's types).
+void set_evaluation_release(void (*release)(ProjectEvaluation*));
 
 // Number of grade steps the engine works with (S = grade_levels - 1): 256 at
 // start and for every new project; a project file may set another.

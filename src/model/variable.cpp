@@ -284,25 +284,40 @@ std::int16_t variable_edit_apply(const ObjList* variables, Variable* variable,
     return 0;
 }
 
+namespace {
+
+// The index of `value` on the variable's grid; *inside when it lay strictly
+// inside the interval.
+std::uint16_t index_for(const Variable* variable, double value, bool* inside) {
+    const std::uint16_t last = variable->resolution ? variable->resolution - 1 : 0;
+    *inside = false;
+    if (value <= variable->lower_bound) {
+        return 0;
+    }
+    if (value < variable->upper_bound) {
+        *inside = true;
+        const double index =
+            std::floor((value - variable->lower_bound) / variable->step + kGridTolerance);
+        // A step that does not match the bounds must not lead off the grid.
+        return index >= 0.0 && index <= last ? static_cast<std::uint16_t>(index) : last;
+    }
+    return last;
+}
+
+}  // namespace
+
 std::int16_t variable_value_to_index(Variable* variable, double value) {
     if (!variable) {
         return 0;
     }
-    const std::uint16_t last = variable->resolution ? variable->resolution - 1 : 0;
-    if (value <= variable->lower_bound) {
-        variable->value_index = 0;
-        return 0;
-    }
-    if (value < variable->upper_bound) {
-        const double index =
-            std::floor((value - variable->lower_bound) / variable->step + kGridTolerance);
-        // A step that does not match the bounds must not lead off the grid.
-        variable->value_index =
-            index >= 0.0 && index <= last ? static_cast<std::uint16_t>(index) : last;
-        return 1;
-    }
-    variable->value_index = last;
-    return 0;
+    bool inside = false;
+    variable->value_index = index_for(variable, value, &inside);
+    return inside ? 1 : 0;
+}
+
+std::uint16_t variable_index_for(const Variable* variable, double value) {
+    bool inside = false;
+    return variable ? index_for(variable, value, &inside) : 0;
 }
 
 double variable_index_to_value(const Variable* variable) {

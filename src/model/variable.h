@@ -193,6 +193,10 @@ constexpr double kGridTolerance = 1e-9;
 // for null).
 std::int16_t variable_value_to_index(Variable* variable, double value);
 
+// The grid index variable_value_to_index would set, without setting it (0
+// for null).
+std::uint16_t variable_index_for(const Variable* variable, double value);
+
 // lower_bound + value_index * step (0.0 for null).
 double variable_index_to_value(const Variable* variable);
 

@@ -9,7 +9,6 @@
 
 #include "channel_fixture.h"
 #include "channels/channel_run.h"
-#include "engine/plan.h"
 #include "engine/simulator.h"
 #include "foundation/memory.h"
 #include "model/project.h"
@@ -30,8 +29,8 @@ void assign(Variable* v, const std::string& dll, const char* channel, std::int16
 
 TEST(TankLoop, SettlesAtTheSetPointAndStaysThere) {
     RecordingPlatform platform;
-    simulator_init();
     Project* project = project_create();
+    simulator_init(project);
     const std::string tank = std::string(ORB_SOURCE_DIR) + "/examples/02-tank.fp";
     ASSERT_EQ(project_read(project, tank.c_str()), 1);
     const std::string plant = std::string(ORB_EXAMPLE_CHANNELS) + "/tank_plant.so";
@@ -72,8 +71,6 @@ TEST(TankLoop, SettlesAtTheSetPointAndStaysThere) {
     EXPECT_TRUE(platform.boxes.empty());
 
     project_free(project);
-    plan_discard();
-    simulator_shutdown();
     EXPECT_TRUE(mem_clean());
 }
 

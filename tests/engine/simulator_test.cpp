@@ -22,12 +22,12 @@ const char* const kTransferFailed = "Simulator: Datenübernahmefehler";
 class Step : public ::testing::Test {
   protected:
     void SetUp() override {
-        simulator_init();
         set_frame_window(fake_window(1));
         project = project_create();
+        simulator_init(project);
     }
     void TearDown() override {
-        simulator_shutdown();
+        simulator_shutdown(project);
         project_free(project);
         set_frame_window(nullptr);
     }
@@ -50,12 +50,9 @@ class Step : public ::testing::Test {
     }
 
     // The variables of the last evaluation order, in order.
-    static std::vector<Variable*> order() {
-        std::vector<Variable*> result;
-        for (Variable* v : objlist_items<Variable>(eval_order)) {
-            result.push_back(v);
-        }
-        return result;
+    std::vector<Variable*> order() const {
+        const std::vector<Variable*>* o = simulator_order(project);
+        return o ? *o : std::vector<Variable*>{};
     }
 
     std::vector<std::string> box_texts() const {
@@ -109,7 +106,7 @@ TEST_F(Step, EvaluatesAndNotifies) {
     EXPECT_FALSE(cycle.posted);
     EXPECT_TRUE(platform.boxes.empty());
 
-    ASSERT_EQ(objlist_count(eval_order), 3);
+    ASSERT_EQ(order().size(), 3u);
     EXPECT_EQ(x->eval_level, 0);
     EXPECT_EQ(z->eval_level, 1);
     EXPECT_EQ(idle->eval_level, -1);
@@ -155,7 +152,8 @@ TEST_F(Step, ProjectWithoutRuleSetsStillNotifies) {
     ASSERT_TRUE(simulation_step(project));
     EXPECT_EQ(platform.messages_of(UM_VALUES_CHANGED).size(), 1u);
     EXPECT_EQ(platform.messages_of(UM_SIM_CYCLE).size(), 1u);
-    EXPECT_EQ(objlist_count(eval_order), 0);
+    ASSERT_NE(simulator_order(project), nullptr);
+    EXPECT_EQ(simulator_order(project)->size(), 0u);
 }
 
 TEST_F(Step, OrderingFailures) {
@@ -169,10 +167,9 @@ TEST_F(Step, OrderingFailures) {
     EXPECT_EQ(platform.boxes[0].caption, kAppTitle);
     EXPECT_EQ(platform.boxes[0].style & MB_ICONMASK, MB_ICONWARNING);
     EXPECT_TRUE(platform.messages.empty());
-    EXPECT_EQ(eval_order, nullptr);
+    EXPECT_EQ(simulator_order(project), nullptr);
 
-    simulator_shutdown();
-    sim_initialised = 0;
+    simulator_shutdown(project);
     variable(project, "x", VAR_INPUT);
     EXPECT_FALSE(simulation_step(project));
     EXPECT_EQ(box_texts(),
@@ -352,6 +349,7 @@ TEST_F(Step, FailingDefuzzificationEndsTheStep) {
             EXPECT_TRUE(platform.boxes.empty());
             project_free(project);
             project = project_create();
+            simulator_init(project);
         }
     }
 }
@@ -375,6 +373,7 @@ TEST_F(Step, AnAttributeNoRuleConcludesGetsZero) {
             EXPECT_EQ(small->grade, 153);
             project_free(project);
             project = project_create();
+            simulator_init(project);
         }
     }
 }

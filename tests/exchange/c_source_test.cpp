@@ -303,6 +303,7 @@ Case failing_case(int which) {
 // What the simulator leaves after each step: "ok index... | grade...".
 std::string engine_trace(Case& c) {
     grade_levels = c.levels;
+    simulator_init(c.project);
     std::string out;
     for (const auto& row : c.steps) {
         for (std::size_t i = 0; i < row.size(); ++i) {
@@ -568,7 +569,6 @@ TEST_P(CSourceBits, GeneratedControllersAgreeWithTheSimulator) {
     }
     const Build& build = kBuilds[GetParam()];
     QuietPlatform quiet;
-    simulator_init();
     std::vector<Case> cases = all_cases();
     const fs::path dir = temp_dir(std::string("c_source_") + build.name);
     std::string driver = "#include <stdio.h>\n";
@@ -626,7 +626,6 @@ TEST_P(CSourceBits, GeneratedControllersAgreeWithTheSimulator) {
         project_free(c.project);
     }
     grade_levels = 256;
-    simulator_shutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CSourceBits, ::testing::Range(0, 4),

@@ -73,7 +73,7 @@ inline std::string member_points(const Variable* v, const char* name) {
 // index 0 so that "no rule fired" reads the same everywhere.
 inline std::vector<int> evaluate(Project* project,
                                  const std::vector<std::pair<const char*, int>>& in) {
-    simulator_init();
+    simulator_init(project);
     for (Variable* v : objlist_items<Variable>(project->variables)) {
         if (v->kind == VAR_OUTPUT) {
             v->value_index = 0;
@@ -89,7 +89,7 @@ inline std::vector<int> evaluate(Project* project,
     EXPECT_TRUE(simulation_step(project));
     // The order list is the simulator's; dropped so that leak checks see
     // only what the test made.
-    simulator_shutdown();
+    simulator_shutdown(project);
     std::vector<int> out;
     for (Variable* v : objlist_items<Variable>(project->variables)) {
         if (v->kind == VAR_OUTPUT) {

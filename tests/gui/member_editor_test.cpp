@@ -33,7 +33,7 @@ class MemberEditorTest : public FrameFixture {
     void SetUp() override {
         FrameFixture::SetUp();
         ASSERT_TRUE(project_new(project, "", "", ""));
-        simulator_init();
+        simulator_init(project);
         input = builder::variable(project, "I", VAR_INPUT, 101);
         mid = builder::member(input, "mid", {{0, 0}, {50, 255}, {100, 0}});
         high = builder::member(input, "high", {{0, 0}, {100, 255}});
@@ -46,7 +46,7 @@ class MemberEditorTest : public FrameFixture {
     }
     void TearDown() override {
         host.reset();
-        simulator_shutdown();
+        simulator_shutdown(project);
         FrameFixture::TearDown();
     }
 

@@ -53,7 +53,7 @@ class SimWindowsTest : public FrameFixture {
   protected:
     void SetUp() override {
         FrameFixture::SetUp();
-        simulator_init();
+        simulator_init(project);
         ASSERT_TRUE(project_new(project, "", "", ""));
         simwindows_register(kinds.kinds());
         frame->resize(1000, 700);
@@ -75,7 +75,7 @@ class SimWindowsTest : public FrameFixture {
     void TearDown() override {
         frame->close_project_windows();
         tools_exit();
-        simulator_shutdown();
+        simulator_shutdown(project);
         FrameFixture::TearDown();
     }
 

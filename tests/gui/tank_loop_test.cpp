@@ -30,7 +30,7 @@ class TankLoop : public FrameFixture {
   protected:
     void SetUp() override {
         FrameFixture::SetUp();
-        simulator_init();
+        simulator_init(project);
         simwindows_register(kinds.kinds());
         tools_init();
         frame->resize(1000, 700);
@@ -51,7 +51,7 @@ class TankLoop : public FrameFixture {
     void TearDown() override {
         frame->close_project_windows();
         tools_exit();
-        simulator_shutdown();
+        simulator_shutdown(project);
         objlist_destroy_all(dll_registry);
         dll_registry = nullptr;
         FrameFixture::TearDown();

@@ -40,7 +40,7 @@ class WholeRoadTest : public FrameFixture {
         vareditor_register(kinds.kinds());
         ruleeditors_register(kinds.kinds());
         rulenet_register(kinds.kinds());
-        simulator_init();
+        simulator_init(project);
         frame->resize(1200, 800);
         frame->show();
         frame->activateWindow();
@@ -48,7 +48,7 @@ class WholeRoadTest : public FrameFixture {
     }
     void TearDown() override {
         frame->close_project_windows();
-        simulator_shutdown();
+        simulator_shutdown(project);
         FrameFixture::TearDown();
     }
 

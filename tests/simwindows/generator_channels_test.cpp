@@ -21,8 +21,8 @@ using namespace builder;
 class GeneratorChannels : public ::testing::Test {
   protected:
     void SetUp() override {
-        simulator_init();
         project = project_create();
+        simulator_init(project);
         x = variable(project, "x", VAR_INPUT, 101, 0.0, 10.0);
         z = variable(project, "z", VAR_OUTPUT, 101, 0.0, 10.0);
         member(x, "lo", {{0, 255}, {100, 0}});
@@ -38,7 +38,6 @@ class GeneratorChannels : public ::testing::Test {
     void TearDown() override {
         run.end();
         project_free(project);
-        simulator_shutdown();
     }
 
     RecordingPlatform platform;

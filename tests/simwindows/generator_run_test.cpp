@@ -55,7 +55,6 @@ TEST(GeneratorTexts, ReadTheLeadingNumberOfTheFirst14Characters) {
 class Run : public ::testing::Test {
   protected:
     void SetUp() override {
-        simulator_init();
         set_frame_window(fake_window(1));
         platform.on_send = [this](const RecordedMessage& m) {
             if (m.msg == UM_SIM_CYCLE) {
@@ -64,6 +63,7 @@ class Run : public ::testing::Test {
             return MsgResult{0};
         };
         project = project_create();
+        simulator_init(project);
         x = variable(project, "x", VAR_INPUT, 101, 0.0, 10.0);
         y = variable(project, "y", VAR_INPUT, 101, 0.0, 10.0);
         Variable* z = variable(project, "z", VAR_OUTPUT, 101);
@@ -76,7 +76,6 @@ class Run : public ::testing::Test {
     }
     void TearDown() override {
         project_free(project);
-        simulator_shutdown();
         set_frame_window(nullptr);
     }
 

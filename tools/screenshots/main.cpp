@@ -457,11 +457,11 @@ int main(int argc, char** argv) {
     rulenet_register(window_kinds());
     simwindows_register(window_kinds());
     tools_init();
-    simulator_init();
 
     int failures = 0;
     for (const Shot& shot : shots()) {
         Project* project = project_create();
+        simulator_init(project);
         auto frame = std::make_unique<Frame>(project);
         frame->project_dialog_hook = [](QWidget*, Project*, bool) { return 1; };
         frame->resize(1200, 800);
@@ -483,6 +483,5 @@ int main(int argc, char** argv) {
         project_free(project);
     }
     tools_exit();
-    simulator_shutdown();
     return failures == 0 ? 0 : 1;
 }
