@@ -60,8 +60,9 @@
 //   RuleSetChanged{rule_set}    its view or its settings changed.
 //   RuleSetRenamed{rule_set}    its name changed (its views are retitled).
 //   RuleSetDeleted{identity}    it is gone.
-//   RulesChanged{rule_set}      its rules (nodes, links, weights, gammas)
-//                               were edited.
+//   RulesChanged{rule_set}      its rules were edited in one of its views
+//                               (nodes, their places, lines, operators,
+//                               weights, gammas, an applied rule text).
 //
 // The run (record windows of RunStarted and RunStopped: every variable
 // window in the order of the project's variables, where the first one

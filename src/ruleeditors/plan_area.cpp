@@ -18,6 +18,7 @@
 #include "ruleeditors/plan_geometry.h"
 #include "ruleeditors/plan_picture.h"
 #include "ruleeditors/plan_rules.h"
+#include "ruleeditors/rule_set_view.h"
 #include "ruleeditors/weight_dialog.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
@@ -161,7 +162,7 @@ void PlanArea::place_all() {
     scroll_to(QPoint(0, 0));
     plan_size_nodes(rule_set_, char_width, char_height);
     place_nodes(rule_set_, char_width, char_height);
-    set_modified();
+    rules_changed();
     viewport()->update();
 }
 
@@ -189,7 +190,7 @@ void PlanArea::delete_selected() {
     selected_ = nullptr;
     dragging_ = false;
     node_delete(rule_set_, node);
-    set_modified();
+    rules_changed();
     viewport()->update();
 }
 
@@ -209,7 +210,7 @@ void PlanArea::place_operator(QPoint plan_point) {
     node->box_width = static_cast<std::int16_t>(size.width());
     node->box_height = static_cast<std::int16_t>(size.height());
     select(node);
-    set_modified();
+    rules_changed();
 }
 
 void PlanArea::finish_line(QPoint plan_point) {
@@ -219,7 +220,7 @@ void PlanArea::finish_line(QPoint plan_point) {
     switch (plan_line(rule_set_, start, line_from_, end, line_to_)) {
         case LineOutcome::Made:
         case LineOutcome::Removed:
-            set_modified();
+            rules_changed();
             break;
         case LineOutcome::Refused:
             message_beep();
@@ -267,11 +268,26 @@ void PlanArea::drag_to(QPoint global_point) {
     viewport()->update();
 }
 
+void PlanArea::rules_changed() {
+    if (auto* view = qobject_cast<RuleSetView*>(window_)) {
+        view->rules_changed(rule_set_);
+    } else {
+        set_modified();
+    }
+}
+
 void PlanArea::edit_param(FuzzyOp* node) {
+    const double before = node->param;
     const bool done =
         node->op_type == OP_WEIGHT ? weight_dialog(window_, node) : gamma_dialog(window_, node);
     if (done) {
         viewport()->update();
+    }
+    // The dialog marked the project itself.
+    if (node->param != before) {
+        if (auto* view = qobject_cast<RuleSetView*>(window_)) {
+            view->announce_rules(rule_set_);
+        }
     }
 }
 
@@ -316,7 +332,7 @@ void PlanArea::mouseReleaseEvent(QMouseEvent* event) {
             drag_to(event->globalPosition().toPoint());
             dragging_ = false;
             if (moved_) {
-                set_modified();
+                rules_changed();
             }
         } else if (pressed_) {
             pressed_ = false;

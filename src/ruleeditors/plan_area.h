@@ -72,6 +72,9 @@ class PlanArea : public GridCanvas {
     void finish_line(QPoint plan_point);
     void forget_member(const void* member);
     void edit_param(FuzzyOp* node);
+    // After an edit of the nodes or lines: announced through the view on
+    // the project's hub, and the project marked modified.
+    void rules_changed();
     Window owner() const;
 
     RuleSet* rule_set_;

@@ -438,6 +438,8 @@ void RuleMatrixWindow::mousePressEvent(QMouseEvent* event) {
             error_box(handle(), kErrRulesInUse);
             break;
         case CellClick::Changed:
+            announce_rules(rule_set_);
+            break;
         case CellClick::Nothing:
             break;
     }
@@ -556,7 +558,7 @@ void RuleMatrixWindow::paint_cell(QPainter& p, int i, int j) {
     }
 }
 
-OrbWindow* create_rule_matrix_window(QMdiArea* client, Project*, RuleSet* rule_set) {
+OrbWindow* create_rule_matrix_window(QMdiArea* client, Project* project, RuleSet* rule_set) {
     if (!client || !rule_set) {
         return nullptr;
     }
@@ -565,5 +567,5 @@ OrbWindow* create_rule_matrix_window(QMdiArea* client, Project*, RuleSet* rule_s
         delete window;
         return nullptr;
     }
-    return show_rule_set_view(client, window);
+    return show_rule_set_view(client, project, window);
 }

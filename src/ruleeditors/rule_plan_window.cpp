@@ -52,9 +52,9 @@ void RulePlanWindow::on_mdi_activate(bool active) {
     plan_->set_active(active);
 }
 
-OrbWindow* create_rule_plan_window(QMdiArea* client, Project*, RuleSet* rule_set) {
+OrbWindow* create_rule_plan_window(QMdiArea* client, Project* project, RuleSet* rule_set) {
     if (!client || !rule_set) {
         return nullptr;
     }
-    return show_rule_set_view(client, new RulePlanWindow(rule_set));
+    return show_rule_set_view(client, project, new RulePlanWindow(rule_set));
 }

@@ -3,6 +3,8 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 
+#include "model/change_hub.h"
+#include "model/project.h"
 #include "shell/mdi.h"
 #include "widgets/rule_net_icon.h"
 
@@ -14,7 +16,17 @@ RuleSetView::RuleSetView() {
     setWindowIcon(rule_net_icon());
 }
 
-OrbWindow* show_rule_set_view(QMdiArea* client, OrbWindow* view) {
+void RuleSetView::rules_changed(RuleSet* rule_set) {
+    announce_rules(rule_set);
+    set_modified();
+}
+
+void RuleSetView::announce_rules(RuleSet* rule_set) {
+    announce(project_, change::RulesChanged{rule_set});
+}
+
+OrbWindow* show_rule_set_view(QMdiArea* client, Project* project, RuleSetView* view) {
+    view->set_project(project);
     mdi_create(client, view, view->windowTitle());
     if (QMdiSubWindow* sub = view->mdi_frame()) {
         sub->resize(sub->size() - view->size() + view->sizeHint());

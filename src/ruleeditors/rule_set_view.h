@@ -6,13 +6,26 @@
 #include "shell/orb_window.h"
 
 class QMdiArea;
+struct Project;
+struct RuleSet;
 
 class RuleSetView : public OrbWindow {
     Q_OBJECT
   public:
     RuleSetView();
+
+    // The project whose hub hears of the rules edited here; null: nobody.
+    void set_project(Project* project) { project_ = project; }
+    // After an edit of the rules: announced, then the project is marked
+    // modified.
+    void rules_changed(RuleSet* rule_set);
+    // Only the announcement, for an edit that marked the project itself.
+    void announce_rules(RuleSet* rule_set);
+
+  private:
+    Project* project_ = nullptr;
 };
 
-// Puts a new view into the MDI area under its window title, its client
-// area at the view's size hint; returns the view.
-OrbWindow* show_rule_set_view(QMdiArea* client, OrbWindow* view);
+// Puts a new view of the project into the MDI area under its window title,
+// its client area at the view's size hint; returns the view.
+OrbWindow* show_rule_set_view(QMdiArea* client, Project* project, RuleSetView* view);

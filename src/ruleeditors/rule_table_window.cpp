@@ -99,9 +99,9 @@ void RuleTableWindow::paintEvent(QPaintEvent*) {
     paint_rule_table(p, rule_set_, table_origin(), metrics_, first_rule(), kRuleTableVisibleRows);
 }
 
-OrbWindow* create_rule_table_window(QMdiArea* client, Project*, RuleSet* rule_set) {
+OrbWindow* create_rule_table_window(QMdiArea* client, Project* project, RuleSet* rule_set) {
     if (!client || !rule_set) {
         return nullptr;
     }
-    return show_rule_set_view(client, new RuleTableWindow(rule_set));
+    return show_rule_set_view(client, project, new RuleTableWindow(rule_set));
 }

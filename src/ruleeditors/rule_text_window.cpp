@@ -172,14 +172,14 @@ bool RuleTextWindow::apply() {
         return false;
     }
     applied_ = text;
-    set_modified();
+    rules_changed(rule_set_);
     update_button();
     return true;
 }
 
-OrbWindow* create_rule_text_window(QMdiArea* client, Project*, RuleSet* rule_set) {
+OrbWindow* create_rule_text_window(QMdiArea* client, Project* project, RuleSet* rule_set) {
     if (!client || !rule_set) {
         return nullptr;
     }
-    return show_rule_set_view(client, new RuleTextWindow(rule_set));
+    return show_rule_set_view(client, project, new RuleTextWindow(rule_set));
 }

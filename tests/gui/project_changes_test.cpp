@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "platform/messages.h"
+#include "ruleeditors/rule_text_window.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "shell/window_kinds.h"
 #include "support/project_builder.h"
@@ -70,6 +72,9 @@ class ProjectChangesTest : public FrameFixture {
         }
         if (const auto* c = std::get_if<RuleSetRenamed>(&change)) {
             return "rule set renamed " + name_of(c->rule_set);
+        }
+        if (const auto* c = std::get_if<RulesChanged>(&change)) {
+            return "rules changed " + name_of(c->rule_set);
         }
         if (const auto* c = std::get_if<RunStarted>(&change)) {
             return "run started by " + std::to_string(reinterpret_cast<std::uintptr_t>(c->sender));
@@ -134,6 +139,20 @@ TEST_F(ProjectChangesTest, ARenamedRuleSetIsAnnouncedThenMarksTheProject) {
     dialogs.then(DialogScript::click(1));
     ASSERT_TRUE(window_kinds().edit_ruleset_dialog(frame.get(), project, rule_set));
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ProjectChangesTest, AppliedRulesAreAnnouncedThenMarkTheProject) {
+    Variable* valve = builder::variable(project, "Ventil", VAR_OUTPUT);
+    builder::member(valve, "auf", {{0, 0}, {255, 255}});
+    RuleSet* text_rules = builder::rule_set(project, "T", {variable}, {valve});
+    text_rules->edit_mode = EDIT_TEXT;
+    ASSERT_TRUE(open_ruleset_window(text_rules));
+    auto* view = qobject_cast<RuleTextWindow*>(OrbWindow::from_handle(text_rules->window));
+    ASSERT_NE(view, nullptr);
+    log.clear();
+    view->edit()->setPlainText(QStringLiteral("IF (Temp IS warm) THEN (Ventil IS auf)"));
+    ASSERT_TRUE(view->apply());
+    EXPECT_EQ(log, (std::vector<std::string>{"rules changed T", "modified"}));
 }
 
 TEST_F(ProjectChangesTest, AStartedRunSetsTheFlagThenReachesTheWindowsAndListeners) {
