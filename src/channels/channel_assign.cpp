@@ -46,7 +46,7 @@ std::int16_t channel_registry_add_check(const std::string& path,
         return kErrFileName;
     }
     *entry = resolved.get();
-    if (text_chars(entry->c_str()) > static_cast<std::size_t>(kDllPathChars)) {
+    if (!channel_path_fits(*entry)) {
         return kErrFileName;
     }
     if (!has_library_extension(*entry)) {

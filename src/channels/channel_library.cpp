@@ -26,6 +26,12 @@ Proc entry_point(LibHandle lib, const char* name) {
     return reinterpret_cast<Proc>(dynlib_symbol(lib, name));
 }
 
+// Error 53 with the reason on its second line.
+void refuse_library(const char* dll_name, const std::string& reason) {
+    const std::string text = error_text(kErrDllOpen, ERR_CTX_NONE, dll_name) + reason;
+    error_box_main(kErrText, text.c_str());
+}
+
 void unload(Variable* variable) {
     dynlib_close(variable->dll_handle);
     variable->dll_handle = nullptr;
@@ -47,13 +53,17 @@ bool open_channel(Variable* variable, const ObjList* registry) {
         return false;
     }
     // The registered spelling is the one that names the file.
-    if (const char* entry = channel_registry_entry(registry, variable->dll_name)) {
-        variable->dll_handle = dynlib_open(entry);
-    }
-    if (!variable->dll_handle) {
-        error_box_main(kErrDllOpen, variable->dll_name);
+    const char* entry = channel_registry_entry(registry, variable->dll_name);
+    if (!entry) {
+        refuse_library(variable->dll_name, kDllNotRegistered);
         return false;
     }
+    const DynlibOpenResult opened = dynlib_open_file(entry);
+    if (!opened.lib) {
+        refuse_library(variable->dll_name, channel_library_refusal(opened.refusal, opened.detail));
+        return false;
+    }
+    variable->dll_handle = opened.lib;
     LibHandle lib = variable->dll_handle;
     variable->dll_open = entry_point<DllOpenProc>(lib, "DLLOpen");
     variable->dll_close = entry_point<DllCloseProc>(lib, "DLLClose");
@@ -78,6 +88,29 @@ bool open_channel(Variable* variable, const ObjList* registry) {
     return true;
 }
 
+std::string channel_library_refusal(DynlibRefusal refusal, const std::string& detail) {
+    switch (refusal) {
+        case DynlibRefusal::none:
+            return "";
+        case DynlibRefusal::not_absolute:
+            return "Sie ist nicht mit ihrem vollständigen Pfad angegeben.";
+        case DynlibRefusal::missing:
+            return "Sie wurde nicht gefunden.";
+        case DynlibRefusal::moved:
+            return "Ihr Pfad führt nicht mehr zu der Datei, die registriert wurde, sondern zu " +
+                   detail + ".";
+        case DynlibRefusal::not_regular:
+            return "Sie ist keine gewöhnliche Datei.";
+        case DynlibRefusal::foreign:
+            return detail + " gehört weder Ihnen noch root.";
+        case DynlibRefusal::writable:
+            return detail + " kann auch von anderen Benutzern geändert werden.";
+        case DynlibRefusal::loader:
+            return detail;
+    }
+    return detail;
+}
+
 void close_channel(Variable* variable) {
     if (!variable || !variable->dll_handle) {
         return;
@@ -93,7 +126,7 @@ std::vector<ChannelEntry> list_channels(const char* dll_name) {
     if (!dll_name || dll_name[0] == '\0') {
         return channels;
     }
-    LibHandle lib = dynlib_open(dll_name);
+    LibHandle lib = dynlib_open_file(dll_name).lib;
     if (!lib) {
         return channels;
     }

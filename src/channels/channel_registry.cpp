@@ -42,6 +42,12 @@ std::size_t entry_limit(const std::string& text) {
 
 }  // namespace
 
+bool channel_path_fits(const std::string& path) {
+    return !path.empty() && path.size() < static_cast<std::size_t>(kDllPathBytes) &&
+           path.find('\0') == std::string::npos &&
+           text_chars(path.c_str()) <= static_cast<std::size_t>(kDllPathChars);
+}
+
 bool channel_path_equal(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;
@@ -118,6 +124,9 @@ ObjList* channel_registry_create(const std::vector<std::string>& paths) {
         return nullptr;
     }
     for (const std::string& path : paths) {
+        if (!channel_path_fits(path)) {
+            continue;
+        }
         auto* text = static_cast<char*>(mem_alloc(kDllPathBytes));
         if (!text) {
             break;

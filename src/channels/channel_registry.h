@@ -21,6 +21,14 @@ struct ProfileFile;
 constexpr int kDllPathBytes = 97;
 constexpr int kDllPathChars = 95;
 
+// Whether an entry holds `path` whole: at most kDllPathChars characters in
+// kDllPathBytes - 1 bytes. A path that does not fit is refused, never cut:
+// the cut text would name another file. Entries are registered absolute
+// and resolved (realpath); that they still are is checked when they are
+// loaded (platform/dynlib.h), so an entry written by hand that is
+// relative or leads through a link is refused then.
+bool channel_path_fits(const std::string& path);
+
 // Whether two paths are the same entry: equal but for the case of ASCII
 // letters.
 bool channel_path_equal(const std::string& a, const std::string& b);
@@ -35,7 +43,8 @@ bool channel_registered(const ObjList* registry, const char* path);
 // The entries of a settings file in order, read in linear time. The list
 // ends at the first missing or empty "DLL<i>", so a gap hides the entries
 // behind it, and after "NumDLLs" entries; a missing or unreadable "NumDLLs"
-// counts as 0, one too large for an int as no limit.
+// counts as 0, one too large for an int as no limit. The entries are read
+// verbatim, so that writing them back changes none.
 std::vector<std::string> channel_registry_load(const ProfileFile& file);
 
 // The entries of the settings file at `path` (foundation/profile_file.h:
@@ -49,7 +58,8 @@ FileStatus channel_registry_read(const std::string& path, std::vector<std::strin
 void channel_registry_store(ProfileFile* file, const std::vector<std::string>& paths);
 
 // A new list of owned texts (kDllPathBytes each) holding the paths in
-// order; copying ends when memory runs out. Null only when not even the
+// order, those that do not fit (channel_path_fits) left out, so no library
+// is ever looked up by a cut path; copying ends when memory runs out. Null only when not even the
 // list can be had. Free it with objlist_destroy_all.
 ObjList* channel_registry_create(const std::vector<std::string>& paths);
 

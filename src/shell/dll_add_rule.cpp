@@ -33,10 +33,13 @@ DllAddResult dll_add_rule(const QString& typed, const QString& dir, const QStrin
                 result.kind = DllAddResult::wrong_extension;
                 return result;
             }
-            result.path = file;
-            const std::string path = file.toStdString();
+            // Registered resolved: a link swapped later cannot lead the
+            // entry to another file.
+            const QString resolved = QFileInfo(file).canonicalFilePath();
+            result.path = resolved.isEmpty() ? file : resolved;
+            const std::string path = result.path.toStdString();
             result.kind = DllAddResult::add;
-            if (path.size() > static_cast<std::size_t>(kDllPathChars)) {
+            if (path.size() > static_cast<std::size_t>(kDllPathChars) || !channel_path_fits(path)) {
                 result.kind = DllAddResult::bad_name;
             }
             for (const QString& entry : entries) {

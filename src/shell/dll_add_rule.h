@@ -22,7 +22,7 @@ struct DllAddResult {
     };
     Kind kind = nothing;
     QString text;     // the text as taken (its first 95 characters, without blanks around)
-    QString path;     // add, registered: the file's full path as the file system spells it
+    QString path;     // add, registered: the file's resolved path as the file system spells it
     QString dir;      // list: absolute, cleaned
     QString pattern;  // list
 };
@@ -30,9 +30,9 @@ struct DllAddResult {
 // The rule for `typed` in the current directory `dir` (absolute) with the
 // current pattern, against the entries of the dialog's list:
 //   - no wildcard and an existing file (found without regard to case): its
-//     full path; with the extension "so" (any case) it is added unless an
-//     entry equal to it but for case is there; a path longer than an
-//     entry holds (95 bytes of UTF-8) cannot be stored and is a bad name;
+//     full path with every link resolved (realpath); with the extension "so" (any case) it is added
+//     unless an entry equal to it but for case is there; a path longer than an entry holds (95
+//     bytes of UTF-8) cannot be stored and is a bad name;
 //   - no wildcard and no such file: taken as a directory, "/" and the
 //     current pattern appended;
 //   - then (and for wildcards) the part before the last "/" must name a

@@ -3,8 +3,11 @@
 // probe: what they were called with, and whether a library is loaded.
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,34 @@ struct ChanProbe {
     double last_write;
 };
 
-// The path of a test library ("chan_full", "chan_no_write", ...).
+// The path of a test library ("chan_full", "chan_no_write", ...), resolved
+// as the registry keeps it (a missing one as it is spelt).
 inline std::string test_channel(const char* name) {
-    return std::string(ORB_TEST_CHANNELS) + "/" + name + ".so";
+    const std::string path = std::string(ORB_TEST_CHANNELS) + "/" + name + ".so";
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
+
+// A folder of its own below the system's temporary folder (made 0700),
+// removed with what it holds at the end of the scope.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string templ = (std::filesystem::temp_directory_path() / "orb-chan-XXXXXX").string();
+        char* made = mkdtemp(templ.data());
+        path_ = made ? std::string(made) : std::string();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 // Whether the library is loaded in this process now.
 inline bool library_loaded(const std::string& path) {

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,13 +54,19 @@ struct RefusedCase {
     bool registered;
     std::int16_t channel;
     int code;
+    const char* reason = "";  // of code 53, on its second line
 };
+
+const char* const kNotRegistered =
+    "Sie ist nicht registriert (\"DLL Verwaltung\" im Menü \"Optionen\").";
+const char* const kNotAbsolute = "Sie ist nicht mit ihrem vollständigen Pfad angegeben.";
 
 TEST_F(OpenChannel, EachRefusalShowsItsCodeAndLeavesTheLibraryUnloaded) {
     const RefusedCase cases[] = {
         {"no library assigned", "", true, 1, kErrNoDll},
-        {"a library the user did not register", "chan_full", false, 1, kErrDllOpen},
-        {"a registered file that is no library", "missing", true, 1, kErrDllOpen},
+        {"a library the user did not register", "chan_full", false, 1, kErrDllOpen, kNotRegistered},
+        {"a registered file that is not there", "missing", true, 1, kErrDllOpen,
+         "Sie wurde nicht gefunden."},
         {"without DLLClose, all others there", "chan_no_close", true, 1, kErrNotChannelDll},
         {"without DLLOpen", "chan_no_open", true, 1, kErrNotChannelDll},
         {"neither DLLRead nor DLLWrite", "chan_no_io", true, 1, kErrNotChannelDll},
@@ -80,6 +92,9 @@ TEST_F(OpenChannel, EachRefusalShowsItsCodeAndLeavesTheLibraryUnloaded) {
             case kErrChannelOpen:
                 expected = error_text(c.code, ERR_CTX_NONE, "zu", path.c_str());
                 break;
+            case kErrDllOpen:
+                expected = error_text(c.code, ERR_CTX_NONE, path.c_str()) + c.reason;
+                break;
             default:
                 expected = error_text(c.code, ERR_CTX_NONE, path.c_str());
         }
@@ -90,6 +105,103 @@ TEST_F(OpenChannel, EachRefusalShowsItsCodeAndLeavesTheLibraryUnloaded) {
             EXPECT_FALSE(library_loaded(path));
         }
     }
+}
+
+// Only the file the user registered is loaded: not one an entry the
+// registry cannot hold would name (relative, a bare name the loader would
+// search for, a path cut to fit), not another file a link or a swapped
+// name leads to now, and not one that others could have changed. Each
+// refusal says why, naming the file or folder at fault.
+TEST_F(OpenChannel, OnlyTheRegisteredFileIsLoaded) {
+    TempFolder tmp;
+    const std::string dir = tmp.path();
+    const std::string good = dir + "/good.so";
+    auto copy = [](const std::string& from, const std::string& to) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        chmod(to.c_str(), 0755);
+    };
+    copy(test_channel("chan_full"), good);
+    std::filesystem::create_directories(dir + "/plug");
+    copy(test_channel("chan_full"), dir + "/plug/good.so");
+    const std::string longer = dir + "/" + std::string(100 - dir.size() % 10, 'l') + ".so";
+    copy(test_channel("chan_full"), longer);
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string registered;  // the entry
+        std::string named;       // what the variable names
+        std::string reason;
+    };
+    const std::string loader_says = "\x01";  // the reason is the loader's text
+    const Case cases[] = {
+        {"a relative entry", [] {}, "plug/good.so", "plug/good.so", kNotAbsolute},
+        {"a bare name", [] {}, "good.so", "good.so", kNotAbsolute},
+        {"an entry the variable does not name", [] {}, good, "good.so", kNotRegistered},
+        {"a path cut to an entry's length", [] {}, longer, longer.substr(0, kDllPathChars),
+         kNotRegistered},
+        {"an entry that became a link",
+         [&] {
+             std::filesystem::remove(dir + "/swapped.so");
+             std::filesystem::create_symlink(test_channel("chan_no_open"), dir + "/swapped.so");
+         },
+         dir + "/swapped.so", dir + "/swapped.so",
+         "Ihr Pfad führt nicht mehr zu der Datei, die registriert wurde, sondern zu " +
+             test_channel("chan_no_open") + "."},
+        {"a file its group may write", [&] { chmod(good.c_str(), 0775); }, good, good,
+         good + " kann auch von anderen Benutzern geändert werden."},
+        {"a folder others may write", [&] { chmod(dir.c_str(), 0777); }, good, good,
+         dir + " kann auch von anderen Benutzern geändert werden."},
+        {"a folder that is no library", [&] { std::filesystem::create_directory(dir + "/d.so"); },
+         dir + "/d.so", dir + "/d.so", "Sie ist keine gewöhnliche Datei."},
+        {"a text in a library's name", [&] { std::ofstream(dir + "/text.so") << "kein ELF\n"; },
+         dir + "/text.so", dir + "/text.so", loader_says},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(dir.c_str(), 0700);
+        chmod(good.c_str(), 0755);
+        c.prepare();
+        Registry registry({c.registered});
+        assign(c.named, "offen", 1);
+        platform.boxes.clear();
+        // Relative names would be found from here.
+        const auto here = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        EXPECT_FALSE(open_channel(variable, registry.get()));
+        std::filesystem::current_path(here);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        const std::string head = error_text(kErrDllOpen, ERR_CTX_NONE, c.named.c_str());
+        if (c.reason == loader_says) {
+            EXPECT_EQ(platform.boxes[0].text.rfind(head + c.registered + ": ", 0), 0u)
+                << platform.boxes[0].text;
+        } else {
+            EXPECT_EQ(platform.boxes[0].text, head + c.reason);
+        }
+        EXPECT_TRUE(entry_points_clear());
+        for (const std::string& file : {good, dir + "/plug/good.so", longer}) {
+            EXPECT_FALSE(library_loaded(file)) << file;
+        }
+        EXPECT_FALSE(library_loaded(test_channel("chan_no_open")));
+    }
+    // A file of another user, as root can make one.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(good.c_str(), 65534, 65534), 0);
+        Registry registry({good});
+        assign(good, "offen", 1);
+        platform.boxes.clear();
+        EXPECT_FALSE(open_channel(variable, registry.get()));
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, error_text(kErrDllOpen, ERR_CTX_NONE, good.c_str()) +
+                                              good + " gehört weder Ihnen noch root.");
+        ASSERT_EQ(chown(good.c_str(), 0, 0), 0);
+    }
+    // And the same file, left as it was registered, opens; the folder is
+    // below the sticky /tmp.
+    chmod(dir.c_str(), 0700);
+    Registry registry({good});
+    assign(good, "offen", 1);
+    EXPECT_TRUE(open_channel(variable, registry.get()));
+    close_channel(variable);
 }
 
 TEST_F(OpenChannel, AReadOnlyLibraryOpensAndClosesItsChannel) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "channels/channel_registry.h"
+#include "foundation/objlist.h"
 #include "foundation/profile_file.h"
+#include "model/text.h"
 
 namespace {
 
@@ -44,6 +46,36 @@ TEST(ChannelRegistry, TheCountLimitsTheEntriesOnlyWhenItIsACount) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(channel_registry_load(profile_parse(c.text)), c.paths);
     }
+}
+
+// Entries an entry cannot hold whole are read and written back as they
+// stand, but left out of the list a library is looked up in: never cut.
+TEST(ChannelRegistry, EntriesThatDoNotFitAreLeftOutOfTheListNeverCut) {
+    const std::string fits = "/" + std::string(kDllPathChars - 4, 'a') + ".so";
+    const std::string one_more = "/" + std::string(kDllPathChars - 3, 'a') + ".so";
+    // Fewer than 95 characters, but more bytes than an entry holds.
+    std::string wide = "/";
+    while (wide.size() < 100) {
+        wide += "\xC3\xA4";
+    }
+    wide += ".so";
+    ASSERT_LE(text_chars(wide.c_str()), static_cast<std::size_t>(kDllPathChars));
+    EXPECT_TRUE(channel_path_fits(fits));
+    EXPECT_TRUE(channel_path_fits("plug/good.so"));  // refused when it is loaded
+    EXPECT_FALSE(channel_path_fits(one_more));
+    EXPECT_FALSE(channel_path_fits(wide));
+    EXPECT_FALSE(channel_path_fits(""));
+    const Paths paths = {one_more, "plug/good.so", fits, wide, "/opt/a.so"};
+    std::string text = "[DLLs]\nNumDLLs=5\n";
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        text += "DLL" + std::to_string(i) + "=" + paths[i] + "\n";
+    }
+    EXPECT_EQ(channel_registry_load(profile_parse(text)), paths);
+    ObjList* list = channel_registry_create(paths);
+    EXPECT_EQ(channel_registry_paths(list), (Paths{"plug/good.so", fits, "/opt/a.so"}));
+    // Not even the cut prefix is an entry.
+    EXPECT_FALSE(channel_registered(list, one_more.substr(0, kDllPathChars).c_str()));
+    objlist_destroy_all(list);
 }
 
 // What was read is what is written back, also for entries holding a stray

@@ -138,7 +138,8 @@ TEST_F(RunThroughChannels, AFailureAtTheStartClosesWhatWasOpened) {
         {"a channel that does not open", full, VAR_OUTPUT, 0,
          error_text(kErrChannelOpen, ERR_CTX_NONE, "offen", full.c_str())},
         {"a library not registered", unregistered, VAR_OUTPUT, 1,
-         error_text(kErrDllOpen, ERR_CTX_NONE, unregistered.c_str())},
+         error_text(kErrDllOpen, ERR_CTX_NONE, unregistered.c_str()) +
+             "Sie ist nicht registriert (\"DLL Verwaltung\" im Menü \"Optionen\")."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

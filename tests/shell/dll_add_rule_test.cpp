@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "shell/dll_add_rule.h"
@@ -84,6 +85,11 @@ TEST_F(DllAddRule, AnAbsolutePathNeedsNoCurrentDirectory) {
     // Longer than an entry can hold: storing it would cut it.
     EXPECT_EQ(dll_add_rule("deep.so", work_ + "/" + QString(100, 'd'), "*.so", {}).kind,
               DllAddResult::bad_name);
+    // A link is registered as the file it leads to.
+    ASSERT_TRUE(QFile::link(work_ + "/sub/inner.so", work_ + "/link.so"));
+    const DllAddResult linked = dll_add_rule("link.so", work_, "*.so", {});
+    EXPECT_EQ(linked.kind, DllAddResult::add);
+    EXPECT_EQ(linked.path, QFileInfo(work_ + "/sub/inner.so").canonicalFilePath());
     // Another spelling of an entry is that entry.
     EXPECT_EQ(
         dll_add_rule(work_ + "/sub/inner.so", "/", "*.so", {(work_ + "/SUB/inner.so").toUpper()})
