@@ -15,3 +15,4 @@ void add_fcl_commands(CLI::App& app);      // import-fcl, export-fcl
 void add_c_source_command(CLI::App& app);  // export-c
 void add_run_command(CLI::App& app);       // run
 void add_channel_commands(CLI::App& app);  // dll, source
+void add_check_command(CLI::App& app);     // check

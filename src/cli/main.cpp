@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     add_c_source_command(app);
     add_run_command(app);
     add_channel_commands(app);
+    add_check_command(app);
     if (!known_command(app, argc, argv)) {
         return 2;
     }
