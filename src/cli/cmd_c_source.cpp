@@ -74,9 +74,9 @@ void run_export(const ExportOptions& o) {
     }
     std::string csv;
     std::string why;
-    simulator_init();
+    simulator_init(project.get());
     const bool made = c_source_vectors(project.get(), o.vectors, &csv, &why);
-    simulator_shutdown();
+    simulator_shutdown(project.get());
     if (!made) {
         std::fprintf(stderr, "%s: no test vectors: %s\n", o.in.c_str(), why.c_str());
         cli_exit_status() = 1;
