@@ -221,11 +221,11 @@ void check_against_engine(std::uint32_t seed, int inputs, std::uint16_t levels) 
     SCOPED_TRACE(::testing::Message()
                  << "seed " << seed << ", " << inputs << " inputs, " << levels << " levels");
     RecordingPlatform platform;
-    simulator_init();
     const std::uint16_t saved_levels = grade_levels;
     grade_levels = levels;
     const int S = levels - 1;
     Project* p = project_create();
+    simulator_init(p);
     Gen g(seed);
     random_project(g, p, inputs, S);
 
