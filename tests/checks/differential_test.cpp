@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "engine/quiet_eval.h"
 #include "engine/simulator.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -180,20 +181,19 @@ struct Oracle {
     std::set<const FuzzyOp*> fired;
 };
 
-// Every combination of grid indices through the simulator.
-Oracle step_everywhere(Project* p, const std::vector<Variable*>& in,
+// Every combination of grid indices through the engine's quiet evaluation
+// (what a step would compute, nothing changed).
+Oracle step_everywhere(const Project* p, const std::vector<Variable*>& in,
                        const std::vector<Variable*>& out) {
     Oracle o;
+    QuietResult result;
     std::vector<std::uint16_t> point(in.size(), 0);
     while (true) {
-        for (std::size_t k = 0; k < in.size(); ++k) {
-            in[k]->value_index = point[k];
-        }
-        EXPECT_TRUE(simulation_step(p));
+        EXPECT_TRUE(evaluate_quietly_at(*p, point, &result));
         for (const Variable* v : out) {
             bool active = false;
             for (const Member* m : objlist_items<Member>(v->members)) {
-                active = active || m->grade > 0;
+                active = active || result.grade_of(m) > 0;
             }
             if (!active) {
                 o.silent[v].insert(point);
@@ -201,7 +201,7 @@ Oracle step_everywhere(Project* p, const std::vector<Variable*>& in,
         }
         for (const RuleSet* r : objlist_items<RuleSet>(p->rule_sets)) {
             for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
-                if (n->grade > 0) {
+                if (result.firing_of(n) > 0) {
                     o.fired.insert(n);
                 }
             }
@@ -234,8 +234,8 @@ void check_against_engine(std::uint32_t seed, int inputs, std::uint16_t levels) 
     for (Variable* v : objlist_items<Variable>(p->variables)) {
         (v->kind == VAR_INPUT ? in : out).push_back(v);
     }
-    // Nothing left from an earlier step matters in these projects: the
-    // first step starts from other grades than the later ones would.
+    // The grades an earlier step left stand at full scale: nothing in these
+    // projects may depend on them, and what did would show as firing.
     for (Variable* v : out) {
         for (Member* m : objlist_items<Member>(v->members)) {
             m->grade = static_cast<Grade>(S);

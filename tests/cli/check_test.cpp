@@ -74,7 +74,7 @@ TEST(Check, JsonNamesEveryPartOfAFinding) {
               "Folgerung \"valve open\".");
 }
 
-TEST(Check, CleanExamplesEndWithZeroAndAMissingFileWithOne) {
+TEST(Check, TheExamplesAndAMissingFile) {
     for (const char* example : {"01-pendulum.fp", "02-tank.fp"}) {
         SCOPED_TRACE(example);
         const CliResult r = cli_run({"check", cli_example(example)});
@@ -84,6 +84,10 @@ TEST(Check, CleanExamplesEndWithZeroAndAMissingFileWithOne) {
         EXPECT_EQ(j.status, 0);
         EXPECT_TRUE(json::parse(j.out)["findings"].empty());
     }
+    // The heating's weather rules leave the neutral band to the room rules.
+    const CliResult heating = cli_run({"check", cli_example("03-heating.fp")});
+    EXPECT_EQ(heating.status, 3);
+    EXPECT_EQ(heating.out, "Das Attribut \"outside mild\" wird von keiner Regel benutzt.\n");
     const CliResult missing = cli_run({"check", "/nonexistent/project.fp"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("/nonexistent/project.fp"), std::string::npos);
