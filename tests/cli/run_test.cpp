@@ -2,9 +2,13 @@
 // plug-in, the CSV channel, and a library the user did not register.
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -240,6 +244,48 @@ TEST_F(RunCommand, TheCsvChannelReadsRowsAndWritesThem) {
         << r.err;
     unsetenv("ORBWEAVER_CSV_IN");
     unsetenv("ORBWEAVER_CSV_OUT");
+}
+
+// A registered library that others could have replaced is not loaded, and
+// the message names it; a symbolic link registered by hand is not followed.
+TEST_F(RunCommand, OnlyTheRegisteredFileAsItWasRegisteredIsLoaded) {
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(dir.c_str(), resolved), nullptr);
+    const std::string plant = std::string(resolved) + "/plant.so";
+    std::filesystem::copy_file(kPlant, plant);
+    const std::string link = std::string(resolved) + "/link.so";
+    std::filesystem::create_symlink(plant, link);
+    struct Case {
+        const char* what;
+        std::string library;
+        mode_t mode;
+        std::string reason;  // "" for a run that succeeds
+    };
+    const Case cases[] = {
+        {"a library its group may write", plant, 0775,
+         plant + " kann auch von anderen Benutzern geändert werden."},
+        {"a link", link, 0755,
+         "Ihr Pfad führt nicht mehr zu der Datei, die registriert wurde, sondern zu " + plant +
+             "."},
+        {"the library as it was registered", plant, 0755, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(plant.c_str(), c.mode);
+        write_tank({{"level", c.library, "level", 0},
+                    {"rate", c.library, "rate", 1},
+                    {"valve", c.library, "valve", 2}});
+        registry({c.library});
+        const CliResult r = cli_run({"run", project, "--steps", "3"});
+        if (c.reason.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Die DLL " + c.library + " läßt sich nicht öffnen.\n" + c.reason),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 }  // namespace
