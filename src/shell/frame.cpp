@@ -90,6 +90,9 @@ Frame::Frame(Project* project)
     layout->addWidget(mdi_);
     setCentralWidget(body_);
     setMinimumSize(kFrameMinWidth, kFrameMinHeight);
+    // The resources live in the shell's static library: asking for them
+    // here links them into every program with a frame.
+    Q_INIT_RESOURCE(orbweaver);
     setWindowIcon(QIcon(QStringLiteral(":/icons/orbweaver.png")));
 
     const QFontMetrics fm(QApplication::font());

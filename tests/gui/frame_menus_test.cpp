@@ -122,6 +122,13 @@ TEST_F(MenuTest, FrameStartsWithItsOwnMenu) {
     EXPECT_FALSE(frame->isWindowModified());
 }
 
+// The icon is a resource of the shell's library, which reaches the program
+// only when the shell asks for it.
+TEST_F(MenuTest, FrameCarriesTheProgramIcon) {
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    EXPECT_FALSE(frame->windowIcon().availableSizes().isEmpty());
+}
+
 TEST_F(MenuTest, AcceleratorsIssueTheirCommands) {
     frame->show();
     QApplication::setActiveWindow(frame.get());
