@@ -49,6 +49,7 @@ orb_gui_library(vareditor USES shell widgets)
 orb_gui_library(ruleeditors USES shell widgets)
 orb_gui_library(rulenet USES shell widgets)
 orb_gui_library(simwindows USES shell widgets)
+orb_gui_library(analysis USES shell widgets)
 
 # The painters the printed pages share with the windows, with the headless
 # geometry they are drawn from.
@@ -66,7 +67,7 @@ target_compile_definitions(orb_gui_shell PRIVATE ORB_VERSION="${PROJECT_VERSION}
 # window folder; printing also lends it the print without a window
 # (orbweaver --print).
 set(ORB_APP_SEES "")
-foreach(folder IN ITEMS vareditor ruleeditors rulenet simwindows)
+foreach(folder IN ITEMS vareditor ruleeditors rulenet simwindows analysis)
     orb_face_view(${folder}_register ${folder} ${folder}_register.h)
     list(APPEND ORB_APP_SEES orb_face_${folder}_register)
 endforeach()

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <memory>
 
+#include "analysis/analysis_register.h"
 #include "app/command_line_print.h"
 #include "engine/simulator.h"
 #include "model/project.h"
@@ -37,6 +38,7 @@ void register_window_kinds(WindowKinds& kinds) {
     simwindows_register(kinds);
     rulenet_register(kinds);
     printing_register(kinds);
+    analysis_register(kinds);
 }
 
 void bring_to_front(Frame* frame) {

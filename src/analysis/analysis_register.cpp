@@ -1,0 +1,11 @@
+#include "analysis/analysis_register.h"
+
+#include "analysis/check_window.h"
+#include "shell/commands.h"
+#include "shell/window_kinds.h"
+
+void analysis_register(WindowKinds& kinds) {
+    CommandKind& check = kinds.commands[CMD_CHECK];
+    check = CommandKind([]() -> MsgResult { return open_check_window() ? 1 : 0; });
+    check.menu = {{"&Simulator", "&Prüfen"}};
+}
