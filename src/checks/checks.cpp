@@ -57,6 +57,9 @@ std::string range_text(const FindingRange& r) {
 
 std::string rule_text(const RuleRef& r) {
     const std::string set = r.rule_set ? r.rule_set->name : "?";
+    if (r.number == 0 && is_weighting(r.node)) {
+        return "die Gewichtung ohne Operator der Regelmenge \"" + set + "\"";
+    }
     if (r.number == 0) {
         const FuzzyOp* n = rule_operator(r.node);
         return "die direkte Verbindung von " +

@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/check_window.h"
 #include "channels/channel_registry.h"
 #include "engine/simulator.h"
 #include "foundation/objlist.h"
@@ -407,6 +408,24 @@ QWidget* data_source_shot(Frame& frame) {
     return dialog;
 }
 
+// "Prüfen" on the heating without its rule "error IS warm THEN power IS
+// off": the gap it leaves where the outside is not freezing, and the
+// neutral "mild".
+QWidget* check_window_shot(Frame& frame) {
+    auto* r = static_cast<RuleSet*>(objlist_first(frame.project()->rule_sets));
+    Variable* error = find_variable(frame.project(), "error");
+    Variable* power = find_variable(frame.project(), "power");
+    FuzzyOp* warm = r && error ? ruleset_member_node(r, member_find(error, "warm")) : nullptr;
+    FuzzyOp* off = r && power ? ruleset_member_node(r, member_find(power, "off")) : nullptr;
+    if (!warm || !off || node_unlink(off, warm) != MODEL_OK) {
+        return nullptr;
+    }
+    project_touch();
+    CheckWindow* w = open_check_window();
+    settle();
+    return w ? w->mdi_frame() : nullptr;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -428,6 +447,7 @@ const std::vector<Shot>& shots() {
         {"rule-table.png", "02-tank.fp", rule_table},
         {"dll-registry.png", "02-tank.fp", dll_registry_shot},
         {"data-source.png", "02-tank.fp", data_source_shot},
+        {"check.png", "03-heating.fp", check_window_shot},
     };
     return table;
 }
