@@ -368,7 +368,9 @@ const char* reason_text(const Finding& f, std::string& buffer) {
         case NeverReason::ZeroWeight:
             return "ihr Gewicht macht jeden Grad zu 0";
         case NeverReason::NoInputs:
-            return "ihr Operator hat keine Eingänge";
+            return is_weighting(f.rule.node) && f.rule.number == 0
+                       ? "sie hat keinen Eingang"
+                       : "ihr Operator hat keine Eingänge";
         case NeverReason::EmptyAttribute:
             buffer = "das Attribut " + quoted_member(f.other_member) + " ist überall 0";
             return buffer.c_str();

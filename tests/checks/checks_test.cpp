@@ -166,6 +166,14 @@ const Case kCases[] = {
       "überall 0.",
       "Regel 2 der Regelmenge \"R\" (auf \"out b\") feuert nie: ihr Operator hat keine "
       "Eingänge."}},
+    {"a weighting left without its operator",
+     [](Fixture& f) {
+         f.rule2(OP_OR, f.xlo, f.xhi, f.a);
+         conclude(op(f.r, OP_WEIGHT, 0.5), f.r, f.b);
+     },
+     kGaps,
+     {"Die Gewichtung ohne Operator der Regelmenge \"R\" (auf \"out b\") feuert nie: sie hat "
+      "keinen Eingang."}},
     {"unused, unconcluded and unconnected",
      [](Fixture& f) {
          f.rule2(OP_AND, f.xlo, f.ylo, f.a);
