@@ -34,8 +34,8 @@ bool has_library_extension(const std::string& path) {
 }  // namespace
 
 std::int16_t channel_registry_add_check(const std::string& path,
-                                        const std::vector<std::string>& entries,
-                                        std::string* entry) {
+                                        const std::vector<std::string>& entries, std::string* entry,
+                                        std::string* reason) {
     if (path.empty() || path[0] != '/') {
         return kErrFileName;
     }
@@ -57,6 +57,13 @@ std::int16_t channel_registry_add_check(const std::string& path,
             *entry = e;
             return kErrRegistered;
         }
+    }
+    const DynlibOpenResult checked = dynlib_check_file(*entry);
+    if (checked.refusal != DynlibRefusal::none) {
+        if (reason) {
+            *reason = channel_library_refusal(checked.refusal, checked.detail);
+        }
+        return kErrDllOpen;
     }
     return 0;
 }

@@ -18,10 +18,13 @@ struct Variable;
 //   68 not an absolute path, no existing regular file, or longer than an
 //      entry holds (kDllPathChars);
 //   66 a file without the extension ".so" (any case);
-//   67 the library is registered already (its entry in `*entry`).
+//   67 the library is registered already (its entry in `*entry`);
+//   53 the library or a folder above it can be changed by others, so it
+//      would never be loaded (the reason, message 53's second line, in
+//      `*reason` when given).
 std::int16_t channel_registry_add_check(const std::string& path,
-                                        const std::vector<std::string>& entries,
-                                        std::string* entry);
+                                        const std::vector<std::string>& entries, std::string* entry,
+                                        std::string* reason = nullptr);
 
 // Replaces the registry section of the settings file at `settings_path` by
 // `entries`, keeping every other line; a missing file (and its folder) is

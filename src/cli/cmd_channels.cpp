@@ -67,7 +67,8 @@ void run_dll_add(const std::string& path) {
         return;
     }
     std::string entry;
-    const std::int16_t code = channel_registry_add_check(path, entries, &entry);
+    std::string reason;
+    const std::int16_t code = channel_registry_add_check(path, entries, &entry, &reason);
     switch (code) {
         case 0:
             entries.push_back(entry);
@@ -80,6 +81,9 @@ void run_dll_add(const std::string& path) {
             return;
         case kErrRegistered:
             fail(error_text(code, ERR_CTX_NONE, entry.c_str()));
+            return;
+        case kErrDllOpen:
+            fail(error_text(code, ERR_CTX_NONE, entry.c_str()) + reason);
             return;
         default:
             fail(error_text(code, ERR_CTX_NONE, path.c_str()));

@@ -75,17 +75,8 @@ bool loaded_file(LibHandle lib, struct stat* st) {
            stat(map->l_name, st) == 0;
 }
 
-}  // namespace
-
-LibHandle dynlib_open(const std::string& path) {
-    LibHandle lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        remember_error();
-    }
-    return lib;
-}
-
-DynlibOpenResult dynlib_open_file(const std::string& path) {
+// The path as realpath() gives it, then check_path.
+DynlibOpenResult check_resolved(const std::string& path, struct stat* file) {
     if (path.empty() || path[0] != '/') {
         return refused(DynlibRefusal::not_absolute);
     }
@@ -99,8 +90,27 @@ DynlibOpenResult dynlib_open_file(const std::string& path) {
     if (path != resolved.get()) {
         return refused(DynlibRefusal::moved, resolved.get());
     }
+    return check_path(path, file);
+}
+
+}  // namespace
+
+LibHandle dynlib_open(const std::string& path) {
+    LibHandle lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        remember_error();
+    }
+    return lib;
+}
+
+DynlibOpenResult dynlib_check_file(const std::string& path) {
     struct stat named {};
-    DynlibOpenResult checked = check_path(path, &named);
+    return check_resolved(path, &named);
+}
+
+DynlibOpenResult dynlib_open_file(const std::string& path) {
+    struct stat named {};
+    const DynlibOpenResult checked = check_resolved(path, &named);
     if (checked.refusal != DynlibRefusal::none) {
         return checked;
     }

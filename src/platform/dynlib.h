@@ -44,6 +44,10 @@ struct DynlibOpenResult {
 // that file (else it is unloaded again and refused as moved).
 DynlibOpenResult dynlib_open_file(const std::string& path);
 
+// The checks of dynlib_open_file on the path and the file, without opening
+// or loading it: what a registration refuses at once. `lib` stays null.
+DynlibOpenResult dynlib_check_file(const std::string& path);
+
 // The address of an exported symbol, or null.
 void* dynlib_symbol(LibHandle lib, const char* name);
 

@@ -246,8 +246,9 @@ TEST_F(RunCommand, TheCsvChannelReadsRowsAndWritesThem) {
     unsetenv("ORBWEAVER_CSV_OUT");
 }
 
-// A registered library that others could have replaced is not loaded, and
-// the message names it; a symbolic link registered by hand is not followed.
+// A library that others could have replaced is neither registered nor, when
+// the settings file holds it, loaded, and the message names it; a symbolic
+// link registered by hand is not followed.
 TEST_F(RunCommand, OnlyTheRegisteredFileAsItWasRegisteredIsLoaded) {
     char resolved[PATH_MAX];
     ASSERT_NE(realpath(dir.c_str(), resolved), nullptr);
@@ -255,6 +256,13 @@ TEST_F(RunCommand, OnlyTheRegisteredFileAsItWasRegisteredIsLoaded) {
     std::filesystem::copy_file(kPlant, plant);
     const std::string link = std::string(resolved) + "/link.so";
     std::filesystem::create_symlink(plant, link);
+    // Such a library is not even registered.
+    chmod(plant.c_str(), 0775);
+    const CliResult add = cli_run({"dll", "add", plant});
+    EXPECT_EQ(add.status, 1);
+    EXPECT_EQ(add.err, "Die DLL " + plant + " läßt sich nicht öffnen.\n" + plant +
+                           " kann auch von anderen Benutzern geändert werden.\n");
+    EXPECT_EQ(cli_run({"dll", "list"}).out, "");
     struct Case {
         const char* what;
         std::string library;
