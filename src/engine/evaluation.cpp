@@ -27,7 +27,7 @@ ProjectEvaluation* project_evaluation(const Project* project) {
 }
 
 const EvaluationOrder& current_order(ProjectEvaluation& evaluation, const Project* project) {
-    const std::uint64_t revision = project_revision();
+    const std::uint64_t revision = project_revision(project);
     if (!evaluation.order_valid || evaluation.order_revision != revision) {
         evaluation_order(project, &evaluation.order);
         evaluation.order_valid = true;
@@ -39,7 +39,8 @@ const EvaluationOrder& current_order(ProjectEvaluation& evaluation, const Projec
 const Plan& current_plan(ProjectEvaluation& evaluation, const Project* project) {
     const EvaluationOrder& order = current_order(evaluation, project);
     const Grade S = engine_full_scale();
-    if (!evaluation.plan || !plan_current(*evaluation.plan, project, project_revision(), S)) {
+    if (!evaluation.plan ||
+        !plan_current(*evaluation.plan, project, project_revision(project), S)) {
         evaluation.plan = plan_build(project, order, S);
         plan_read_nodes(*evaluation.plan, &evaluation.model);
         evaluation.walks_seen = engine_walk_count();

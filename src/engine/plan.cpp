@@ -1072,7 +1072,7 @@ std::shared_ptr<Plan> plan_build(const Project* project, const EvaluationOrder& 
     auto plan = std::make_shared<Plan>();
     Plan& p = *plan;
     p.project = project;
-    p.revision = project_revision();
+    p.revision = project_revision(project);
     p.S = S;
     Builder b(p);
     for (Variable* v : order.variables) {

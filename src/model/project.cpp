@@ -107,6 +107,13 @@ void project_free(Project* project) {
     }
 }
 
+void set_sim_running(Project* project, bool running) {
+    if (project) {
+        project->sim_running = running ? 1 : 0;
+        set_sim_locks(running);
+    }
+}
+
 void set_evaluation_release(void (*release)(ProjectEvaluation*)) {
     evaluation_release = release;
 }
@@ -175,8 +182,16 @@ void project_touch() {
     ++revision;
 }
 
-std::uint64_t project_revision() {
-    return revision;
+void project_touch(Project* project) {
+    if (project) {
+        ++project->revision;
+    } else {
+        ++revision;
+    }
+}
+
+std::uint64_t project_revision(const Project* project) {
+    return revision + (project ? project->revision : 0);
 }
 
 std::int16_t get_modified() {

@@ -45,7 +45,18 @@ struct Project {
     // The engine's state of this project (engine/evaluation.h: its order and
     // compiled plan), made by the engine on first use, freed with the record.
     ProjectEvaluation* evaluation;
+    // 1 while a simulation runs on the project (set_sim_running); closing
+    // the frame and some edits are refused meanwhile.
+    std::int16_t sim_running;
+    // This project's own part of its change counter (project_revision).
+    std::uint64_t revision;
 };
+
+// Starts or ends a run on the project: the run flag and the locks
+// (set_sim_locks) go together, so that while a run steps on the project the
+// editors refuse what would pull the model from under it. Nothing for
+// null.
+void set_sim_running(Project* project, bool running);
 
 // Set by the engine when it makes a project's evaluation state: frees one.
 // project_free calls it (the model does not know the engine's types).
@@ -53,6 +64,10 @@ void set_evaluation_release(void (*release)(ProjectEvaluation*));
 
 // Number of grade steps the engine works with (S = grade_levels - 1): 256 at
 // start and for every new project; a project file may set another.
+// Process-wide on purpose: it is the scale of the whole workbench, and the
+// operator routines and the grade arithmetic (grade.h, operators.h) read it
+// without a project at hand; the reader and "Neues Projekt" set it as the
+// project changes, so it always stands for the one loaded project.
 extern std::uint16_t grade_levels;
 constexpr std::uint16_t kDefaultGradeLevels = 256;
 
@@ -87,15 +102,21 @@ void clear_modified();
 using ModifiedHook = std::function<void()>;
 void set_modified_hook(ModifiedHook hook);
 
-// The model's change counter. Every model operation that can change what a
+// A project's change counter. Every model operation that can change what a
 // simulation step computes (records, links, points, weights, gammas,
 // resolutions, methods) raises it, and so does set_modified; the engine
-// keeps its compiled evaluation plan only while it stands still. Code that
-// writes such a field directly (an editor moving a point, a test building a
-// project by hand) calls project_touch() afterwards. Process-wide, like the
-// modified flag: node and member operations do not know their project.
+// keeps a project's order and compiled plan only while it stands still.
+// Code that writes such a field directly (an editor moving a point, a test
+// building a project by hand) calls project_touch afterwards.
+// Node, member and variable operations do not know their project: they
+// raise the epoch every project's counter includes (project_touch()).
+// Code that knows the project raises only its counter
+// (project_touch(project)).
 void project_touch();
-std::uint64_t project_revision();
+void project_touch(Project* project);
+// The project's own count plus the common epoch: it rises whenever either
+// does.
+std::uint64_t project_revision(const Project* project);
 
 // The frame's Save command, registered by the frame: nonzero on success.
 using SaveHandler = std::function<int()>;

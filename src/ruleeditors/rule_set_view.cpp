@@ -16,6 +16,10 @@ RuleSetView::RuleSetView() {
     setWindowIcon(rule_net_icon());
 }
 
+bool RuleSetView::running() const {
+    return project_ && project_->sim_running != 0;
+}
+
 void RuleSetView::rules_changed(RuleSet* rule_set) {
     announce_rules(rule_set);
     set_modified();

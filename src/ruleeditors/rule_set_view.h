@@ -16,6 +16,9 @@ class RuleSetView : public OrbWindow {
 
     // The project whose hub hears of the rules edited here; null: nobody.
     void set_project(Project* project) { project_ = project; }
+    Project* project() const { return project_; }
+    // Whether a simulation runs on the view's project.
+    bool running() const;
     // After an edit of the rules: announced, then the project is marked
     // modified.
     void rules_changed(RuleSet* rule_set);

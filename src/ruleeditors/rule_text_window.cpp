@@ -54,14 +54,16 @@ QString rule_text_of(RuleSet* rule_set) {
     return QString::fromUtf8(buffer.data()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-RuleTextWindow::RuleTextWindow(RuleSet* rule_set) : rule_set_(rule_set), face_(fixed_face()) {
+RuleTextWindow::RuleTextWindow(Project* project, RuleSet* rule_set)
+    : rule_set_(rule_set), face_(fixed_face()) {
+    set_project(project);
     edit_ = new QPlainTextEdit(this);
     set_control_id(edit_, kEditId);
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit_->setFont(text_font(face_, font_size_, font_flags_));
     applied_ = rule_text_of(rule_set);
     edit_->setPlainText(applied_);
-    edit_->setReadOnly(sim_running != 0);
+    edit_->setReadOnly(running());
     connect(edit_, &QPlainTextEdit::textChanged, this, &RuleTextWindow::on_text_changed);
 
     apply_ = new QPushButton(QStringLiteral("Übernehmen"), this);
@@ -156,11 +158,11 @@ void RuleTextWindow::on_text_changed() {
 }
 
 void RuleTextWindow::update_button() {
-    apply_->setEnabled(!sim_running && rule_set_ && edit_->toPlainText() != applied_);
+    apply_->setEnabled(!running() && rule_set_ && edit_->toPlainText() != applied_);
 }
 
 bool RuleTextWindow::apply() {
-    if (!rule_set_ || sim_running) {
+    if (!rule_set_ || running()) {
         return false;
     }
     const QString text = edit_->toPlainText().left(kRuleTextChars);
@@ -181,5 +183,5 @@ OrbWindow* create_rule_text_window(QMdiArea* client, Project* project, RuleSet* 
     if (!client || !rule_set) {
         return nullptr;
     }
-    return show_rule_set_view(client, project, new RuleTextWindow(rule_set));
+    return show_rule_set_view(client, project, new RuleTextWindow(project, rule_set));
 }

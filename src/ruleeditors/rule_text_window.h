@@ -28,7 +28,7 @@ QString rule_text_of(RuleSet* rule_set);
 class RuleTextWindow : public RuleSetView {
     Q_OBJECT
   public:
-    explicit RuleTextWindow(RuleSet* rule_set);
+    RuleTextWindow(Project* project, RuleSet* rule_set);
 
     // WM_COMMAND 82; UM_SIM_STARTED, UM_SIM_STOPPED.
     MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam) override;

@@ -28,8 +28,6 @@
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
 
-int sim_running = 0;
-
 namespace {
 
 Frame* the_frame = nullptr;
@@ -48,13 +46,6 @@ class FrameBody : public OrbWindow {
 
 // Items of the window list are marked so they can be taken out again.
 constexpr int kWindowListSeparator = -1;
-
-// The run flag and the locks go together: while a run steps on the
-// project, the editors refuse what would pull the model from under it.
-void set_running(bool running) {
-    sim_running = running ? 1 : 0;
-    set_sim_locks(running);
-}
 
 // The commands the frame carries out itself, whatever is registered.
 bool frame_command(int command) {
@@ -304,7 +295,7 @@ MsgResult Frame::command(int cmd) {
             return 0;
         case CMD_SIM_STOP:
             // The flag is the frame's; a registered simulator stops its run too.
-            set_running(false);
+            set_sim_running(project_, false);
             break;
         case CMD_ABOUT:
             if (about_hook) {
@@ -364,11 +355,11 @@ MsgResult Frame::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
             announce(project_, change::RunCycle{});
             return 0;
         case UM_SIM_STARTED:
-            set_running(true);
+            set_sim_running(project_, true);
             announce(project_, change::RunStarted{reinterpret_cast<Window>(wparam)});
             return 0;
         case UM_SIM_STOPPED:
-            set_running(false);
+            set_sim_running(project_, false);
             announce(project_, change::RunStopped{reinterpret_cast<Window>(wparam)});
             return 0;
         case UM_SIMMENU_INIT:
@@ -472,7 +463,7 @@ void Frame::changeEvent(QEvent* event) {
 }
 
 void Frame::closeEvent(QCloseEvent* event) {
-    if (sim_running) {
+    if (project_ && project_->sim_running) {
         // The simulator steps on the project from its timer; it must stop
         // first.
         message_beep();

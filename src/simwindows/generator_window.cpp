@@ -355,7 +355,8 @@ bool GeneratorWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Tab) {
-        const GeneratorFocus next = generator_next_focus(at, row_count(), sim_running != 0);
+        const GeneratorFocus next =
+            generator_next_focus(at, row_count(), project_ && project_->sim_running != 0);
         if (QWidget* w = control(next)) {
             // A disabled button cannot take the focus; the window keeps it
             // where it was.

@@ -73,7 +73,7 @@ CoordinateBar::CoordinateBar(Project* project, Variable* variable, MemberEditor*
         value_edit_ = make_edit(kValueEdit);
         write_value();
     }
-    live = sim_running != 0;
+    live = project_ != nullptr && project_->sim_running != 0;
     if (value_edit_ != nullptr) {
         value_edit_->setEnabled(!live);
     }
@@ -241,12 +241,12 @@ void CoordinateBar::command(int id) {
 }
 
 void CoordinateBar::evaluate_once() {
-    if (sim_running != 0 || project_ == nullptr) {
+    if (project_ == nullptr || project_->sim_running != 0) {
         return;
     }
-    sim_running = 1;
+    project_->sim_running = 1;
     simulation_step(project_);
-    sim_running = 0;
+    project_->sim_running = 0;
     update();
     if (editor_ != nullptr) {
         editor_->update();

@@ -15,7 +15,6 @@
 #include "model/text.h"
 #include "model/variable.h"
 #include "platform/messages.h"
-#include "shell/shell_state.h"
 #include "shell/window_kinds.h"
 #include "vareditor/defuzzy_dialog.h"
 #include "vareditor/text_fields.h"
@@ -137,7 +136,7 @@ VariableDialog::VariableDialog(QWidget* owner, Project* project, Variable* varia
     lower_->setEnabled(!(locks & VAR_LOCK_BOUNDS));
     upper_->setEnabled(!(locks & VAR_LOCK_BOUNDS));
     defuzzy->setEnabled(!(locks & VAR_LOCK_DEFUZZ));
-    source->setEnabled(window_kinds().data_source_dialog && !sim_running);
+    source->setEnabled(window_kinds().data_source_dialog && !(project_ && project_->sim_running));
 
     const int m = static_cast<int>(mode);
     setWindowTitle(QString::fromUtf8(kCaptions[m]));

@@ -33,7 +33,7 @@ std::vector<long> everything(const Project* p) {
             s.push_back(static_cast<long>(n->eval_stamp));
         }
     }
-    s.push_back(static_cast<long>(project_revision()));
+    s.push_back(static_cast<long>(project_revision(p)));
     return s;
 }
 

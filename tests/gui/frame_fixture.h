@@ -63,7 +63,6 @@ class FrameFixture : public ::testing::Test {
     void TearDown() override {
         frame.reset();
         project_free(project);
-        sim_running = 0;
         global_lock_mask = 0;
         clear_modified();
         platform_install(previous_);

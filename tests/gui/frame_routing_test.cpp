@@ -182,14 +182,14 @@ TEST_F(RoutingTest, SimulatorFlagAndLocksFollowStartAndStop) {
     build_project();
     global_lock_mask = 0x40;  // a bit of someone else's survives the run
     send(UM_SIM_STARTED, 0, 0);
-    EXPECT_EQ(sim_running, 1);
+    EXPECT_EQ(project->sim_running, 1);
     EXPECT_EQ(global_lock_mask, 0x40 | 0x01 | 0x04 | 0x08 | 0x10);
     send(UM_SIM_STOPPED, 0, 0);
-    EXPECT_EQ(sim_running, 0);
+    EXPECT_EQ(project->sim_running, 0);
     EXPECT_EQ(global_lock_mask, 0x40);
     send(UM_SIM_STARTED, 0, 0);
     frame->command(CMD_SIM_STOP);
-    EXPECT_EQ(sim_running, 0);
+    EXPECT_EQ(project->sim_running, 0);
     EXPECT_EQ(global_lock_mask, 0x40);
     global_lock_mask = 0;
 }
@@ -286,7 +286,7 @@ TEST_F(RoutingTest, AToolThatCannotOpenClosesTheOthers) {
 
 TEST_F(RoutingTest, ClosingIsRefusedWhileTheSimulatorRuns) {
     frame->show();
-    sim_running = 1;
+    project->sim_running = 1;
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(platform.beeps, 1);
@@ -296,7 +296,7 @@ TEST_F(RoutingTest, ClosingIsRefusedWhileTheSimulatorRuns) {
     // "&Beenden" is refused the same way.
     frame->command(CMD_EXIT);
     EXPECT_TRUE(frame->isVisible());
-    sim_running = 0;
+    project->sim_running = 0;
     EXPECT_TRUE(frame->close());
 }
 

@@ -282,7 +282,7 @@ TEST_F(MemberEditorTest, TheValueControlsOfAnInputEvaluateOnceEvenWithoutAChange
         EXPECT_EQ(input->value_index, c.index) << c.start << " " << c.button;
         EXPECT_EQ(high->grade, c.high_grade) << c.start << " " << c.button;
         EXPECT_EQ(edit(14)->text(), QString::number(c.index) + ".00");
-        EXPECT_EQ(sim_running, 0);
+        EXPECT_EQ(project->sim_running, 0);
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(MemberEditorTest, ATypedValueIsClampedToTheIntervalAndShownSo) {
 
 TEST_F(MemberEditorTest, WhileASimulationRunsTheButtonsDoNotEvaluateAndEachStepShowsTheValue) {
     open(input);
-    sim_running = 1;
+    project->sim_running = 1;
     bar->on_message(UM_SIM_STARTED, 0, 0);
     EXPECT_FALSE(edit(14)->isEnabled());
     high->grade = 77;
@@ -321,7 +321,7 @@ TEST_F(MemberEditorTest, WhileASimulationRunsTheButtonsDoNotEvaluateAndEachStepS
     EXPECT_EQ(bar->shown_point(), nullptr);
     EXPECT_EQ(edit(14)->text(), "40.00");
 
-    sim_running = 0;
+    project->sim_running = 0;
     bar->on_message(UM_SIM_STOPPED, 0, 0);
     EXPECT_TRUE(edit(14)->isEnabled());
     input->value_index = 41;

@@ -163,7 +163,7 @@ TEST_F(ProjectChangesTest, AStartedRunSetsTheFlagThenReachesTheWindowsAndListene
     const WParam sender = 4242;
     int running_when_heard = -1;
     Subscription flag = project->hub->subscribe(
-        Audience::Listener, [&](const Change&) { running_when_heard = sim_running; });
+        Audience::Listener, [&](const Change&) { running_when_heard = project->sim_running; });
     send_message(frame->handle(), UM_SIM_STARTED, sender, 0);
     EXPECT_EQ(running_when_heard, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"R:" + std::to_string(UM_SIM_STARTED),

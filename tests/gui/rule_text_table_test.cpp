@@ -104,7 +104,7 @@ TEST_F(RuleTextWindowTest, ARunMakesTheTextReadOnly) {
     QTest::keyClick(tw->edit(), Qt::Key_A);
     ASSERT_TRUE(tw->apply_button()->isEnabled());
     send_message(frame->handle(), UM_SIM_STARTED, 0, 0);
-    ASSERT_EQ(sim_running, 1);
+    ASSERT_EQ(project->sim_running, 1);
     EXPECT_TRUE(tw->edit()->isReadOnly());
     EXPECT_FALSE(tw->apply_button()->isEnabled());
     QTest::keyClick(tw->edit(), Qt::Key_B);

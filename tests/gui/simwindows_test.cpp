@@ -102,7 +102,7 @@ class SimWindowsTest : public FrameFixture {
         // The posted start, and the stop a refused start posts.
         QApplication::processEvents();
         QApplication::processEvents();
-        ASSERT_TRUE(wait_for([&] { return sim_running == 0 && !g->own_run(); }));
+        ASSERT_TRUE(wait_for([&] { return project->sim_running == 0 && !g->own_run(); }));
     }
     // The samples of a trace, newest first.
     std::vector<int> samples(int trace) const {
@@ -189,7 +189,7 @@ TEST_F(SimWindowsTest, DuringARunTheButtonsSwapAndTheLocksHold) {
     g->count_edit()->setText("1000000");
     g->click_start();
     ASSERT_TRUE(wait_for([&] { return g->run().step_index() > 3; }));
-    EXPECT_EQ(sim_running, 1);
+    EXPECT_EQ(project->sim_running, 1);
     EXPECT_EQ(global_lock_mask, kSimLockMask);
     EXPECT_TRUE(g->stop_button()->isDefault());
     EXPECT_FALSE(g->start_button()->isDefault());
@@ -204,7 +204,7 @@ TEST_F(SimWindowsTest, DuringARunTheButtonsSwapAndTheLocksHold) {
     EXPECT_TRUE(g->shown());
     // "S&top" ends the run: the timer stops with it.
     frame->command(CMD_SIM_STOP);
-    EXPECT_EQ(sim_running, 0);
+    EXPECT_EQ(project->sim_running, 0);
     EXPECT_FALSE(g->own_run());
     EXPECT_FALSE(g->timer()->isActive());
     const auto index = g->run().step_index();
@@ -243,10 +243,10 @@ TEST_F(SimWindowsTest, TheFramesStartOpensTheGeneratorAndRuns) {
     GeneratorWindow* g = generator();
     EXPECT_TRUE(g->shown());
     // The count is 0 before any run: nothing runs.
-    ASSERT_TRUE(wait_for([&] { return sim_running == 0; }));
+    ASSERT_TRUE(wait_for([&] { return project->sim_running == 0; }));
     g->count_edit()->setText("2");
     frame->command(CMD_SIM_START);
-    ASSERT_TRUE(wait_for([&] { return g->run().step_index() == 3 && sim_running == 0; }));
+    ASSERT_TRUE(wait_for([&] { return g->run().step_index() == 3 && project->sim_running == 0; }));
 }
 
 TEST_F(SimWindowsTest, TabAndEnterFollowTheGeneratorsRules) {
@@ -263,7 +263,7 @@ TEST_F(SimWindowsTest, TabAndEnterFollowTheGeneratorsRules) {
     // Enter in an edit clicks "Start".
     g->count_edit()->setText("1");
     QTest::keyClick(g->to_edit(1), Qt::Key_Return);
-    ASSERT_TRUE(wait_for([&] { return g->run().step_index() == 2 && sim_running == 0; }));
+    ASSERT_TRUE(wait_for([&] { return g->run().step_index() == 2 && project->sim_running == 0; }));
     // During another window's run Enter does nothing.
     send_message(frame->handle(), UM_SIM_STARTED, 0, 0);
     QTest::keyClick(g->to_edit(1), Qt::Key_Return);
@@ -404,7 +404,7 @@ TEST_F(SimWindowsTest, ClosingTheProjectWindowsUnderARunEndsIt) {
     g->click_start();
     ASSERT_TRUE(wait_for([&] { return g->run().step_index() > 0; }));
     frame->close_project_windows();
-    EXPECT_EQ(sim_running, 0);
+    EXPECT_EQ(project->sim_running, 0);
     EXPECT_EQ(global_lock_mask, 0);
     QTest::qWait(10);
 }

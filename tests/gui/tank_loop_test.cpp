@@ -74,10 +74,10 @@ TEST_F(TankLoop, TheRecorderShowsTheLevelSettleAtTheSetPoint) {
     QApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    while ((sim_running || generator->own_run()) && clock.elapsed() < 60000) {
+    while ((project->sim_running || generator->own_run()) && clock.elapsed() < 60000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    ASSERT_EQ(sim_running, 0);
+    ASSERT_EQ(project->sim_running, 0);
     EXPECT_TRUE(box_texts().empty());
 
     const Variable* level = variable_find(project->variables, "level");

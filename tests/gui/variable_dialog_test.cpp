@@ -364,7 +364,7 @@ TEST_F(DialogTest, LockedFieldsAndTheDataSourceButtonAreGreyed) {
     for (const Case& c : cases) {
         variable->lock_flags = c.own_locks;
         set_sim_locks(c.running);
-        sim_running = c.running;
+        project->sim_running = c.running;
         std::vector<int> greyed;
         dialogs.then([&](QDialog* d) {
             for (int id : {101, 102, 103, 104, 105, 106, 107}) {
@@ -382,7 +382,7 @@ TEST_F(DialogTest, LockedFieldsAndTheDataSourceButtonAreGreyed) {
     }
     EXPECT_EQ(sources, 2);
     set_sim_locks(false);
-    sim_running = 0;
+    project->sim_running = 0;
     variable->lock_flags = 0;
 }
 

@@ -178,4 +178,32 @@ TEST_F(ProjectTest, KillRoutinesReportExhaustion) {
     EXPECT_EQ(check_model(project), "");
 }
 
+// Each project counts its own changes; operations on records that do not
+// know their project raise every project's count.
+TEST(ProjectState, RevisionsAndRunFlagsBelongToTheirProject) {
+    Project* a = project_create();
+    Project* b = project_create();
+    const std::uint64_t a0 = project_revision(a);
+    const std::uint64_t b0 = project_revision(b);
+    project_touch(a);
+    EXPECT_GT(project_revision(a), a0);
+    EXPECT_EQ(project_revision(b), b0);
+    const std::uint64_t a1 = project_revision(a);
+    project_touch();  // a member's or a node's operation
+    EXPECT_GT(project_revision(a), a1);
+    EXPECT_GT(project_revision(b), b0);
+
+    set_sim_running(a, true);
+    EXPECT_EQ(a->sim_running, 1);
+    EXPECT_EQ(b->sim_running, 0);
+    EXPECT_EQ(global_lock_mask, kSimLockMask);
+    set_sim_running(a, false);
+    EXPECT_EQ(a->sim_running, 0);
+    EXPECT_EQ(global_lock_mask, 0);
+    set_sim_running(nullptr, true);  // nothing to run on
+    EXPECT_EQ(global_lock_mask, 0);
+    project_free(a);
+    project_free(b);
+}
+
 }  // namespace
