@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "model_fixture.h"
 #include "platform/message_box.h"
@@ -52,6 +53,22 @@ TEST_F(ProjectTest, NewProjectStartsWithTodayAndDefaults) {
     clear_modified();
     EXPECT_EQ(get_modified(), 0);
     EXPECT_FALSE(today_string().empty());
+}
+
+TEST_F(ProjectTest, TheModifiedHookHearsEveryMarkAndAClearThatClears) {
+    clear_modified();
+    std::vector<int> heard;
+    set_modified_hook([&heard] { heard.push_back(get_modified()); });
+    // Each edit is heard, also when the project was modified already;
+    // clearing a clean project is not.
+    set_modified();
+    set_modified();
+    clear_modified();
+    clear_modified();
+    set_modified();
+    set_modified_hook(nullptr);
+    clear_modified();
+    EXPECT_EQ(heard, (std::vector<int>{1, 1, 0, 1}));
 }
 
 TEST_F(ProjectTest, NameAndDirectoryComeFromThePath) {
