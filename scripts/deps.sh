@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config
           clang clang-format-14
           qt6-translations-l10n
           locales
-          poppler-utils
+          poppler-utils fonts-dejavu-core
           "$@")
 
 missing=()

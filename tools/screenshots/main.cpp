@@ -1,11 +1,19 @@
-// orb-screenshots OUTDIR: renders windows of the workbench on the example
-// projects offscreen into OUTDIR/*.png, for the README. Each window kind
-// adds one function to the table below; scripts/screenshots.sh builds and
-// runs this.
+// orb-screenshots EXAMPLES_DIR OUTDIR [CHANNELS_DIR]: renders windows of
+// the workbench on the example projects offscreen into OUTDIR/*.png, for the
+// README, with the example channel libraries from CHANNELS_DIR (by default
+// the build's). Each window kind adds one function to the table below;
+// scripts/screenshots.sh builds and runs this with a pinned font.
+//
+// orb-screenshots --compare DIR_A DIR_B: names every picture that is in
+// only one of the folders or whose pixels differ; status 1 when there is
+// one.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -13,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -54,6 +63,9 @@
 #include "widgets/control_id.h"
 
 namespace {
+
+// The folder the channel pictures load the example libraries from.
+QString channels_dir = QStringLiteral(ORB_EXAMPLE_CHANNELS);
 
 // The variable of the project with that name, or null.
 Variable* find_variable(Project* project, const char* name) {
@@ -285,7 +297,7 @@ QWidget* rule_plan(Frame& frame) {
 // and stays there; the valve's speed corrects it now and then.
 QWidget* closed_loop(Frame& frame) {
     Project* p = frame.project();
-    const std::string plant = std::string(ORB_EXAMPLE_CHANNELS) + "/tank_plant.so";
+    const std::string plant = channels_dir.toStdString() + "/tank_plant.so";
     const char* names[] = {"level", "rate", "valve"};
     for (std::int16_t i = 0; i < 3; ++i) {
         Variable* v = find_variable(p, names[i]);
@@ -378,7 +390,7 @@ QWidget* rule_table(Frame& frame) {
 
 // "DLL Verwaltung" in the folder of the example plug-ins, both registered.
 QWidget* dll_registry_shot(Frame& frame) {
-    const QString dir = QStringLiteral(ORB_EXAMPLE_CHANNELS);
+    const QString dir = channels_dir;
     auto* dialog = new DllRegistryDialog(
         &frame, {dir + QStringLiteral("/tank_plant.so"), dir + QStringLiteral("/csv_channel.so")},
         dir);
@@ -389,7 +401,7 @@ QWidget* dll_registry_shot(Frame& frame) {
 
 // "Datenquelle" of "level", assigned to the tank's channel of that name.
 QWidget* data_source_shot(Frame& frame) {
-    const std::string dir = ORB_EXAMPLE_CHANNELS;
+    const std::string dir = channels_dir.toStdString();
     Variable* level = find_variable(frame.project(), "level");
     if (!level) {
         return nullptr;
@@ -452,18 +464,62 @@ const std::vector<Shot>& shots() {
     return table;
 }
 
+// The pictures of two folders compared by their pixels.
+int compare(const QDir& a, const QDir& b) {
+    QStringList names = a.entryList({QStringLiteral("*.png")}, QDir::Files);
+    names += b.entryList({QStringLiteral("*.png")}, QDir::Files);
+    names.sort();
+    names.removeDuplicates();
+    int differ = 0;
+    for (const QString& name : names) {
+        const QImage x(a.filePath(name));
+        const QImage y(b.filePath(name));
+        const char* why = nullptr;
+        if (x.isNull() || y.isNull()) {
+            why = x.isNull() ? "missing in the first folder" : "missing in the second folder";
+        } else if (x.size() != y.size()) {
+            why = "of another size";
+        } else if (x.convertToFormat(QImage::Format_ARGB32) !=
+                   y.convertToFormat(QImage::Format_ARGB32)) {
+            why = "differs";
+        }
+        if (why) {
+            std::printf("%s: %s\n", name.toUtf8().constData(), why);
+            ++differ;
+        }
+    }
+    return differ == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: orb-screenshots EXAMPLES_DIR OUTDIR\n");
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) {
+        return compare(QDir(QString::fromLocal8Bit(argv[2])),
+                       QDir(QString::fromLocal8Bit(argv[3])));
+    }
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: orb-screenshots EXAMPLES_DIR OUTDIR [CHANNELS_DIR]\n"
+                     "       orb-screenshots --compare DIR_A DIR_B\n");
         return 2;
     }
     const QDir examples(QString::fromLocal8Bit(argv[1]));
     const QDir out(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4) {
+        channels_dir = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
+    }
     QDir().mkpath(out.path());
+    // The fonts the pictures are drawn with, for the log.
+    std::printf("fonts: %s, fixed %s, Arial as %s\n",
+                QFontInfo(QApplication::font()).family().toUtf8().constData(),
+                QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+                    .family()
+                    .toUtf8()
+                    .constData(),
+                QFontInfo(QFont(QStringLiteral("Arial"))).family().toUtf8().constData());
 
     QtPlatform platform;
     // No person to answer: every box takes its default button.
