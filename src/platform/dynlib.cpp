@@ -126,8 +126,9 @@ DynlibOpenResult dynlib_open_file(const std::string& path) {
         return refused(DynlibRefusal::moved, path);
     }
     // Loaded by the checked path, which nobody but root and the caller can
-    // change, while the checked file is held open; that the loader mapped
-    // that very file is then made sure of.
+    // change, while the checked file is held open. The loader may hand out
+    // an object loaded before under another name: that name must lead to
+    // the checked file too.
     DynlibOpenResult result;
     result.lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!result.lib) {

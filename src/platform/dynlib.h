@@ -40,8 +40,10 @@ struct DynlibOpenResult {
 // A folder that others may write is accepted when it is sticky (/tmp): the
 // entries in it are then changed only by their owners, which are checked.
 // So nobody else can swap the file between the checks and the load; the
-// file is held open meanwhile, and the object the loader mapped must be
-// that file (else it is unloaded again and refused as moved).
+// file is held open meanwhile, and the name under which the loader keeps
+// the object it hands out must lead to that file (else the object is
+// unloaded again and refused as moved: the loader found it loaded before
+// under a name that leads elsewhere now).
 DynlibOpenResult dynlib_open_file(const std::string& path);
 
 // The checks of dynlib_open_file on the path and the file, without opening
