@@ -85,7 +85,7 @@ FileStatus channel_registry_write(const std::string& settings_path,
 }
 
 bool data_source_assign(Variable* variable, bool external, const std::string& dll,
-                        const std::string& channel) {
+                        const std::string& channel, const std::string& file) {
     const std::int16_t source = external ? SOURCE_EXTERNAL : SOURCE_INTERNAL;
     char dll_name[kDllNameBytes] = {};
     char channel_name[kChannelNameBytes] = {};
@@ -94,7 +94,7 @@ bool data_source_assign(Variable* variable, bool external, const std::string& dl
         text_set(dll_name, dll.c_str(), kDllNameChars);
         if (!channel.empty()) {
             text_set(channel_name, channel.c_str(), kChannelNameChars);
-            channel_id = channel_number(dll_name, channel_name);
+            channel_id = channel_number(file.empty() ? dll_name : file.c_str(), channel_name);
         }
     }
     const bool changed = variable->data_source != source ||

@@ -35,7 +35,8 @@ FileStatus channel_registry_write(const std::string& settings_path,
 // Sets the variable's data source as "Datenquelle" does on OK: internal, or
 // external with the library `dll` (a registry entry, or empty) and its
 // channel `channel` (empty for none; the number is taken from the
-// library's table). True when anything changed; the caller marks the
-// project modified.
+// library's table, read from `file` when the name `dll` is relative to the
+// project's folder, else from `dll` itself). True when anything changed;
+// the caller marks the project modified.
 bool data_source_assign(Variable* variable, bool external, const std::string& dll,
-                        const std::string& channel);
+                        const std::string& channel, const std::string& file = "");

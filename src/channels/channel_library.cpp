@@ -43,7 +43,7 @@ void unload(Variable* variable) {
 
 }  // namespace
 
-bool open_channel(Variable* variable, const ObjList* registry) {
+bool open_channel(Variable* variable, const ObjList* registry, const std::string& base) {
     if (!variable) {
         return false;
     }
@@ -53,7 +53,7 @@ bool open_channel(Variable* variable, const ObjList* registry) {
         return false;
     }
     // The registered spelling is the one that names the file.
-    const char* entry = channel_registry_entry(registry, variable->dll_name);
+    const char* entry = channel_registry_entry_for(registry, variable->dll_name, base);
     if (!entry) {
         refuse_library(variable->dll_name, kDllNotRegistered);
         return false;

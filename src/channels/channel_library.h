@@ -33,7 +33,9 @@ std::string channel_library_refusal(DynlibRefusal refusal, const std::string& de
 // unloaded with dll_handle and the entry points null:
 //   57 no library assigned (the variable's name);
 //   53 the library is not in `registry` (texts as the shell's dll_registry
-//      keeps them; null counts as empty) or cannot be loaded (its name;
+//      keeps them; null counts as empty; a name relative to the project's
+//      folder `base` is resolved there first, channel_registry_entry_for)
+//      or cannot be loaded (its name;
 //      the entry's spelling is loaded): the message "Die DLL %s läßt sich
 //      nicht öffnen." with the reason on a line of its own, kDllNotRegistered
 //      or channel_library_refusal's (shown as a text, code 2);
@@ -42,7 +44,7 @@ std::string channel_library_refusal(DynlibRefusal refusal, const std::string& de
 //   54 "DLLOpen" answers 0 (the channel's name, then the library's).
 // On success the library stays loaded, its handle and entry points in the
 // variable; close_channel undoes it. A variable still open is closed first.
-bool open_channel(Variable* variable, const ObjList* registry);
+bool open_channel(Variable* variable, const ObjList* registry, const std::string& base = "");
 
 // Calls "DLLClose" for the variable's channel and unloads its library;
 // nothing for a variable without a loaded library or for null.

@@ -75,6 +75,23 @@ const char* channel_registry_entry(const ObjList* registry, const char* path) {
     return nullptr;
 }
 
+const char* channel_registry_entry_for(const ObjList* registry, const char* name,
+                                       const std::string& base) {
+    if (name && name[0] != '/' && name[0] != '\0' && !base.empty()) {
+        const std::string joined = base + (base.back() == '/' ? "" : "/") + name;
+        if (char* resolved = realpath(joined.c_str(), nullptr)) {
+            const char* entry = channel_registry_entry(registry, resolved);
+            std::free(resolved);
+            if (entry) {
+                return entry;
+            }
+        }
+    }
+    // As it stands: an entry that is itself relative is the loader's to
+    // refuse, with its reason.
+    return channel_registry_entry(registry, name);
+}
+
 bool channel_registered(const ObjList* registry, const char* path) {
     return channel_registry_entry(registry, path) != nullptr;
 }

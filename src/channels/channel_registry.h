@@ -37,6 +37,15 @@ bool channel_path_equal(const std::string& a, const std::string& b);
 // in the registry's spelling; null when there is none.
 const char* channel_registry_entry(const ObjList* registry, const char* path);
 
+// The entry a variable's library names. A project may name a library by a
+// path relative to the project file's folder `base` (so that a project and
+// a library beside it travel together); such a name is resolved there (links
+// too) and must then be an entry like any other. Otherwise, and for an
+// absolute name, the name is looked up as it stands. Null when there is
+// none.
+const char* channel_registry_entry_for(const ObjList* registry, const char* name,
+                                       const std::string& base);
+
 // Whether `path` is an entry of `registry`.
 bool channel_registered(const ObjList* registry, const char* path);
 

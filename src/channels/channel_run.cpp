@@ -26,7 +26,8 @@ void channel_failed(bool reading, const Variable* variable) {
 
 }  // namespace
 
-bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registry) {
+bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registry,
+                       const std::string& base) {
     channel_run_end(run);
     if (!project) {
         return true;
@@ -35,7 +36,7 @@ bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registr
         if (variable->data_source != SOURCE_EXTERNAL) {
             continue;
         }
-        if (!open_channel(variable, registry)) {
+        if (!open_channel(variable, registry, base)) {
             channel_run_end(run);
             return false;
         }

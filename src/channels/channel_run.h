@@ -15,6 +15,7 @@
 // Every failure shows its message (no context header) and leaves the run
 // for the caller to end with channel_run_end.
 
+#include <string>
 #include <vector>
 
 struct ObjList;
@@ -33,7 +34,9 @@ struct ChannelRun {
 // whose library has no "DLLRead" or an output whose library has no
 // "DLLWrite"; the channels opened so far are closed again and `run` is
 // empty. A project without external variables starts an empty run.
-bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registry);
+// `base` is the project file's folder, for libraries named relative to it.
+bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registry,
+                       const std::string& base = "");
 
 // Reads every input of the run. A channel that answers 0 fails (code 2:
 // "Fehler beim Lesen des Kanals %s\nin DLL %s."), and so does a value that

@@ -7,12 +7,16 @@
 //   dll remove PATH           takes a library out of the registry
 //   source IN.fp VAR (--extern LIB CHANNEL | --intern) OUT.fp
 //
+// LIB is a registered library, by its absolute path or by a path relative
+// to OUT's folder (the project then names it so, and a run resolves it from
+// the project file's folder).
 // The registry is the workbench's settings file
 // ($XDG_CONFIG_HOME/orbweaver/orbweaver.ini). Exit status 1 for a refusal
 // (the dialog's message) or a file that cannot be read or written.
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,9 +148,13 @@ void run_source(const SourceOptions& options) {
         }
         const std::unique_ptr<ObjList, void (*)(ObjList*)> registry(
             channel_registry_create(entries), [](ObjList* list) { objlist_destroy_all(list); });
-        const char* entry = channel_registry_entry(registry.get(), options.external[0].c_str());
+        // A library named relative to the project written is looked up
+        // from its folder, and the project keeps the relative name.
+        const std::string& name = options.external[0];
+        const std::string base = std::filesystem::absolute(options.out).parent_path().string();
+        const char* entry = channel_registry_entry_for(registry.get(), name.c_str(), base);
         if (!entry) {
-            fail("Die DLL " + options.external[0] +
+            fail("Die DLL " + name +
                  " ist nicht registriert (\"DLL Verwaltung\" im Menü \"Optionen\", oder "
                  "orbweaver-cli dll add).");
             return;
@@ -157,7 +165,8 @@ void run_source(const SourceOptions& options) {
                  "\".");
             return;
         }
-        data_source_assign(variable, true, entry, channel);
+        data_source_assign(variable, true, name[0] == '/' ? std::string(entry) : name, channel,
+                           entry);
     }
     cli_save_project(project.get(), options.out);
 }

@@ -12,6 +12,7 @@
 // fails, a step fails or OUT cannot be written.
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +78,9 @@ int run(const RunOptions& options) {
     simulator_init(project.get());
     ChannelRun channels;
     TraceHistory history;
-    bool ok = channel_run_start(&channels, project.get(), registry.get());
+    // Libraries may be named relative to the project file's folder.
+    const std::string base = std::filesystem::absolute(options.project).parent_path().string();
+    bool ok = channel_run_start(&channels, project.get(), registry.get(), base);
     if (ok && channels.open.empty()) {
         // Open loop on the generator's values: say so, the user may have
         // meant a closed one.

@@ -6,6 +6,7 @@
 #include "engine/simulator.h"
 #include "foundation/error_codes.h"
 #include "foundation/errors.h"
+#include "model/project.h"
 #include "model/text.h"
 #include "model/variable.h"
 #include "platform/debug.h"
@@ -104,7 +105,9 @@ RunStart GeneratorRun::start(Project* project, std::string_view count_text,
         row.increment = (row.to - row.from) / static_cast<double>(n);
         rows_.push_back(row);
     }
-    if (!channel_run_start(&channels_, project, registry)) {
+    // Libraries may be named relative to the project file's folder.
+    const std::string base = project && project->info ? project->info->directory : "";
+    if (!channel_run_start(&channels_, project, registry, base)) {
         rows_.clear();
         return RunStart::no_channel;
     }

@@ -159,6 +159,32 @@ TEST_F(RunCommand, TheLoopIsMadeWithTheCommandLineAlone) {
               "Kanäle.\n");
 }
 
+// The closed-loop example as the README runs it from a fresh clone: the
+// project names the plant by a path relative to its own folder
+// (../build/examples/channels/tank_plant.so), registered with its absolute
+// path.
+TEST_F(RunCommand, TheLoopExampleRunsAsTheReadmeShows) {
+    // Short: a registry entry holds 95 characters.
+    const auto clone = cli_temp_dir("loop");
+    std::filesystem::create_directories(clone / "examples");
+    std::filesystem::create_directories(clone / "build" / "examples" / "channels");
+    std::filesystem::copy_file(cli_example("04-tank-loop.fp"),
+                               clone / "examples" / "04-tank-loop.fp");
+    const auto plant = clone / "build" / "examples" / "channels" / "tank_plant.so";
+    std::filesystem::copy_file(kPlant, plant);
+    const CliResult added = cli_run({"dll", "add", plant.string()});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const std::string csv = (dir / "loop.csv").string();
+    expect_settled(cli_run({"run", (clone / "examples" / "04-tank-loop.fp").string(), "--steps",
+                            "1000", "--csv", csv}),
+                   csv);
+    // Elsewhere the relative name leads to no registered library.
+    std::filesystem::copy_file(cli_example("04-tank-loop.fp"), dir / "moved.fp");
+    const CliResult moved = cli_run({"run", (dir / "moved.fp").string(), "--steps", "5"});
+    EXPECT_EQ(moved.status, 1);
+    EXPECT_NE(moved.err.find("nicht registriert"), std::string::npos) << moved.err;
+}
+
 TEST_F(RunCommand, DllAndSourceRefuseAsTheDialogsDo) {
     const std::string text = (dir / "notes.txt").string();
     cli_put_file(text, "no library");
