@@ -195,13 +195,19 @@ TEST_F(OpenChannel, OnlyTheRegisteredFileIsLoaded) {
                                               good + " gehört weder Ihnen noch root.");
         ASSERT_EQ(chown(good.c_str(), 0, 0), 0);
     }
-    // And the same file, left as it was registered, opens; the folder is
-    // below the sticky /tmp.
-    chmod(dir.c_str(), 0700);
+    // And the same file, left as it was registered, opens: below the sticky
+    // /tmp, and in a folder that others may write but that is sticky too.
     Registry registry({good});
     assign(good, "offen", 1);
-    EXPECT_TRUE(open_channel(variable, registry.get()));
-    close_channel(variable);
+    for (const mode_t mode : {0700, 01777}) {
+        SCOPED_TRACE(mode);
+        chmod(dir.c_str(), mode);
+        platform.boxes.clear();
+        EXPECT_TRUE(open_channel(variable, registry.get()));
+        EXPECT_TRUE(platform.boxes.empty());
+        close_channel(variable);
+    }
+    chmod(dir.c_str(), 0700);
 }
 
 TEST_F(OpenChannel, AReadOnlyLibraryOpensAndClosesItsChannel) {
