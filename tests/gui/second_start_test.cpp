@@ -111,8 +111,18 @@ TEST(SecondStart, HandsItsProjectToTheFirstWhichLivesOn) {
         ASSERT_EQ(first.state(), QProcess::Running) << describe(first).toStdString();
     }
 
+    // Each handed-over project came up with its dialog, and the frame shows
+    // it once the dialog is closed.
+    QStringList expected{"ready"};
+    for (int i = 0; i < opened; ++i) {
+        expected << "dialog Projekt"
+                 << "frame Orbweaver (02-tank)";
+    }
+    EXPECT_EQ(log_lines(log).join('\n').toStdString(), expected.join('\n').toStdString());
+
     // Starts at once: the later ones come while the first one's dialog is
-    // up, and each project opens in turn once the dialog before is closed.
+    // up, and each project opens in turn once the dialog before is closed
+    // (the title between two of them may be the empty frame's).
     std::vector<std::unique_ptr<QProcess>> burst;
     for (int i = 0; i < 3; ++i) {
         burst.push_back(std::make_unique<QProcess>());
@@ -127,15 +137,10 @@ TEST(SecondStart, HandsItsProjectToTheFirstWhichLivesOn) {
     ASSERT_TRUE(wait_while_running(first, [&] {
         return log_lines(log).filter(QRegularExpression("^frame ")).size() == opened;
     })) << describe(first).toStdString();
-
-    // Each handed-over project came up with its dialog, and the frame shows
-    // it once the dialog is closed.
-    QStringList expected{"ready"};
-    for (int i = 0; i < opened; ++i) {
-        expected << "dialog Projekt"
-                 << "frame Orbweaver (02-tank)";
-    }
-    EXPECT_EQ(log_lines(log).join('\n').toStdString(), expected.join('\n').toStdString());
+    const QStringList dialogs = log_lines(log).filter(QRegularExpression("^dialog "));
+    EXPECT_EQ(dialogs.size(), opened);
+    EXPECT_EQ(dialogs.count("dialog Projekt"), opened) << dialogs.join('\n').toStdString();
+    EXPECT_EQ(log_lines(log).last(), "frame Orbweaver (02-tank)");
     first.kill();
     first.waitForFinished(kWaitMs);
 }
