@@ -12,6 +12,7 @@ void add_build_command(CLI::App& app);     // build
 void add_eval_command(CLI::App& app);      // eval
 void add_rules_commands(CLI::App& app);    // rules, set-rules
 void add_fcl_commands(CLI::App& app);      // import-fcl, export-fcl
+void add_fis_commands(CLI::App& app);      // import-fis, export-fis
 void add_c_source_command(CLI::App& app);  // export-c
 void add_run_command(CLI::App& app);       // run
 void add_channel_commands(CLI::App& app);  // dll, source

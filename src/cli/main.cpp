@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     add_eval_command(app);
     add_rules_commands(app);
     add_fcl_commands(app);
+    add_fis_commands(app);
     add_c_source_command(app);
     add_run_command(app);
     add_channel_commands(app);

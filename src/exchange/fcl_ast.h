@@ -31,6 +31,55 @@ struct FclPoint {
     double mu;
 };
 
+// A construct the model holds only approximately: accepted unless the import
+// is strict, and reported.
+struct FclApproximation {
+    FclPos pos;
+    std::string name;  // the term, variable, rule block or setting concerned
+    std::string message;
+    // The largest difference in grade (0 .. 1) between what the text means
+    // and what the project computes; negative where none is measured.
+    double deviation = -1.0;
+};
+
+// Hedges of a reference ("x IS very a"): the grade of the term passes
+// through them, the last written first.
+enum class FclHedge { not_, very, extremely, somewhat, seldom };
+
+// The curved forms, with their parameters in this order:
+// gaussian mean sd; gaussian_product mean_a sd_a mean_b sd_b; bell centre
+// width slope; s_shape and z_shape start end; pi_shape bottom_left top_left
+// top_right bottom_right; sigmoid inflection slope; sigmoid_difference and
+// sigmoid_product left rising falling right; cosine centre width; concave
+// inflection end; spike centre width. `polyline` is a term's own points
+// under hedges.
+enum class FclForm {
+    polyline,
+    gaussian,
+    gaussian_product,
+    bell,
+    s_shape,
+    z_shape,
+    pi_shape,
+    sigmoid,
+    sigmoid_difference,
+    sigmoid_product,
+    cosine,
+    concave,
+    spike,
+};
+
+// A membership function that is no polyline: the importer samples it onto
+// the variable's grid.
+struct FclCurve {
+    FclForm form = FclForm::polyline;
+    std::string form_name;  // as written, for the report
+    std::vector<double> params;
+    double height = 1.0;
+    std::vector<FclPoint> points;  // polyline: the base the hedges apply to
+    std::vector<FclHedge> hedges;  // outermost first
+};
+
 struct FclTerm {
     std::string name;
     FclPos pos;
@@ -39,6 +88,10 @@ struct FclTerm {
     // The polyline in real units, x never decreasing; a vertical edge is two
     // points with one x.
     std::vector<FclPoint> points;
+    // A curved form instead (points empty), accepted unless the parse is
+    // strict.
+    bool curved = false;
+    FclCurve curve;
 };
 
 struct FclVariable {
@@ -68,6 +121,7 @@ struct FclExpr {
     std::string term;
     FclPos pos;       // the variable (leaf) or the first operand's start
     FclPos term_pos;  // leaf: the term
+    std::vector<FclHedge> hedges;  // leaf: outermost first
     std::vector<FclExpr> operands;
 };
 
@@ -76,6 +130,7 @@ struct FclConclusion {
     std::string term;
     FclPos pos;
     FclPos term_pos;
+    std::vector<FclHedge> hedges;  // outermost first
 };
 
 struct FclRule {
@@ -103,4 +158,9 @@ struct FclFunctionBlock {
     int grade_levels = 0;  // from the OPTION block; 0 when not given
     FclPos grade_levels_pos;
     std::vector<FclDiag> warnings;  // accepted, but not what the engine does
+    // What the parse accepted in place of a form or setting the engine
+    // lacks (never in a strict parse).
+    std::vector<FclApproximation> approximations;
+    // The start of the project's description; empty for FCL's own.
+    std::string origin;
 };

@@ -7,6 +7,7 @@
 
 #include "exchange/fcl_grid.h"
 #include "exchange/fcl_parser.h"
+#include "exchange/fcl_shapes.h"
 #include "foundation/memory.h"
 #include "foundation/objlist.h"
 #include "layout/placement.h"
@@ -18,14 +19,120 @@
 
 namespace {
 
+// Whether a project file can store the name's characters.
+bool encodable(const std::string& name) {
+    std::vector<std::uint8_t> field(name.size() + 1);
+    cp1252_encode_field(name.c_str(), field.data(), field.size());
+    return cp1252_decode_field(field.data(), field.size()) == name;
+}
+
 // A name as the model can hold it and a project file can store it.
 bool name_fits(const std::string& name) {
-    if (text_chars(name.c_str()) > kNameChars) {
-        return false;
+    return text_chars(name.c_str()) <= kNameChars && encodable(name);
+}
+
+// The name cut to 15 characters, keeping a number at its end ("_2"), with
+// "_2", "_3" ... in place of its end while that is taken.
+std::string shortened(const std::string& name, const std::set<std::string>& taken) {
+    std::size_t stem = name.size();
+    while (stem > 0 && name[stem - 1] >= '0' && name[stem - 1] <= '9') {
+        --stem;
     }
-    std::uint8_t field[kNameChars + 1];
-    cp1252_encode_field(name.c_str(), field, sizeof field);
-    return cp1252_decode_field(field, sizeof field) == name;
+    const bool numbered = stem > 1 && stem < name.size() && name[stem - 1] == '_';
+    const std::string end = numbered ? name.substr(stem - 1) : "";
+    const std::string start = numbered ? name.substr(0, stem - 1) : name;
+    for (int n = 1;; ++n) {
+        const std::string suffix = end + (n == 1 ? "" : "_" + std::to_string(n));
+        char field[kNameBytes];
+        text_copy(field, sizeof field, start.c_str(),
+                  suffix.size() < kNameChars ? kNameChars - suffix.size() : 1);
+        const std::string candidate = field + suffix;
+        if (taken.count(candidate) == 0) {
+            return candidate;
+        }
+    }
+}
+
+std::string hedge_words(const std::vector<FclHedge>& hedges, const char* join) {
+    std::string words;
+    for (const FclHedge h : hedges) {
+        words += fcl_hedge_name(h) + std::string(join);
+    }
+    return words;
+}
+
+// Gives every hedged condition its own term: "x IS very a" reads the term
+// very_a of x, made of a's curve under the hedges. NOT alone over a
+// polyline is its exact complement; everything else is a curve the
+// importer samples (and reports). References to unknown names stay as they
+// are, for the checks to name them.
+void derive_hedged_terms(FclExpr* e, FclFunctionBlock* fb) {
+    for (FclExpr& operand : e->operands) {
+        derive_hedged_terms(&operand, fb);
+    }
+    if (e->kind != FclExpr::leaf || e->hedges.empty()) {
+        return;
+    }
+    FclVariable* v = nullptr;
+    for (FclVariable& candidate : fb->variables) {
+        if (candidate.name == e->variable) {
+            v = &candidate;
+        }
+    }
+    if (v == nullptr) {
+        return;
+    }
+    const FclTerm* base = nullptr;
+    for (const FclTerm& t : v->terms) {
+        if (t.name == e->term) {
+            base = &t;
+        }
+    }
+    if (base == nullptr || base->singleton) {
+        return;
+    }
+    const std::string wanted = hedge_words(e->hedges, "_") + e->term;
+    std::string name = wanted;
+    for (int n = 2;; ++n) {
+        const FclTerm* same = nullptr;
+        for (const FclTerm& t : v->terms) {
+            if (t.name == name) {
+                same = &t;
+            }
+        }
+        if (same == nullptr) {
+            break;
+        }
+        // A term made for the same hedges before is read again.
+        if (same->curve.form_name == wanted) {
+            e->term = name;
+            e->hedges.clear();
+            return;
+        }
+        name = wanted + "_" + std::to_string(n);
+    }
+    FclTerm t;
+    t.name = name;
+    t.pos = e->term_pos;
+    const bool complement = e->hedges.size() == 1 && e->hedges[0] == FclHedge::not_;
+    if (complement && !base->curved) {
+        for (const FclPoint& p : base->points) {
+            t.points.push_back({p.x, 1.0 - p.mu});
+        }
+    } else {
+        t.curved = true;
+        if (base->curved) {
+            t.curve = base->curve;
+        } else {
+            t.curve.points = base->points;
+        }
+        t.curve.hedges.insert(t.curve.hedges.begin(), e->hedges.begin(), e->hedges.end());
+    }
+    // The name marks a derived term, so that a second reference finds it.
+    t.curve.form_name = wanted;
+    v->terms.push_back(std::move(t));
+    e->term = name;
+    e->hedges.clear();
 }
 
 std::string quoted(const std::string& s) {
@@ -46,16 +153,25 @@ struct RuleBlockPlan {
     std::string name;
     std::vector<const FclVariable*> inputs;  // in declaration order
     std::vector<const FclVariable*> outputs;
+    std::vector<const FclRule*> rules;  // all of the block's, or one stage of them
 };
 
 class Importer {
   public:
-    Importer(const FclFunctionBlock& fb, std::uint16_t resolution, Project* project, FclDiag* error,
-             std::vector<FclDiag>* warnings)
-        : fb_(fb), resolution_(resolution), project_(project), error_(error), warnings_(warnings) {}
+    Importer(const FclFunctionBlock& fb, const FclImportOptions& options, Project* project,
+             FclDiag* error, FclImportReport* report)
+        : fb_(fb),
+          resolution_(options.resolution),
+          options_(options),
+          project_(project),
+          error_(error),
+          warnings_(&report->warnings),
+          approximations_(&report->approximations) {}
 
     bool run() {
         warnings_->insert(warnings_->end(), fb_.warnings.begin(), fb_.warnings.end());
+        approximations_->insert(approximations_->end(), fb_.approximations.begin(),
+                                fb_.approximations.end());
         const std::uint16_t levels =
             fb_.grade_levels != 0 ? static_cast<std::uint16_t>(fb_.grade_levels) : grade_levels;
         max_grade_ = static_cast<std::uint16_t>(levels - 1);
@@ -98,19 +214,61 @@ class Importer {
         return -1;
     }
 
+    // The name a variable or term gets: its own where it fits, else
+    // (unless strict) shortened, unique among `taken`, and reported.
+    bool give_name(const std::string& name, FclPos pos, const char* what,
+                   std::set<std::string>* taken, const void* record) {
+        if (name_fits(name)) {
+            names_[record] = name;
+            return true;
+        }
+        if (options_.strict || !encodable(name)) {
+            return fail(pos, std::string(what) + " name " + quoted(name) +
+                                 " is longer than 15 characters or not Windows-1252");
+        }
+        const std::string shorter = shortened(name, *taken);
+        taken->insert(shorter);
+        names_[record] = shorter;
+        renamed_.push_back({shorter, name});
+        approximations_->push_back({pos, name,
+                                    std::string(what) + " name " + quoted(name) +
+                                        " is longer than 15 characters: it is shortened to " +
+                                        quoted(shorter) + ", the original kept in the description",
+                                    -1.0});
+        return true;
+    }
+
+    static std::set<std::string> fitting_names(const std::vector<std::string>& names) {
+        std::set<std::string> taken;
+        for (const std::string& n : names) {
+            if (name_fits(n)) {
+                taken.insert(n);
+            }
+        }
+        return taken;
+    }
+
     bool plan_variables() {
+        std::vector<std::string> all;
         for (const FclVariable& v : fb_.variables) {
-            if (!name_fits(v.name)) {
-                return fail(v.pos, "variable name " + quoted(v.name) +
-                                       " is longer than 15 characters or not Windows-1252");
+            all.push_back(v.name);
+        }
+        std::set<std::string> variable_names = fitting_names(all);
+        for (const FclVariable& v : fb_.variables) {
+            if (!give_name(v.name, v.pos, "variable", &variable_names, &v)) {
+                return false;
             }
             VariablePlan plan{&v, {}, DEFUZZ_COG, CURVE_FUNCTION, {}};
             bool singletons = false;
             bool curves = false;
+            all.clear();
             for (const FclTerm& t : v.terms) {
-                if (!name_fits(t.name)) {
-                    return fail(t.pos, "term name " + quoted(t.name) +
-                                           " is longer than 15 characters or not Windows-1252");
+                all.push_back(t.name);
+            }
+            std::set<std::string> term_names = fitting_names(all);
+            for (const FclTerm& t : v.terms) {
+                if (!give_name(t.name, t.pos, "term", &term_names, &t)) {
+                    return false;
                 }
                 if (t.singleton && !v.output) {
                     return fail(t.pos, "term " + quoted(t.name) + " of input " + quoted(v.name) +
@@ -167,7 +325,24 @@ class Importer {
             for (const FclTerm& t : v.terms) {
                 std::vector<GridPoint> curve;
                 FclCurveStatus status = FclCurveStatus::ok;
-                if (t.singleton) {
+                if (t.curved) {
+                    if (options_.strict) {
+                        return fail(t.pos, "term " + quoted(t.name) + " of " + quoted(v.name) +
+                                               " is not piecewise linear and cannot be imported");
+                    }
+                    double deviation = 0.0;
+                    fcl_sample_curve(plan.grid, t.curve, options_.curve_points, &curve, &deviation);
+                    // Only the terms made for hedged conditions carry hedges.
+                    const bool derived = !t.curve.hedges.empty();
+                    const std::string what =
+                        derived ? "the hedged term " + quoted(t.curve.form_name)
+                                : "membership function " + quoted(t.curve.form_name);
+                    approximations_->push_back(
+                        {t.pos, t.name,
+                         what + " of " + quoted(v.name) + " is a polyline of " +
+                             std::to_string(curve.size()) + " points",
+                         deviation});
+                } else if (t.singleton) {
                     const double x = t.points[0].x;
                     if (x < lower || x > upper) {
                         status = FclCurveStatus::outside;
@@ -222,6 +397,12 @@ class Importer {
         if (!check_reference(e.variable, e.term, e.pos, e.term_pos, &v)) {
             return false;
         }
+        if (!e.hedges.empty()) {
+            return fail(e.term_pos, "the hedged condition " +
+                                        quoted(hedge_words(e.hedges, " ") + e.term) +
+                                        " cannot be expressed: " + quoted(e.term) +
+                                        " is a singleton");
+        }
         read->insert(v);
         return true;
     }
@@ -229,7 +410,7 @@ class Importer {
     bool plan_rule_blocks() {
         int unnamed = 0;
         for (const FclRuleBlock& b : fb_.rule_blocks) {
-            RuleBlockPlan plan{&b, b.name, {}, {}};
+            RuleBlockPlan plan{&b, b.name, {}, {}, {}};
             if (plan.name.empty()) {
                 plan.name = "Regelblock" + std::to_string(++unnamed);
             } else if (!name_fits(plan.name)) {
@@ -239,47 +420,141 @@ class Importer {
                 warnings_->push_back(
                     {b.pos, "the rule block's name is cut to " + quoted(plan.name)});
             }
-            std::set<const FclVariable*> read;
-            std::set<const FclVariable*> written;
+            std::vector<std::set<const FclVariable*>> reads;
+            std::vector<std::set<const FclVariable*>> writes;
             for (const FclRule& rule : b.rules) {
-                std::set<const FclVariable*> rule_read;
-                if (!check_condition(rule.condition, &rule_read)) {
+                reads.emplace_back();
+                writes.emplace_back();
+                if (!check_rule(rule, &reads.back(), &writes.back())) {
                     return false;
                 }
-                for (const FclConclusion& c : rule.conclusions) {
-                    const FclVariable* v = nullptr;
-                    if (!check_reference(c.variable, c.term, c.pos, c.term_pos, &v)) {
-                        return false;
+            }
+            // A rule reading what another rule of the block concludes comes
+            // in a later stage; each stage is a rule set of its own, read in
+            // order. A strict import refuses it, as the first import did.
+            std::vector<int> stage(b.rules.size(), 0);
+            bool settled = false;
+            for (std::size_t round = 0; round <= b.rules.size() && !settled && !options_.strict;
+                 ++round) {
+                settled = true;
+                for (std::size_t r = 0; r < b.rules.size(); ++r) {
+                    int s = 0;
+                    for (std::size_t w = 0; w < b.rules.size(); ++w) {
+                        for (const FclVariable* v : reads[r]) {
+                            if (writes[w].count(v) != 0) {
+                                s = std::max(s, stage[w] + 1);
+                            }
+                        }
                     }
-                    if (!v->output) {
-                        return fail(c.pos, "input " + quoted(v->name) + " cannot be concluded");
+                    if (s != stage[r]) {
+                        stage[r] = s;
+                        settled = false;
                     }
-                    if (read.count(v) != 0 || rule_read.count(v) != 0) {
-                        return fail(
-                            c.pos, quoted(v->name) + " is both read and written in one rule block");
-                    }
-                    written.insert(v);
-                }
-                for (const FclVariable* v : rule_read) {
-                    if (written.count(v) != 0) {
-                        return fail(rule.pos, quoted(v->name) +
-                                                  " is both read and written in one rule block");
-                    }
-                    read.insert(v);
                 }
             }
-            for (const FclVariable& v : fb_.variables) {
-                if (read.count(&v) != 0) {
-                    plan.inputs.push_back(&v);
-                }
-                if (written.count(&v) != 0) {
-                    plan.outputs.push_back(&v);
+            if (!settled || options_.strict) {
+                std::fill(stage.begin(), stage.end(), 0);
+                if (!one_stage(b, reads, writes)) {
+                    return false;
                 }
             }
-            blocks_.push_back(std::move(plan));
+            const int stages = stage.empty() ? 1 : 1 + *std::max_element(stage.begin(), stage.end());
+            for (int k = 0; k < stages; ++k) {
+                RuleBlockPlan part = plan;
+                if (k > 0) {
+                    const std::string suffix = "_" + std::to_string(k + 1);
+                    char field[kNameBytes];
+                    text_copy(field, sizeof field, plan.name.c_str(), kNameChars - suffix.size());
+                    part.name = field + suffix;
+                    warnings_->push_back(
+                        {b.pos, "rules that read what other rules of the block conclude form "
+                                "the rule set " +
+                                    quoted(part.name) + ", evaluated after " +
+                                    quoted(k == 1 ? plan.name : plan.name + "_" + std::to_string(k))});
+                }
+                std::set<const FclVariable*> read;
+                std::set<const FclVariable*> written;
+                for (std::size_t r = 0; r < b.rules.size(); ++r) {
+                    if (stage[r] == k) {
+                        part.rules.push_back(&b.rules[r]);
+                        read.insert(reads[r].begin(), reads[r].end());
+                        written.insert(writes[r].begin(), writes[r].end());
+                    }
+                }
+                for (const FclVariable& v : fb_.variables) {
+                    if (read.count(&v) != 0) {
+                        part.inputs.push_back(&v);
+                    }
+                    if (written.count(&v) != 0) {
+                        part.outputs.push_back(&v);
+                    }
+                }
+                blocks_.push_back(std::move(part));
+            }
         }
         return true;
     }
+
+    // The checks of one rule: its references, what it reads and writes.
+    bool check_rule(const FclRule& rule, std::set<const FclVariable*>* read,
+                    std::set<const FclVariable*>* written) {
+        if (!check_condition(rule.condition, read)) {
+            return false;
+        }
+        for (const FclConclusion& c : rule.conclusions) {
+            const FclVariable* v = nullptr;
+            if (!check_reference(c.variable, c.term, c.pos, c.term_pos, &v)) {
+                return false;
+            }
+            if (!c.hedges.empty()) {
+                const std::string words = hedge_words(c.hedges, " ");
+                if (options_.strict || c.hedges[0] == FclHedge::not_) {
+                    return fail(c.term_pos, "the conclusion " + quoted(words + c.term) +
+                                                " cannot be expressed: an attribute is "
+                                                "concluded as it stands");
+                }
+                approximations_->push_back(
+                    {c.term_pos, c.term,
+                     "the hedge " + quoted(words.substr(0, words.size() - 1)) +
+                         " of the conclusion " + quoted(c.variable + " IS " + c.term) +
+                         " is left out",
+                     fcl_hedges_gap(c.hedges)});
+            }
+            if (!v->output) {
+                return fail(c.pos, "input " + quoted(v->name) + " cannot be concluded");
+            }
+            written->insert(v);
+        }
+        return true;
+    }
+
+    // One rule set for the whole block: nothing may be read and written.
+    bool one_stage(const FclRuleBlock& b, const std::vector<std::set<const FclVariable*>>& reads,
+                   const std::vector<std::set<const FclVariable*>>& writes) {
+        std::set<const FclVariable*> read;
+        std::set<const FclVariable*> written;
+        for (std::size_t r = 0; r < b.rules.size(); ++r) {
+            const FclRule& rule = b.rules[r];
+            for (const FclConclusion& c : rule.conclusions) {
+                const FclVariable* v = find_variable(c.variable);
+                if (read.count(v) != 0 || reads[r].count(v) != 0) {
+                    return fail(c.pos,
+                                quoted(v->name) + " is both read and written in one rule block");
+                }
+            }
+            written.insert(writes[r].begin(), writes[r].end());
+            for (const FclVariable* v : reads[r]) {
+                if (written.count(v) != 0) {
+                    return fail(rule.pos,
+                                quoted(v->name) + " is both read and written in one rule block");
+                }
+                read.insert(v);
+            }
+        }
+        return true;
+    }
+
+
 
     // ---- building; every failure here is exhaustion ----
 
@@ -302,8 +577,14 @@ class Importer {
                  kInfoNameChars);
         // From the name as stored, so that an export and import again give the
         // same description.
-        const std::string description =
-            std::string("Aus FCL übernommen: FUNCTION_BLOCK ") + info->name;
+        std::string description = fb_.origin.empty()
+                                      ? std::string("Aus FCL übernommen: FUNCTION_BLOCK ")
+                                      : fb_.origin;
+        description += info->name;
+        for (std::size_t i = 0; i < renamed_.size(); ++i) {
+            description += (i == 0 ? "; gekürzt: " : ", ") + renamed_[i].first + " = " +
+                           renamed_[i].second;
+        }
         text_set(info->description, description.c_str(), kDescriptionChars);
         for (const VariablePlan& plan : variables_) {
             if (!build_variable(plan)) {
@@ -336,7 +617,7 @@ class Importer {
             return false;
         }
         const FclVariable& source = *plan.source;
-        text_set(v->name, source.name.c_str(), kNameChars);
+        text_set(v->name, names_.at(&source).c_str(), kNameChars);
         v->lower_bound = plan.grid.lower;
         v->upper_bound = plan.grid.upper;
         v->resolution = plan.grid.resolution;
@@ -348,7 +629,7 @@ class Importer {
             if (m == nullptr) {
                 return false;
             }
-            text_set(m->name, source.terms[i].name.c_str(), kNameChars);
+            text_set(m->name, names_.at(&source.terms[i]).c_str(), kNameChars);
             m->colour_index = static_cast<std::int16_t>(i + 1);
             kill_mbfktkill(m->points);
             bool ok = true;
@@ -368,6 +649,7 @@ class Importer {
                 member_free(m);
                 return false;
             }
+            members_[{plan.source, source.terms[i].name}] = m;
         }
         variables_built_[plan.source] = v;
         return true;
@@ -381,7 +663,7 @@ class Importer {
 
     // The attribute node of "variable IS term" in the rule set being built.
     FuzzyOp* attribute_node(const std::string& variable, const std::string& term) {
-        const Member* m = member_find(variables_built_.at(find_variable(variable)), term.c_str());
+        const Member* m = members_.at({find_variable(variable), term});
         const auto it = attribute_nodes_.find(m);
         return it == attribute_nodes_.end() ? nullptr : it->second;
     }
@@ -450,7 +732,8 @@ class Importer {
         const FclRuleBlock& b = *plan.source;
         const RuleContext c{r, b.and_op == FclAndOp::prod ? OP_PRODUCT : OP_AND,
                             b.or_op == FclOrOp::asum ? OP_SUM : OP_OR};
-        for (const FclRule& rule : b.rules) {
+        for (const FclRule* each : plan.rules) {
+            const FclRule& rule = *each;
             FuzzyOp* top = condition_node(c, rule.condition);
             if (top == nullptr) {
                 return false;
@@ -474,9 +757,14 @@ class Importer {
 
     const FclFunctionBlock& fb_;
     std::uint16_t resolution_;
+    FclImportOptions options_;
     Project* project_;
     FclDiag* error_;
     std::vector<FclDiag>* warnings_;
+    std::vector<FclApproximation>* approximations_;
+    std::map<const void*, std::string> names_;  // of variables and terms, as built
+    std::vector<std::pair<std::string, std::string>> renamed_;  // (short, original)
+    std::map<std::pair<const FclVariable*, std::string>, const Member*> members_;
     std::uint16_t max_grade_ = 255;
     std::vector<VariablePlan> variables_;
     std::vector<RuleBlockPlan> blocks_;
@@ -486,22 +774,68 @@ class Importer {
 
 }  // namespace
 
+bool fcl_build_project(const FclFunctionBlock& block, const FclImportOptions& options,
+                       Project* project, FclDiag* error, FclImportReport* report) {
+    *report = FclImportReport();
+    bool hedged = false;
+    for (const FclRuleBlock& b : block.rule_blocks) {
+        for (const FclRule& r : b.rules) {
+            std::vector<const FclExpr*> open{&r.condition};
+            while (!open.empty() && !hedged) {
+                const FclExpr* e = open.back();
+                open.pop_back();
+                hedged = !e->hedges.empty();
+                for (const FclExpr& operand : e->operands) {
+                    open.push_back(&operand);
+                }
+            }
+        }
+    }
+    if (!hedged || options.strict) {
+        Importer importer(block, options, project, error, report);
+        return importer.run();
+    }
+    FclFunctionBlock derived = block;
+    for (FclRuleBlock& b : derived.rule_blocks) {
+        for (FclRule& r : b.rules) {
+            derive_hedged_terms(&r.condition, &derived);
+        }
+    }
+    Importer importer(derived, options, project, error, report);
+    return importer.run();
+}
+
 bool fcl_build_project(const FclFunctionBlock& block, std::uint16_t resolution, Project* project,
                        FclDiag* error, std::vector<FclDiag>* warnings) {
-    warnings->clear();
-    Importer importer(block, resolution, project, error, warnings);
-    return importer.run();
+    FclImportOptions options;
+    options.resolution = resolution;
+    options.strict = true;
+    FclImportReport report;
+    const bool ok = fcl_build_project(block, options, project, error, &report);
+    *warnings = std::move(report.warnings);
+    return ok;
+}
+
+bool fcl_import(std::string_view text, const FclImportOptions& options, Project* project,
+                FclDiag* error, FclImportReport* report) {
+    *report = FclImportReport();
+    FclFunctionBlock block;
+    if (!fcl_parse(text, options.strict, &block, error)) {
+        return false;
+    }
+    const bool ok = fcl_build_project(block, options, project, error, report);
+    // The build fills in variable fields directly, not through the model.
+    project_touch();
+    return ok;
 }
 
 bool fcl_import(std::string_view text, std::uint16_t resolution, Project* project, FclDiag* error,
                 std::vector<FclDiag>* warnings) {
-    warnings->clear();
-    FclFunctionBlock block;
-    if (!fcl_parse(text, &block, error)) {
-        return false;
-    }
-    const bool ok = fcl_build_project(block, resolution, project, error, warnings);
-    // The build fills in variable fields directly, not through the model.
-    project_touch();
+    FclImportOptions options;
+    options.resolution = resolution;
+    options.strict = true;
+    FclImportReport report;
+    const bool ok = fcl_import(text, options, project, error, &report);
+    *warnings = std::move(report.warnings);
     return ok;
 }

@@ -19,8 +19,28 @@
 #include <vector>
 
 #include "exchange/fcl_ast.h"
+#include "exchange/fcl_shapes.h"
 
 struct Project;
+
+struct FclImportOptions {
+    // The grid of variables the text gives none for (2 .. 32767).
+    std::uint16_t resolution = 256;
+    // The most points a curved form becomes (2 or more).
+    int curve_points = kFclCurvePoints;
+    // Refuse whatever the model can only approximate, as the first import
+    // of FCL did.
+    bool strict = false;
+};
+
+// What an import accepted but does not follow (warnings) and what it
+// approximated: curved forms with their largest deviation, hedges, names
+// longer than 15 characters (shortened uniquely, the original in the
+// project's description), and what the parse noted.
+struct FclImportReport {
+    std::vector<FclDiag> warnings;
+    std::vector<FclApproximation> approximations;
+};
 
 // Builds the project from `text` into `project`, which must be empty (no
 // info, no variables, no rule sets). `resolution` is the grid of variables
@@ -34,3 +54,13 @@ bool fcl_import(std::string_view text, std::uint16_t resolution, Project* projec
 // The same from a parsed function block.
 bool fcl_build_project(const FclFunctionBlock& block, std::uint16_t resolution, Project* project,
                        FclDiag* error, std::vector<FclDiag>* warnings);
+
+// Both with options: unless strict, curved terms become polylines on their
+// variable's grid, a hedged reference to an input's term reads a new
+// attribute made of the hedged curve ("x IS NOT a" the attribute not_a),
+// hedges of conclusions are left out, and long names are shortened; each is
+// reported. A strict import is the one above.
+bool fcl_import(std::string_view text, const FclImportOptions& options, Project* project,
+                FclDiag* error, FclImportReport* report);
+bool fcl_build_project(const FclFunctionBlock& block, const FclImportOptions& options,
+                       Project* project, FclDiag* error, FclImportReport* report);

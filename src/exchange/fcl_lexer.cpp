@@ -13,8 +13,9 @@ bool is_digit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is none.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
+}  // namespace
+
+std::size_t fcl_utf8_length(std::string_view text, std::size_t i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     std::size_t n = 0;
     unsigned min = 0;
@@ -49,6 +50,8 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
     }
     return n;
 }
+
+namespace {
 
 class Lexer {
   public:
@@ -201,7 +204,7 @@ class Lexer {
             if (is_ascii_letter(d) || is_digit(d)) {
                 ++j;
             } else if (d >= 0x80) {
-                const std::size_t n = utf8_length(text_, j);
+                const std::size_t n = fcl_utf8_length(text_, j);
                 if (n == 0) {
                     FclPos bad = at;
                     bad.column += static_cast<int>(j - i_);

@@ -41,5 +41,9 @@ struct FclToken {
 // or a byte sequence that is not UTF-8.
 bool fcl_lex(std::string_view text, std::vector<FclToken>* tokens, FclDiag* error);
 
+// Length of the UTF-8 sequence starting at text[i] (a byte of 0x80 or
+// above), or 0 when it is none.
+std::size_t fcl_utf8_length(std::string_view text, std::size_t i);
+
 // Whether the identifier equals `keyword` (upper case ASCII) ignoring case.
 bool fcl_is_keyword(const FclToken& token, const char* keyword);

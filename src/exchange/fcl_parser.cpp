@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exchange/fcl_lexer.h"
+#include "exchange/fcl_norms.h"
 #include "exchange/fcl_shapes.h"
 
 namespace {
@@ -25,14 +26,18 @@ std::string describe(const FclToken& t) {
     }
 }
 
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
 std::string line_of(const FclPos& p) {
     return "line " + std::to_string(p.line);
 }
 
 class Parser {
   public:
-    Parser(std::vector<FclToken>&& tokens, FclFunctionBlock* block, FclDiag* error)
-        : t_(std::move(tokens)), fb_(block), error_(error) {}
+    Parser(std::vector<FclToken>&& tokens, bool strict, FclFunctionBlock* block, FclDiag* error)
+        : t_(std::move(tokens)), strict_(strict), fb_(block), error_(error) {}
 
     bool run() {
         if (!kw("FUNCTION_BLOCK")) {
@@ -299,10 +304,25 @@ class Parser {
                 params.push_back(value);
             }
             std::string detail;
-            switch (fcl_shape_points(form.text, params, &term.points, &detail)) {
+            FclShapeStatus status = fcl_shape_points(form.text, params, &term.points, &detail);
+            if (status == FclShapeStatus::nonlinear && constant_output(form, params, &term)) {
+                status = FclShapeStatus::ok;
+            } else if (status == FclShapeStatus::nonlinear && !strict_) {
+                status = fcl_shape_curve(form.text, params, &term.curve, &detail);
+                term.curved = status == FclShapeStatus::ok;
+                if (status == FclShapeStatus::unknown) {
+                    status = FclShapeStatus::nonlinear;
+                }
+            }
+            switch (status) {
                 case FclShapeStatus::ok:
                     break;
                 case FclShapeStatus::nonlinear:
+                    if (fcl_is_keyword(form, "LINEAR")) {
+                        return fail(form.pos,
+                                    "a Linear output with input coefficients cannot be "
+                                    "imported: the engine has no Takagi-Sugeno outputs");
+                    }
                     return fail(form.pos, "membership function '" + form.text +
                                               "' is not piecewise linear and cannot be imported");
                 case FclShapeStatus::unknown:
@@ -329,6 +349,27 @@ class Parser {
         return true;
     }
 
+    // "Constant c" and a "Linear" whose coefficients of the inputs are all 0
+    // are the singleton c.
+    static bool constant_output(const FclToken& form, const std::vector<double>& params,
+                                FclTerm* term) {
+        const bool constant = fcl_is_keyword(form, "CONSTANT") && params.size() == 1;
+        bool linear = fcl_is_keyword(form, "LINEAR") && !params.empty();
+        for (std::size_t i = 0; linear && i + 1 < params.size(); ++i) {
+            linear = params[i] == 0.0;
+        }
+        if (!constant && !linear) {
+            return false;
+        }
+        term->singleton = true;
+        term->points = {{params.back(), 1.0}};
+        return true;
+    }
+
+    void approximate(FclPos at, std::string name, std::string message, double deviation) {
+        fb_->approximations.push_back({at, std::move(name), std::move(message), deviation});
+    }
+
     // ":" NAME [";"], the value of METHOD, ACT, ACCU, AND, OR.
     bool setting(FclToken* value) {
         next();
@@ -344,16 +385,31 @@ class Parser {
         return true;
     }
 
-    bool accumulation() {
+    bool accumulation(const std::string& owner) {
         FclToken value;
         if (!setting(&value)) {
             return false;
         }
-        if (!fcl_is_keyword(value, "MAX")) {
-            return fail(value.pos, "accumulation " + value.text +
-                                       " is not supported: rules are combined by ACCU : MAX");
+        if (fcl_is_keyword(value, "MAX")) {
+            return true;
         }
-        return true;
+        static const struct {
+            const char* name;
+            FclNorm norm;
+        } kSums[] = {{"ASUM", FclNorm::asum},          {"PROBOR", FclNorm::asum},
+                     {"BSUM", FclNorm::bounded_sum},   {"NSUM", FclNorm::bounded_sum},
+                     {"SUM", FclNorm::unbounded_sum},  {"ESUM", FclNorm::einstein_sum},
+                     {"HSUM", FclNorm::hamacher_sum}};
+        for (const auto& sum : kSums) {
+            if (!strict_ && fcl_is_keyword(value, sum.name)) {
+                approximate(value.pos, owner,
+                            "accumulation " + value.text + " is taken as ACCU : MAX",
+                            fcl_norm_gap(FclNorm::max, sum.norm));
+                return true;
+            }
+        }
+        return fail(value.pos, "accumulation " + value.text +
+                                   " is not supported: rules are combined by ACCU : MAX");
     }
 
     bool fuzzify(bool defuzzify) {
@@ -400,7 +456,7 @@ class Parser {
                     return false;
                 }
             } else if (defuzzify && kw("ACCU")) {
-                if (!accumulation()) {
+                if (!accumulation(v->name)) {
                     return false;
                 }
             } else if (defuzzify && kw("LOCK")) {
@@ -434,6 +490,12 @@ class Parser {
             m = FclMethod::lm;
         } else if (fcl_is_keyword(value, "RM")) {
             m = FclMethod::rm;
+        } else if (!strict_ && fcl_is_keyword(value, "MM")) {
+            m = FclMethod::lm;
+            approximate(value.pos, v->name,
+                        "METHOD : MM is taken as LM: the peak of the most active term, the "
+                        "leftmost of equals",
+                        -1.0);
         } else {
             return fail(value.pos, "defuzzification method " + value.text +
                                        " is not supported (COG, COGS, LM or RM)");
@@ -478,6 +540,33 @@ class Parser {
         return true;
     }
 
+    // Conjunctions and disjunctions the product and the algebraic sum stand
+    // in for.
+    static bool and_stand_in(const FclToken& t, FclNorm* meant) {
+        if (fcl_is_keyword(t, "EPROD")) {
+            *meant = FclNorm::einstein_prod;
+        } else if (fcl_is_keyword(t, "HPROD")) {
+            *meant = FclNorm::hamacher_prod;
+        } else if (fcl_is_keyword(t, "BDIF")) {
+            *meant = FclNorm::bounded_diff;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    static bool or_stand_in(const FclToken& t, FclNorm* meant) {
+        if (fcl_is_keyword(t, "ESUM")) {
+            *meant = FclNorm::einstein_sum;
+        } else if (fcl_is_keyword(t, "HSUM")) {
+            *meant = FclNorm::hamacher_sum;
+        } else if (fcl_is_keyword(t, "BSUM")) {
+            *meant = FclNorm::bounded_sum;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     bool is_rule_block_keyword(const FclToken& t) const {
         return fcl_is_keyword(t, "AND") || fcl_is_keyword(t, "OR") || fcl_is_keyword(t, "ACT") ||
                fcl_is_keyword(t, "ACCU") || fcl_is_keyword(t, "RULE") ||
@@ -505,6 +594,10 @@ class Parser {
                     op = FclAndOp::min;
                 } else if (fcl_is_keyword(value, "PROD")) {
                     op = FclAndOp::prod;
+                } else if (FclNorm meant{}; !strict_ && and_stand_in(value, &meant)) {
+                    op = FclAndOp::prod;
+                    approximate(value.pos, block.name, "AND : " + value.text + " is taken as PROD",
+                                fcl_norm_gap(FclNorm::prod, meant));
                 } else {
                     return fail(value.pos,
                                 "AND : " + value.text + " is not supported (MIN or PROD)");
@@ -523,6 +616,10 @@ class Parser {
                     op = FclOrOp::max;
                 } else if (fcl_is_keyword(value, "ASUM")) {
                     op = FclOrOp::asum;
+                } else if (FclNorm meant{}; !strict_ && or_stand_in(value, &meant)) {
+                    op = FclOrOp::asum;
+                    approximate(value.pos, block.name, "OR : " + value.text + " is taken as ASUM",
+                                fcl_norm_gap(FclNorm::asum, meant));
                 } else {
                     return fail(value.pos,
                                 "OR : " + value.text + " is not supported (MAX or ASUM)");
@@ -536,13 +633,21 @@ class Parser {
                 if (!setting(&value)) {
                     return false;
                 }
-                if (!fcl_is_keyword(value, "MIN")) {
+                FclNorm meant{};
+                if (!strict_ && (fcl_is_keyword(value, "PROD") || and_stand_in(value, &meant))) {
+                    if (fcl_is_keyword(value, "PROD")) {
+                        meant = FclNorm::prod;
+                    }
+                    approximate(value.pos, block.name,
+                                "activation " + value.text + " is taken as ACT : MIN",
+                                fcl_norm_gap(FclNorm::min, meant));
+                } else if (!fcl_is_keyword(value, "MIN")) {
                     return fail(value.pos, "activation " + value.text +
                                                " is not supported: conclusions are cut by "
                                                "ACT : MIN");
                 }
             } else if (kw("ACCU")) {
-                if (!accumulation()) {
+                if (!accumulation(block.name)) {
                     return false;
                 }
             } else if (kw("RULE")) {
@@ -598,7 +703,7 @@ class Parser {
                                  describe(cur()));
             }
             next();
-            if (!term_reference(&c.term, &c.term_pos)) {
+            if (!term_reference(c.variable, &c.term, &c.term_pos, &c.hedges, true)) {
                 return false;
             }
             rule->conclusions.push_back(c);
@@ -627,8 +732,66 @@ class Parser {
         return true;
     }
 
-    // After IS: the term, refusing NOT and hedges.
-    bool term_reference(std::string* term, FclPos* pos) {
+    static bool hedge_word(const FclToken& t, FclHedge* hedge) {
+        static const struct {
+            const char* word;
+            FclHedge hedge;
+        } kHedges[] = {{"NOT", FclHedge::not_},
+                       {"VERY", FclHedge::very},
+                       {"EXTREMELY", FclHedge::extremely},
+                       {"SOMEWHAT", FclHedge::somewhat},
+                       {"SELDOM", FclHedge::seldom}};
+        for (const auto& h : kHedges) {
+            if (fcl_is_keyword(t, h.word)) {
+                *hedge = h.hedge;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool ends_reference(const FclToken& t) const {
+        return t.kind != FclTok::ident || fcl_is_keyword(t, "AND") || fcl_is_keyword(t, "OR") ||
+               fcl_is_keyword(t, "THEN") || fcl_is_keyword(t, "WITH") ||
+               fcl_is_keyword(t, "RULE") || fcl_is_keyword(t, "END_RULEBLOCK");
+    }
+
+    // After IS: the hedges (not in a strict parse) and the term. Hedges
+    // need a term defined before the rules, whose curve they change; else
+    // they are refused as in a strict parse.
+    bool term_reference(const std::string& variable, std::string* term, FclPos* pos,
+                        std::vector<FclHedge>* hedges, bool conclusion, FclPos negated_at = {}) {
+        FclHedge hedge{};
+        std::vector<FclToken> words;
+        while (!strict_ && hedge_word(cur(), &hedge) && !ends_reference(ahead(1))) {
+            words.push_back(cur());
+            hedges->push_back(hedge);
+            next();
+        }
+        if (!words.empty() || negated_at.line != 0) {
+            const FclVariable* v = find_variable(variable);
+            bool known = false;
+            for (std::size_t i = 0; v != nullptr && i < v->terms.size(); ++i) {
+                // A conclusion's hedges are left out: any term will do.
+                known = known || (v->terms[i].name == cur().text &&
+                                  (conclusion || !v->terms[i].singleton));
+            }
+            if (!known) {
+                if (negated_at.line != 0) {
+                    return fail(negated_at, "NOT is not supported: " + quote(variable) +
+                                                " has no curve " + quote(cur().text) +
+                                                " to take the complement of");
+                }
+                const FclToken& w = words[0];
+                return fail(w.pos, fcl_is_keyword(w, "NOT")
+                                       ? "NOT is not supported: " + quote(variable) +
+                                             " has no curve " + quote(cur().text) +
+                                             " to take the complement of"
+                                       : "hedge '" + w.text + "' is not supported: " +
+                                             quote(variable) + " has no curve " +
+                                             quote(cur().text) + " to apply it to");
+            }
+        }
         if (kw("NOT")) {
             return fail_here("NOT is not supported");
         }
@@ -708,8 +871,13 @@ class Parser {
         return true;
     }
 
-    // primary := "(" condition ")" | variable IS term
+    // primary := "(" condition ")" | [NOT] variable IS term
     bool primary(FclExpr* out, int depth) {
+        FclPos negated_at;
+        if (kw("NOT") && !strict_ && ahead(1).kind == FclTok::ident) {
+            negated_at = cur().pos;
+            next();
+        }
         if (kw("NOT")) {
             return fail_here("NOT is not supported");
         }
@@ -740,7 +908,11 @@ class Parser {
             return fail_here("expected IS after '" + out->variable + "', found " + describe(cur()));
         }
         next();
-        return term_reference(&out->term, &out->term_pos);
+        if (negated_at.line != 0) {
+            out->hedges.push_back(FclHedge::not_);
+        }
+        return term_reference(out->variable, &out->term, &out->term_pos, &out->hedges, false,
+                              negated_at);
     }
 
     bool option_block() {
@@ -802,18 +974,23 @@ class Parser {
 
     std::vector<FclToken> t_;
     std::size_t i_ = 0;
+    bool strict_;
     FclFunctionBlock* fb_;
     FclDiag* error_;
 };
 
 }  // namespace
 
-bool fcl_parse(std::string_view text, FclFunctionBlock* block, FclDiag* error) {
+bool fcl_parse(std::string_view text, bool strict, FclFunctionBlock* block, FclDiag* error) {
     *block = FclFunctionBlock();
     std::vector<FclToken> tokens;
     if (!fcl_lex(text, &tokens, error)) {
         return false;
     }
-    Parser parser(std::move(tokens), block, error);
+    Parser parser(std::move(tokens), strict, block, error);
     return parser.run();
+}
+
+bool fcl_parse(std::string_view text, FclFunctionBlock* block, FclDiag* error) {
+    return fcl_parse(text, true, block, error);
 }

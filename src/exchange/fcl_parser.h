@@ -22,3 +22,11 @@
 // Parses `text` into `*block`. False with `*error` set at the first fault;
 // `*block` is then incomplete.
 bool fcl_parse(std::string_view text, FclFunctionBlock* block, FclDiag* error);
+
+// The same, and unless `strict` also what the engine can only approximate,
+// each noted in `block->approximations` (or left to the importer, which
+// measures it): curved forms (the term is `curved`), hedges and NOT before a
+// term, ACT other than MIN, ACCU sums, METHOD MM (as LM), and the Einstein
+// and Hamacher products and sums and the bounded ones in place of PROD and
+// ASUM. A strict parse refuses them as fcl_parse does.
+bool fcl_parse(std::string_view text, bool strict, FclFunctionBlock* block, FclDiag* error);
