@@ -47,8 +47,7 @@ void cli_run_import(const CliImportOptions& o, CliImporter importer) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
     if (!ok) {
-        std::fprintf(stderr, "%s: %s\n", cli_where(o.in, error.pos).c_str(),
-                     error.message.c_str());
+        std::fprintf(stderr, "%s: %s\n", cli_where(o.in, error.pos).c_str(), error.message.c_str());
         cli_exit_status() = 1;
         return;
     }
@@ -105,6 +104,7 @@ void cli_add_export_command(CLI::App& app, const char* name, const char* descrip
     CLI::App* command = app.add_subcommand(name, description);
     command->add_option("IN", files->first, "Project file to read (.fp)")->required();
     command->add_option("OUT", files->second, out_help)->required();
-    command->callback(
-        [files, format, exporter] { cli_run_export(files->first, files->second, format, exporter); });
+    command->callback([files, format, exporter] {
+        cli_run_export(files->first, files->second, format, exporter);
+    });
 }

@@ -119,8 +119,8 @@ struct FclExpr {
     Kind kind = leaf;
     std::string variable;
     std::string term;
-    FclPos pos;       // the variable (leaf) or the first operand's start
-    FclPos term_pos;  // leaf: the term
+    FclPos pos;                    // the variable (leaf) or the first operand's start
+    FclPos term_pos;               // leaf: the term
     std::vector<FclHedge> hedges;  // leaf: outermost first
     std::vector<FclExpr> operands;
 };

@@ -328,7 +328,8 @@ class Importer {
                 if (t.curved) {
                     if (options_.strict) {
                         return fail(t.pos, "term " + quoted(t.name) + " of " + quoted(v.name) +
-                                               " is not piecewise linear and cannot be imported");
+                                               " is not piecewise linear and cannot be imported "
+                                               "(refused: the import is strict)");
                     }
                     double deviation = 0.0;
                     fcl_sample_curve(plan.grid, t.curve, options_.curve_points, &curve, &deviation);
@@ -337,11 +338,11 @@ class Importer {
                     const std::string what =
                         derived ? "the hedged term " + quoted(t.curve.form_name)
                                 : "membership function " + quoted(t.curve.form_name);
-                    approximations_->push_back(
-                        {t.pos, t.name,
-                         what + " of " + quoted(v.name) + " is a polyline of " +
-                             std::to_string(curve.size()) + " points",
-                         deviation});
+                    approximations_->push_back({t.pos, t.name,
+                                                what + " of " + quoted(v.name) +
+                                                    " is a polyline of " +
+                                                    std::to_string(curve.size()) + " points",
+                                                deviation});
                 } else if (t.singleton) {
                     const double x = t.points[0].x;
                     if (x < lower || x > upper) {
@@ -398,10 +399,13 @@ class Importer {
             return false;
         }
         if (!e.hedges.empty()) {
-            return fail(e.term_pos, "the hedged condition " +
-                                        quoted(hedge_words(e.hedges, " ") + e.term) +
-                                        " cannot be expressed: " + quoted(e.term) +
-                                        " is a singleton");
+            const std::string condition = quoted(hedge_words(e.hedges, " ") + e.term);
+            return fail(
+                e.term_pos,
+                options_.strict
+                    ? "the hedged condition " + condition + " is refused: the import is strict"
+                    : "the hedged condition " + condition +
+                          " cannot be expressed: " + quoted(e.term) + " is a singleton");
         }
         read->insert(v);
         return true;
@@ -458,7 +462,8 @@ class Importer {
                     return false;
                 }
             }
-            const int stages = stage.empty() ? 1 : 1 + *std::max_element(stage.begin(), stage.end());
+            const int stages =
+                stage.empty() ? 1 : 1 + *std::max_element(stage.begin(), stage.end());
             for (int k = 0; k < stages; ++k) {
                 RuleBlockPlan part = plan;
                 if (k > 0) {
@@ -467,10 +472,11 @@ class Importer {
                     text_copy(field, sizeof field, plan.name.c_str(), kNameChars - suffix.size());
                     part.name = field + suffix;
                     warnings_->push_back(
-                        {b.pos, "rules that read what other rules of the block conclude form "
-                                "the rule set " +
-                                    quoted(part.name) + ", evaluated after " +
-                                    quoted(k == 1 ? plan.name : plan.name + "_" + std::to_string(k))});
+                        {b.pos,
+                         "rules that read what other rules of the block conclude form "
+                         "the rule set " +
+                             quoted(part.name) + ", evaluated after " +
+                             quoted(k == 1 ? plan.name : plan.name + "_" + std::to_string(k))});
                 }
                 std::set<const FclVariable*> read;
                 std::set<const FclVariable*> written;
@@ -509,9 +515,11 @@ class Importer {
             if (!c.hedges.empty()) {
                 const std::string words = hedge_words(c.hedges, " ");
                 if (options_.strict || c.hedges[0] == FclHedge::not_) {
-                    return fail(c.term_pos, "the conclusion " + quoted(words + c.term) +
-                                                " cannot be expressed: an attribute is "
-                                                "concluded as it stands");
+                    return fail(c.term_pos,
+                                "the conclusion " + quoted(words + c.term) +
+                                    (options_.strict ? " is refused: the import is strict"
+                                                     : " cannot be expressed: an attribute is "
+                                                       "concluded as it stands"));
                 }
                 approximations_->push_back(
                     {c.term_pos, c.term,
@@ -554,8 +562,6 @@ class Importer {
         return true;
     }
 
-
-
     // ---- building; every failure here is exhaustion ----
 
     bool build() {
@@ -577,13 +583,12 @@ class Importer {
                  kInfoNameChars);
         // From the name as stored, so that an export and import again give the
         // same description.
-        std::string description = fb_.origin.empty()
-                                      ? std::string("Aus FCL übernommen: FUNCTION_BLOCK ")
-                                      : fb_.origin;
+        std::string description =
+            fb_.origin.empty() ? std::string("Aus FCL übernommen: FUNCTION_BLOCK ") : fb_.origin;
         description += info->name;
         for (std::size_t i = 0; i < renamed_.size(); ++i) {
-            description += (i == 0 ? "; gekürzt: " : ", ") + renamed_[i].first + " = " +
-                           renamed_[i].second;
+            description +=
+                (i == 0 ? "; gekürzt: " : ", ") + renamed_[i].first + " = " + renamed_[i].second;
         }
         text_set(info->description, description.c_str(), kDescriptionChars);
         for (const VariablePlan& plan : variables_) {
@@ -762,7 +767,7 @@ class Importer {
     FclDiag* error_;
     std::vector<FclDiag>* warnings_;
     std::vector<FclApproximation>* approximations_;
-    std::map<const void*, std::string> names_;  // of variables and terms, as built
+    std::map<const void*, std::string> names_;                  // of variables and terms, as built
     std::vector<std::pair<std::string, std::string>> renamed_;  // (short, original)
     std::map<std::pair<const FclVariable*, std::string>, const Member*> members_;
     std::uint16_t max_grade_ = 255;

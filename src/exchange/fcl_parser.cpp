@@ -396,9 +396,9 @@ class Parser {
         static const struct {
             const char* name;
             FclNorm norm;
-        } kSums[] = {{"ASUM", FclNorm::asum},          {"PROBOR", FclNorm::asum},
-                     {"BSUM", FclNorm::bounded_sum},   {"NSUM", FclNorm::bounded_sum},
-                     {"SUM", FclNorm::unbounded_sum},  {"ESUM", FclNorm::einstein_sum},
+        } kSums[] = {{"ASUM", FclNorm::asum},         {"PROBOR", FclNorm::asum},
+                     {"BSUM", FclNorm::bounded_sum},  {"NSUM", FclNorm::bounded_sum},
+                     {"SUM", FclNorm::unbounded_sum}, {"ESUM", FclNorm::einstein_sum},
                      {"HSUM", FclNorm::hamacher_sum}};
         for (const auto& sum : kSums) {
             if (!strict_ && fcl_is_keyword(value, sum.name)) {
@@ -773,8 +773,8 @@ class Parser {
             bool known = false;
             for (std::size_t i = 0; v != nullptr && i < v->terms.size(); ++i) {
                 // A conclusion's hedges are left out: any term will do.
-                known = known || (v->terms[i].name == cur().text &&
-                                  (conclusion || !v->terms[i].singleton));
+                known = known ||
+                        (v->terms[i].name == cur().text && (conclusion || !v->terms[i].singleton));
             }
             if (!known) {
                 if (negated_at.line != 0) {
@@ -783,13 +783,12 @@ class Parser {
                                                 " to take the complement of");
                 }
                 const FclToken& w = words[0];
-                return fail(w.pos, fcl_is_keyword(w, "NOT")
-                                       ? "NOT is not supported: " + quote(variable) +
-                                             " has no curve " + quote(cur().text) +
-                                             " to take the complement of"
-                                       : "hedge '" + w.text + "' is not supported: " +
-                                             quote(variable) + " has no curve " +
-                                             quote(cur().text) + " to apply it to");
+                return fail(w.pos,
+                            fcl_is_keyword(w, "NOT")
+                                ? "NOT is not supported: " + quote(variable) + " has no curve " +
+                                      quote(cur().text) + " to take the complement of"
+                                : "hedge '" + w.text + "' is not supported: " + quote(variable) +
+                                      " has no curve " + quote(cur().text) + " to apply it to");
             }
         }
         if (kw("NOT")) {

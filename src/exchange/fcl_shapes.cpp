@@ -134,7 +134,7 @@ namespace {
 struct CurveForm {
     const char* name;  // upper case
     FclForm form;
-    int count;  // parameters without the height
+    int count;    // parameters without the height
     bool height;  // an optional last parameter is the height
     // Where each parameter of the internal order stands in the written one.
     int order[4];
@@ -205,7 +205,8 @@ double form_grade(const FclCurve& c, double x) {
         case FclForm::gaussian:
             return gauss(p[0], p[1], x);
         case FclForm::gaussian_product:
-            return (x < p[0] ? gauss(p[0], p[1], x) : 1.0) * (x > p[2] ? gauss(p[2], p[3], x) : 1.0);
+            return (x < p[0] ? gauss(p[0], p[1], x) : 1.0) *
+                   (x > p[2] ? gauss(p[2], p[3], x) : 1.0);
         case FclForm::bell:
             return 1.0 / (1.0 + std::pow(std::abs((x - p[0]) / p[1]), 2.0 * p[2]));
         case FclForm::s_shape:
@@ -515,11 +516,13 @@ void fcl_sample_curve(const FclGrid& grid, const FclCurve& curve, int max_points
     }
     out->clear();
     for (const int x : best) {
-        out->push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(sampler.vertex(x))});
+        out->push_back(
+            {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(sampler.vertex(x))});
     }
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
-        worst = std::max(worst, std::abs(fcl_polyline_grade_at(*out, i) - targets[static_cast<std::size_t>(i)]));
+        worst = std::max(
+            worst, std::abs(fcl_polyline_grade_at(*out, i) - targets[static_cast<std::size_t>(i)]));
     }
     *deviation = worst / s;
 }

@@ -69,7 +69,10 @@ struct FisSystem {
     FclPos num_rules_pos;
     int grade_levels = 0;  // from a "% GradeLevels=N" comment; 0 when none
     FclPos grade_levels_pos;
-    FclPos system_pos;  // the [System] header
+    // "% SingletonRules=max": a singleton several rules conclude takes the
+    // largest of their activations, as this system's export means it.
+    bool singleton_rules_max = false;
+    FclPos system_pos;                // the [System] header
     std::vector<FisVariable> inputs;  // in the order of N
     std::vector<FisVariable> outputs;
     std::vector<FisRule> rules;

@@ -48,7 +48,8 @@ std::string fis_name(const std::string& name) {
         }
         // One "_" per character, not per byte.
         ++i;
-        while (c >= 0x80 && i < name.size() && (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) {
+        while (c >= 0x80 && i < name.size() &&
+               (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) {
             ++i;
         }
         out += '_';
@@ -105,7 +106,7 @@ class Exporter {
 
   private:
     struct Rule {
-        std::map<const Variable*, int> inputs;   // 1-based attribute numbers
+        std::map<const Variable*, int> inputs;  // 1-based attribute numbers
         std::map<const Variable*, int> outputs;
         double weight = 1.0;
         int connective = 1;
@@ -244,8 +245,9 @@ class Exporter {
                 if (top->kind == NODE_ATTRIBUTE) {
                     leaves.push_back(top);
                 } else if (top->op_type == OP_WEIGHT) {
-                    return fail(where + " has a weighting inside a condition, which .fis cannot "
-                                        "express");
+                    return fail(where +
+                                " has a weighting inside a condition, which .fis cannot "
+                                "express");
                 } else {
                     rule.connective = top->op_type == OP_OR || top->op_type == OP_SUM ? 2 : 1;
                     for (const FuzzyOp* input : objlist_items<FuzzyOp>(top->inputs)) {
@@ -253,8 +255,9 @@ class Exporter {
                             continue;
                         }
                         if (input->kind != NODE_ATTRIBUTE) {
-                            return fail(where + " has nested operators; a .fis rule is one AND "
-                                                "or OR over attributes");
+                            return fail(where +
+                                        " has nested operators; a .fis rule is one AND "
+                                        "or OR over attributes");
                         }
                         leaves.push_back(input);
                     }
@@ -285,7 +288,29 @@ class Exporter {
         return true;
     }
 
+    // A singleton several rules conclude takes the largest of their
+    // activations here; readers of .fis count each rule in the weighted
+    // average. Noted, and marked for this system's import.
+    void check_shared_singletons() {
+        for (const Variable* v : outputs_) {
+            if (v->curve_type == CURVE_FUNCTION) {
+                continue;
+            }
+            for (const Member* m : objlist_items<Member>(v->members)) {
+                const int n = objlist_count(m->sources);
+                if (n > 1) {
+                    shared_singletons_ = true;
+                    warnings_->push_back("singleton " + quoted(m->name) + " of " + quoted(v->name) +
+                                         " is concluded by " + std::to_string(n) +
+                                         " rules: other readers count each in the weighted "
+                                         "average, this engine the largest of them");
+                }
+            }
+        }
+    }
+
     bool system_section() {
+        check_shared_singletons();
         bool singletons = false;
         bool curves = false;
         const char* defuzz = nullptr;
@@ -299,8 +324,9 @@ class Exporter {
                                  : v->defuzzify_method == DEFUZZ_MAX_RIGHT ? "lom"
                                                                            : "centroid";
             if (defuzz != nullptr && std::string(defuzz) != method) {
-                return fail("the outputs defuzzify by different methods; .fis has one "
-                            "DefuzzMethod");
+                return fail(
+                    "the outputs defuzzify by different methods; .fis has one "
+                    "DefuzzMethod");
             }
             defuzz = method;
         }
@@ -327,6 +353,9 @@ class Exporter {
         out_ += std::string("DefuzzMethod='") + defuzz + "'\n";
         if (grade_levels != kDefaultGradeLevels) {
             out_ += "% GradeLevels=" + std::to_string(grade_levels) + "\n";
+        }
+        if (shared_singletons_) {
+            out_ += "% SingletonRules=max\n";
         }
         out_ += "\n";
         return true;
@@ -373,14 +402,18 @@ class Exporter {
             return "'trimf',[" + x(c[0].x) + " " + x(c[1].x) + " " + x(c[2].x) + "]";
         }
         if (is({0, top, top, 0})) {
-            return "'trapmf',[" + x(c[0].x) + " " + x(c[1].x) + " " + x(c[2].x) + " " +
-                   x(c[3].x) + "]";
+            return "'trapmf',[" + x(c[0].x) + " " + x(c[1].x) + " " + x(c[2].x) + " " + x(c[3].x) +
+                   "]";
         }
+        // Shoulders as trapezoids with two corners on the bound: fuzzylite
+        // has no linsmf and linzmf.
+        const std::string lower = x(0);
+        const std::string upper = x(static_cast<std::uint16_t>(v->resolution - 1));
         if (is({0, top})) {
-            return "'linsmf',[" + x(c[0].x) + " " + x(c[1].x) + "]";
+            return "'trapmf',[" + x(c[0].x) + " " + x(c[1].x) + " " + upper + " " + upper + "]";
         }
         if (is({top, 0})) {
-            return "'linzmf',[" + x(c[0].x) + " " + x(c[1].x) + "]";
+            return "'trapmf',[" + lower + " " + lower + " " + x(c[0].x) + " " + x(c[1].x) + "]";
         }
         warnings_->push_back("attribute " + quoted(m->name) + " of " + quoted(v->name) +
                              " is written as fuzzylite's discretemf, which MATLAB does not read");
@@ -414,15 +447,16 @@ class Exporter {
         std::string line;
         for (const Variable* v : inputs_) {
             const auto it = r.inputs.find(v);
-            line += (line.empty() ? "" : " ") + std::to_string(it == r.inputs.end() ? 0 : it->second);
+            line +=
+                (line.empty() ? "" : " ") + std::to_string(it == r.inputs.end() ? 0 : it->second);
         }
         line += ",";
         for (const Variable* v : outputs_) {
             const auto it = r.outputs.find(v);
             line += " " + std::to_string(it == r.outputs.end() ? 0 : it->second);
         }
-        out_ += line + " (" + fcl_number_text(r.weight) + ") : " + std::to_string(r.connective) +
-                "\n";
+        out_ +=
+            line + " (" + fcl_number_text(r.weight) + ") : " + std::to_string(r.connective) + "\n";
     }
 
     const Project* project_;
@@ -438,6 +472,7 @@ class Exporter {
     bool and_prod_ = false;
     bool or_max_ = false;
     bool or_sum_ = false;
+    bool shared_singletons_ = false;
 };
 
 }  // namespace

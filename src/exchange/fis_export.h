@@ -5,7 +5,8 @@
 //
 // Variables read by rule sets (and unconnected ones without output
 // settings) are inputs, variables written are outputs. Attributes are
-// written as the type their polyline is: trimf, trapmf, linsmf, linzmf
+// written as the type their polyline is: trimf, trapmf (shoulders too,
+// with two corners on a bound: fuzzylite has no linsmf and linzmf)
 // (with just enough digits to snap back to the same grid indices), full
 // height assumed; any other polyline as fuzzylite's discretemf (x y
 // pairs), which MATLAB does not read (noted as a warning); singletons as
@@ -15,6 +16,10 @@
 // centroid, som or lom (wtaver for a Sugeno system). The grid, which the
 // format lacks, goes into comments other readers skip: "% Resolution=N"
 // in each variable's section, "% GradeLevels=N" in [System] when not 256.
+// A singleton concluded by several rules takes the largest of their
+// activations here, where other readers add each rule to the weighted
+// average: such a project is written with "% SingletonRules=max", which
+// this system's import follows (a warning says that others do not).
 // Names are written with letters, digits, "_" and "-" only (umlauts as
 // ae, oe, ue, ss), so that every reader takes them; changed names are
 // warnings, names that would clash are made unique.

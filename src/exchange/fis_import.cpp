@@ -32,9 +32,9 @@ struct LinearType {
 };
 
 const LinearType kLinearTypes[] = {
-    {"trimf", "Triangle", {0, 1, 2, -1}},  {"trapmf", "Trapezoid", {0, 1, 2, 3}},
-    {"linsmf", "Ramp", {0, 1, -1, -1}},    {"linzmf", "Ramp", {1, 0, -1, -1}},
-    {"rampmf", "Ramp", {0, 1, -1, -1}},    {"rectmf", "Rectangle", {0, 1, -1, -1}},
+    {"trimf", "Triangle", {0, 1, 2, -1}}, {"trapmf", "Trapezoid", {0, 1, 2, 3}},
+    {"linsmf", "Ramp", {0, 1, -1, -1}},   {"linzmf", "Ramp", {1, 0, -1, -1}},
+    {"rampmf", "Ramp", {0, 1, -1, -1}},   {"rectmf", "Rectangle", {0, 1, -1, -1}},
 };
 
 struct CurvedType {
@@ -143,8 +143,8 @@ class Converter {
                             std::to_string(sys_.outputs.size()) + " [OutputN] sections");
         }
         if (sys_.num_rules >= 0 && sys_.num_rules != static_cast<int>(sys_.rules.size())) {
-            fb_->warnings.push_back({sys_.num_rules_pos,
-                                     "NumRules is " + std::to_string(sys_.num_rules) +
+            fb_->warnings.push_back(
+                {sys_.num_rules_pos, "NumRules is " + std::to_string(sys_.num_rules) +
                                          ", but there are " + std::to_string(sys_.rules.size()) +
                                          " rules; all of them are read"});
         }
@@ -177,8 +177,8 @@ class Converter {
         FclVariable out;
         const char* section = v.output ? "Output" : "Input";
         if (!v.name.given) {
-            return fail(v.pos, std::string("[") + section + std::to_string(v.number) +
-                                   "] has no Name");
+            return fail(v.pos,
+                        std::string("[") + section + std::to_string(v.number) + "] has no Name");
         }
         out.name = v.name.text;
         out.pos = v.name.pos;
@@ -233,8 +233,8 @@ class Converter {
         }
         if (type == "constant") {
             if (p.size() != 1) {
-                return fail(mf.params_pos, "constant takes 1 parameter, not " +
-                                               std::to_string(p.size()));
+                return fail(mf.params_pos,
+                            "constant takes 1 parameter, not " + std::to_string(p.size()));
             }
             t->singleton = true;
             t->points = {{p[0], 1.0}};
@@ -251,8 +251,9 @@ class Converter {
             for (std::size_t i = 0; i < inputs; ++i) {
                 if (p[i] != 0.0) {
                     return fail(mf.type_pos,
-                                what + " depends on the inputs: the engine has no Takagi-Sugeno "
-                                       "outputs, only constant ones");
+                                what +
+                                    " depends on the inputs: the engine has no Takagi-Sugeno "
+                                    "outputs, only constant ones");
                 }
             }
             t->singleton = true;
@@ -281,7 +282,11 @@ class Converter {
                                                " parameters, not " + std::to_string(p.size()));
             }
             if (fcl_shape_points(l.form, params, &t->points, &detail) != FclShapeStatus::ok) {
-                return fail(mf.params_pos, detail.replace(0, std::string(l.form).size(), mf.type));
+                const std::size_t at = detail.find(l.form);
+                if (at != std::string::npos) {
+                    detail.replace(at, std::string(l.form).size(), mf.type);
+                }
+                return fail(mf.params_pos, detail);
             }
             return grades(mf, *t);
         }
@@ -431,10 +436,10 @@ class Converter {
                     continue;
                 }
                 if (r.values[k] < 0.0) {
-                    return fail(r.value_pos[k], "NOT of the conclusion " +
-                                                    quoted(v.name + " IS " +
-                                                           v.terms[term - 1].name) +
-                                                    " cannot be expressed");
+                    return fail(r.value_pos[k],
+                                "NOT of the conclusion " +
+                                    quoted(v.name + " IS " + v.terms[term - 1].name) +
+                                    " cannot be expressed");
                 }
                 c.variable = v.name;
                 c.term = v.terms[static_cast<std::size_t>(term - 1)].name;
@@ -485,10 +490,9 @@ class Converter {
             return true;
         }
         *chosen = stand_in;
-        return approximate(s.pos, key,
-                           std::string(key) + " " + quoted(s.text) + " is taken as " +
-                               stand_in_name,
-                           fcl_norm_gap(stand_in, m->norm));
+        return approximate(
+            s.pos, key, std::string(key) + " " + quoted(s.text) + " is taken as " + stand_in_name,
+            fcl_norm_gap(stand_in, m->norm));
     }
 
     bool methods() {
@@ -558,7 +562,7 @@ class Converter {
     // The weighted average counts each rule: a singleton concluded by
     // several rules gets one copy per further rule.
     bool split_singletons() {
-        if (fb_->rule_blocks.empty()) {
+        if (fb_->rule_blocks.empty() || sys_.singleton_rules_max) {
             return true;
         }
         std::map<std::pair<std::string, std::string>, int> seen;
@@ -600,8 +604,9 @@ class Converter {
                     {c.term_pos, "term " + quoted(c.term) + " of " + quoted(c.variable) +
                                      " is concluded by several rules: this rule concludes its "
                                      "copy " +
-                                     quoted(name) + ", so that each rule counts in the weighted "
-                                                    "average"});
+                                     quoted(name) +
+                                     ", so that each rule counts in the weighted "
+                                     "average"});
                 c.term = name;
                 v->terms.push_back(std::move(copy));
             }

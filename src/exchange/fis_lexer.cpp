@@ -95,7 +95,8 @@ class Lexer {
                     if (n == 0) {
                         return fail(at, "text is not UTF-8");
                     }
-                    push(FisTok::invalid, "unexpected character '" + std::string(text_.substr(i_, n)) + "'", at);
+                    push(FisTok::invalid,
+                         "unexpected character '" + std::string(text_.substr(i_, n)) + "'", at);
                     advance(n);
                     continue;
                 } else {

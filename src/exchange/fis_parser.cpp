@@ -162,6 +162,10 @@ class Parser {
             return true;
         }
         const std::string key = lower(s.substr(0, eq));
+        if (key == "singletonrules" && section_ == Section::system) {
+            sys_->singleton_rules_max = lower(s.substr(eq + 1)) == "max";
+            return true;
+        }
         const bool resolution = key == "resolution" && section_ == Section::variable;
         const bool levels = key == "gradelevels" && section_ == Section::system;
         if (!resolution && !levels) {
@@ -259,9 +263,12 @@ class Parser {
             FisSetting FisSystem::*field;
         };
         static const Text kTexts[] = {
-            {"name", &FisSystem::name},           {"type", &FisSystem::type},
-            {"andmethod", &FisSystem::and_method}, {"ormethod", &FisSystem::or_method},
-            {"impmethod", &FisSystem::imp_method}, {"aggmethod", &FisSystem::agg_method},
+            {"name", &FisSystem::name},
+            {"type", &FisSystem::type},
+            {"andmethod", &FisSystem::and_method},
+            {"ormethod", &FisSystem::or_method},
+            {"impmethod", &FisSystem::imp_method},
+            {"aggmethod", &FisSystem::agg_method},
             {"defuzzmethod", &FisSystem::defuzz_method},
         };
         for (const Text& t : kTexts) {
@@ -407,7 +414,8 @@ class Parser {
         }
         next();
         rule.weight_pos = cur().pos;
-        if (!number(&rule.weight, "the weight") || !expect(FisTok::rparen, "')' after the weight") ||
+        if (!number(&rule.weight, "the weight") ||
+            !expect(FisTok::rparen, "')' after the weight") ||
             !expect(FisTok::colon, "':' before the connective")) {
             return false;
         }
@@ -431,8 +439,8 @@ class Parser {
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (list[i].number != static_cast<int>(i + 1)) {
                 return fail(list[i].pos, std::string("section [") + word +
-                                             std::to_string(list[i].number) + "] without [" +
-                                             word + std::to_string(i + 1) + "]");
+                                             std::to_string(list[i].number) + "] without [" + word +
+                                             std::to_string(i + 1) + "]");
             }
         }
         return true;

@@ -12,6 +12,7 @@
 
 #include "engine/simulator.h"
 #include "exchange/fcl_import.h"
+#include "exchange/fis_import.h"
 #include "foundation/memory.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -37,6 +38,17 @@ class FclProject {
         return fcl_import(text, resolution, project_, &error, &warnings);
     }
 
+    // The same with options (not strict unless told), or from .fis text;
+    // what was accepted but not followed in `report`.
+    bool import_with(const std::string& text, const FclImportOptions& options) {
+        KillProject(project_);
+        return fcl_import(text, options, project_, &error, &report);
+    }
+    bool import_fis(const std::string& text, const FclImportOptions& options = {}) {
+        KillProject(project_);
+        return fis_import(text, options, project_, &error, &report);
+    }
+
     Variable* variable(const char* name) const { return variable_find(project_->variables, name); }
     RuleSet* rule_set(std::size_t i) const {
         std::size_t k = 0;
@@ -50,6 +62,7 @@ class FclProject {
 
     FclDiag error;
     std::vector<FclDiag> warnings;
+    FclImportReport report;
 
   private:
     Project* project_;
@@ -119,6 +132,35 @@ inline std::vector<double> evaluate_real(Project* project,
         }
     }
     return out;
+}
+
+// Where `text` holds `needle` first (1-based line and column).
+inline FclPos text_position(const std::string& text, const std::string& needle) {
+    const std::size_t at = text.find(needle);
+    EXPECT_NE(at, std::string::npos) << needle;
+    FclPos p{1, 1};
+    for (std::size_t i = 0; i < at && at != std::string::npos; ++i) {
+        if (text[i] == '\n') {
+            ++p.line;
+            p.column = 1;
+        } else {
+            ++p.column;
+        }
+    }
+    return p;
+}
+
+// `text` with each first line equal to a pair's first replaced by its second.
+inline std::string replaced(std::string text,
+                            const std::vector<std::pair<std::string, std::string>>& lines) {
+    for (const auto& [from, to] : lines) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    return text;
 }
 
 // The text of a file of the source tree.
