@@ -1,6 +1,7 @@
 #include "channels/channel_run.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "channels/channel_library.h"
@@ -24,6 +25,29 @@ void channel_failed(bool reading, const Variable* variable) {
     error_box_main(kErrText, message);
 }
 
+// Notes a library call in the run's ChannelCall for as long as it lasts.
+class NotedCall {
+  public:
+    NotedCall(const ChannelRun* run, const Variable* variable, ChannelCallKind kind)
+        : call_(run->call) {
+        if (call_) {
+            call_->kind.store(kind);
+            call_->variable.store(variable);
+        }
+    }
+    ~NotedCall() {
+        if (call_) {
+            call_->variable.store(nullptr);
+            call_->kind.store(ChannelCallKind::none);
+        }
+    }
+    NotedCall(const NotedCall&) = delete;
+    NotedCall& operator=(const NotedCall&) = delete;
+
+  private:
+    ChannelCall* call_;
+};
+
 }  // namespace
 
 bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registry,
@@ -36,7 +60,12 @@ bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registr
         if (variable->data_source != SOURCE_EXTERNAL) {
             continue;
         }
-        if (!open_channel(variable, registry, base)) {
+        bool opened = false;
+        {
+            const NotedCall noted(run, variable, ChannelCallKind::open);
+            opened = open_channel(variable, registry, base);
+        }
+        if (!opened) {
             channel_run_end(run);
             return false;
         }
@@ -60,7 +89,12 @@ bool channel_run_start(ChannelRun* run, Project* project, const ObjList* registr
 bool channel_run_read(ChannelRun* run) {
     for (Variable* variable : run->inputs) {
         double value = 0.0;
-        if (variable->dll_read(variable->channel_id, &value) == 0) {
+        std::int16_t answer = 0;
+        {
+            const NotedCall noted(run, variable, ChannelCallKind::read);
+            answer = variable->dll_read(variable->channel_id, &value);
+        }
+        if (answer == 0) {
             channel_failed(true, variable);
             return false;
         }
@@ -75,7 +109,12 @@ bool channel_run_read(ChannelRun* run) {
 
 bool channel_run_write(ChannelRun* run) {
     for (Variable* variable : run->outputs) {
-        if (variable->dll_write(variable->channel_id, variable_index_to_value(variable)) == 0) {
+        std::int16_t answer = 0;
+        {
+            const NotedCall noted(run, variable, ChannelCallKind::write);
+            answer = variable->dll_write(variable->channel_id, variable_index_to_value(variable));
+        }
+        if (answer == 0) {
             channel_failed(false, variable);
             return false;
         }
@@ -85,6 +124,7 @@ bool channel_run_write(ChannelRun* run) {
 
 void channel_run_end(ChannelRun* run) {
     for (Variable* variable : run->open) {
+        const NotedCall noted(run, variable, ChannelCallKind::close);
         close_channel(variable);
     }
     run->open.clear();
@@ -96,6 +136,7 @@ void channel_run_forget(ChannelRun* run, const Variable* variable) {
     const auto same = [variable](const Variable* v) { return v == variable; };
     for (Variable* v : run->open) {
         if (same(v)) {
+            const NotedCall noted(run, v, ChannelCallKind::close);
             close_channel(v);
         }
     }

@@ -15,6 +15,7 @@
 // Every failure shows its message (no context header) and leaves the run
 // for the caller to end with channel_run_end.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,23 @@ struct ObjList;
 struct Project;
 struct Variable;
 
+// What a library is being asked for.
+enum class ChannelCallKind : int { none, open, read, write, close };
+
+// The library call a run is making, noted before and cleared after each
+// one, for a watcher outside the calling code (channels/channel_process.h:
+// another process sharing the memory). Lock-free, so it works in memory
+// shared between processes.
+struct ChannelCall {
+    std::atomic<const Variable*> variable{nullptr};  // null between calls
+    std::atomic<ChannelCallKind> kind{ChannelCallKind::none};
+};
+
 struct ChannelRun {
     std::vector<Variable*> open;     // every variable whose channel is open, project order
     std::vector<Variable*> inputs;   // of those, the ones read before each step
     std::vector<Variable*> outputs;  // the ones written after each step
+    ChannelCall* call = nullptr;     // where each library call is noted; none when null
 };
 
 // Opens the channels of the project's external variables in project order,

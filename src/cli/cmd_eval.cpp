@@ -4,22 +4,22 @@
 //
 // --csv - reads the table from standard input.
 //
-// Exit status 2 for an unknown or non-input variable, an unparsable value or
-// CSV row; 1 for a read failure or a failing step.
+// Exit status 2 for an unknown or non-input variable, a value that is no
+// finite number, an unparsable CSV row or a column named twice (the table:
+// cli/eval_csv.h); 1 for a read failure or a failing step.
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/cli_files.h"
 #include "cli/cli_project.h"
 #include "cli/commands.h"
+#include "cli/eval_csv.h"
 #include "engine/simulator.h"
+#include "engine/trace_history.h"
 #include "foundation/bounded_read.h"
 #include "model/project.h"
 #include "model/variable.h"
@@ -83,35 +83,6 @@ int usage_error(const std::string& text) {
     return cli_exit_status() = 2;
 }
 
-std::string_view trim(std::string_view s) {
-    const auto begin = s.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    const auto end = s.find_last_not_of(" \t\r\n");
-    return s.substr(begin, end - begin + 1);
-}
-
-// A real in the forms strtod reads. The plain decimal forms go through
-// from_chars, which gives the same correctly rounded double; the rest (a
-// sign "+", hexadecimal, out of range, other white space) through strtod.
-bool parse_real(std::string_view text, double* value) {
-    const std::string_view t = trim(text);
-    if (t.empty()) {
-        return false;
-    }
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *value);
-    if (ec != std::errc() || end != t.data() + t.size()) {
-        const std::string copy(t);
-        char* stop = nullptr;
-        *value = std::strtod(copy.c_str(), &stop);
-        if (*stop != '\0') {
-            return false;
-        }
-    }
-    return !std::isnan(*value);
-}
-
 // The input variable of that name, or null after reporting why not (behind
 // `where`, the file that named it).
 Variable* find_input(Project* project, const std::string& name, const std::string& where = "") {
@@ -125,19 +96,6 @@ Variable* find_input(Project* project, const std::string& name, const std::strin
         return nullptr;
     }
     return v;
-}
-
-// Calls field(f) for each comma-separated field of the line, trimmed.
-template <typename Field>
-void split_csv(std::string_view line, Field&& field) {
-    while (true) {
-        const std::size_t comma = line.find(',');
-        field(trim(line.substr(0, comma)));
-        if (comma == std::string_view::npos) {
-            return;
-        }
-        line.remove_prefix(comma + 1);
-    }
 }
 
 // The crisp value as "%.6g" prints it, or the grid index.
@@ -195,97 +153,35 @@ bool step(Project* project, EvalPlatform& platform) {
     return true;
 }
 
-// A CSV table read in one pass: the header's names and, row by row, the
-// trimmed fields (views into the bytes) and their values.
-struct CsvTable {
-    std::vector<std::string> names;
-    std::vector<Variable*> columns;
-    std::vector<std::string_view> fields;  // rows × columns
-    std::vector<double> values;
-};
-
-// Reads the table from the bytes of `path`: blank lines are skipped, the
-// first other line names input variables (a byte-order mark before it is
-// dropped), every further line holds one value per column. Returns 0, or the
-// exit status after reporting the first fault.
-int parse_csv(std::string_view bytes, Project* project, const std::string& path, CsvTable* table) {
-    int line_no = 0;  // counted from the header on
-    bool header = false;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t newline = bytes.find('\n', pos);
-        std::string_view line = bytes.substr(pos, newline - pos);
-        pos = newline == std::string_view::npos ? bytes.size() : newline + 1;
-        if (header) {
-            ++line_no;
-        }
-        if (trim(line).empty()) {
-            continue;
-        }
-        if (!header) {
-            // Spreadsheets often start their CSV with a byte-order mark.
-            if (line.substr(0, 3) == "\xEF\xBB\xBF") {
-                line.remove_prefix(3);
-            }
-            split_csv(line, [&](std::string_view name) { table->names.emplace_back(name); });
-            for (const std::string& name : table->names) {
-                Variable* v = find_input(project, name, path + ": ");
-                if (!v) {
-                    return 2;
-                }
-                table->columns.push_back(v);
-            }
-            header = true;
-            line_no = 1;
-            continue;
-        }
-        const std::size_t start = table->fields.size();
-        bool ok = true;
-        split_csv(line, [&](std::string_view field) {
-            double value = 0.0;
-            ok = ok && parse_real(field, &value);
-            table->fields.push_back(field);
-            table->values.push_back(value);
-        });
-        if (!ok || table->fields.size() - start != table->columns.size()) {
-            return usage_error(path + ": unparsable CSV row " + std::to_string(line_no) + ": \"" +
-                               std::string(trim(line)) + "\"");
-        }
-    }
-    if (!header) {
-        return usage_error("\"" + path + "\" has no header row");
-    }
-    return 0;
-}
-
 int run_csv(Project* project, EvalPlatform& platform, Output& output, const EvalOptions& options) {
     std::string bytes;
     if (options.csv == "-" ? !cli_read_stdin(kCsvReadLimit, &bytes)
                            : !cli_read_text(options.csv, kCsvReadLimit, &bytes)) {
         return 1;
     }
-    CsvTable table;
-    if (const int status = parse_csv(bytes, project, options.csv, &table); status != 0) {
-        return status;
+    EvalCsvTable table;
+    std::string error;
+    if (!eval_csv_parse(bytes, project, options.csv, &table, &error)) {
+        return usage_error(error);
     }
 
     const std::vector<Variable*> outputs = final_outputs(project);
     std::string& out = output.text();
     const char* separator = "";
-    for (const std::string& name : table.names) {
-        out.append(separator).append(name);
+    for (const std::string& name : table.header.names) {
+        trace_csv_append_name(out.append(separator), name);
         separator = ",";
     }
     for (const Variable* v : outputs) {
-        out.append(separator).append(v->name);
+        trace_csv_append_name(out.append(separator), v->name);
         separator = ",";
     }
     out += '\n';
-    const std::size_t width = table.columns.size();
+    const std::size_t width = table.header.columns.size();
     const std::size_t rows = width ? table.fields.size() / width : 0;
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t i = 0; i < width; ++i) {
-            variable_value_to_index(table.columns[i], table.values[r * width + i]);
+            variable_value_to_index(table.header.columns[i], table.values[r * width + i]);
         }
         if (!step(project, platform)) {
             return 1;
@@ -324,7 +220,7 @@ int run_eval(const EvalOptions& options) {
             return 2;
         }
         double value = 0.0;
-        if (!parse_real(assignment.substr(eq + 1), &value)) {
+        if (!eval_parse_real(assignment.substr(eq + 1), &value)) {
             return usage_error("unparsable value \"" + assignment.substr(eq + 1) + "\" for \"" +
                                std::string(v->name) + "\"");
         }

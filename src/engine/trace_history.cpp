@@ -26,22 +26,6 @@ void append_real(std::string& out, double value) {
     out.append(text, result.ptr);
 }
 
-void append_name(std::string& out, const char* name) {
-    const std::string_view text(name);
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 // The first step the trace still holds.
 std::uint64_t first_held(const Trace& trace) {
     return trace.first_step + (trace.total - trace_size(trace));
@@ -124,6 +108,21 @@ std::uint64_t trace_history_first_kept(const TraceHistory& history) {
     return first;
 }
 
+void trace_csv_append_name(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
 bool trace_history_csv(const TraceHistory& history,
                        const std::function<bool(std::string_view)>& write) {
     std::string out;
@@ -142,7 +141,7 @@ bool trace_history_csv(const TraceHistory& history,
     out += "step";
     for (const Trace& t : history.traces) {
         out += ',';
-        append_name(out, t.variable ? t.variable->name : "");
+        trace_csv_append_name(out, t.variable ? t.variable->name : "");
     }
     out += '\n';
     for (std::uint64_t step = first; step < history.steps; ++step) {

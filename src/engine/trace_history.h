@@ -86,6 +86,10 @@ std::uint64_t trace_history_first_kept(const TraceHistory& history);
 bool trace_history_csv(const TraceHistory& history,
                        const std::function<bool(std::string_view)>& write);
 
+// Appends a column name to a CSV line as the header above spells it:
+// quoted when it holds a comma, a quote or a line break, quotes doubled.
+void trace_csv_append_name(std::string& out, std::string_view name);
+
 // The whole CSV text (for small histories and tests).
 std::string trace_history_csv_text(const TraceHistory& history);
 

@@ -204,7 +204,7 @@ static int @p_parse_real(const char *b, const char *e, double *value)
     memcpy(copy, b, n);
     copy[n] = '\0';
     *value = strtod(copy, &stop);
-    ok = *stop == '\0' && !isnan(*value);
+    ok = *stop == '\0' && isfinite(*value);
     free(copy);
     return ok;
 }
@@ -256,6 +256,29 @@ static int @p_split(@p_fields *f, const char *b, const char *e)
 static void @p_print_field(const @p_field *f)
 {
     fwrite(f->b, 1, (size_t)(f->e - f->b), stdout);
+}
+
+/* A column name of the header: quoted when it holds a comma, a quote or a
+   line break, quotes doubled. */
+static void @p_print_name(const char *b, const char *e)
+{
+    const char *c;
+    int plain = 1;
+    for (c = b; c < e; ++c) {
+        plain = plain && *c != ',' && *c != '"' && *c != '\r' && *c != '\n';
+    }
+    if (plain) {
+        fwrite(b, 1, (size_t)(e - b), stdout);
+        return;
+    }
+    putchar('"');
+    for (c = b; c < e; ++c) {
+        if (*c == '"') {
+            putchar('"');
+        }
+        putchar(*c);
+    }
+    putchar('"');
 }
 
 static int @p_usage(const char *text, const @p_field *f)
@@ -345,6 +368,11 @@ static int @p_run(char *bytes, size_t size, int check)
                 } else if (@p_kinds[columns[i]] != 1 && !(check && @p_is_output(columns[i]))) {
                     status = @p_usage("not an input:", &names.at[i]);
                 }
+                for (v = 0; status == 0 && (size_t)v < i; ++v) {
+                    if (columns[v] == columns[i]) {
+                        status = @p_usage("a column named twice:", &names.at[i]);
+                    }
+                }
             }
             header = 1;
             continue;
@@ -399,11 +427,13 @@ static int @p_run(char *bytes, size_t size, int check)
         const char *separator = "";
         for (i = 0; i < width; ++i) {
             fputs(separator, stdout);
-            @p_print_field(&names.at[i]);
+            @p_print_name(names.at[i].b, names.at[i].e);
             separator = ",";
         }
         for (i = 0; i < @p_output_count; ++i) {
-            printf("%s%s", separator, @p_names[@p_outputs[i]]);
+            const char *name = @p_names[@p_outputs[i]];
+            fputs(separator, stdout);
+            @p_print_name(name, name + strlen(name));
             separator = ",";
         }
         putchar('\n');

@@ -91,14 +91,66 @@ TEST_F(Eval, CsvRowsCarryStateFromStepToStep) {
     EXPECT_EQ(marked.out, "x,z,w\n25,35,50\n");
 }
 
-// Every form strtod reads is a value, echoed as written (trimmed).
+// The header is quoted as the recorded CSV of a run is.
+TEST_F(Eval, CsvHeaderQuotesNamesAsRunDoes) {
+    Project* p = project_create();
+    project_new(p, "", "", "");
+    Variable* x = variable(p, "x", VAR_INPUT, 101);
+    Variable* z = variable(p, "z,\"neu\"", VAR_OUTPUT, 101);
+    Member* lo = member(x, "lo", {{0, 255}, {100, 0}});
+    z->curve_type = CURVE_SINGLETON;
+    Member* small = member(z, "small", {{20, 255}, {100, 0}});
+    rule(rule_set(p, "R", {x}, {z}), OP_AND, {lo}, small);
+    ASSERT_EQ(project_write(p, path.c_str()), 1);
+    project_free(p);
+    const CliResult r = cli_run({"eval", path, "--csv", write_csv("x\n0\n")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "x,\"z,\"\"neu\"\"\"\n0,20\n");
+}
+
+// Every finite form strtod reads is a value, echoed as written (trimmed).
 TEST_F(Eval, CsvNumbersInTheFormsOfStrtod) {
     write_controller();
     const CliResult r = cli_run(
-        {"eval", path, "--csv", write_csv("x\n+25\n2.5e1\n0x19\n \t25.000\r\n\v25\n1e999\n")});
+        {"eval", path, "--csv", write_csv("x\n+25\n2.5e1\n0x19\n \t25.000\r\n\v25\n1e300\n")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "x,z,w\n+25,35,1\n2.5e1,35,1\n0x19,35,1\n25.000,35,1\n\v25,35,1\n1e999,80,1\n");
+              "x,z,w\n+25,35,1\n2.5e1,35,1\n0x19,35,1\n25.000,35,1\n\v25,35,1\n1e300,80,1\n");
+}
+
+// Whatever is not a finite number is refused, with its row and column, the
+// way through from_chars and the way through strtod alike.
+TEST_F(Eval, CsvNonFiniteValuesAreRefusedWithRowAndColumn) {
+    const char* values[] = {"nan",      "NaN",       "-nan",  "inf",    "-inf",   "+inf",
+                            "Infinity", "-INFINITY", "1e999", "-1e999", "+1e999", "0x1p99999"};
+    // A second input so that the column counts.
+    Project* p = project_create();
+    project_new(p, "", "", "");
+    Variable* x = variable(p, "x", VAR_INPUT, 101);
+    Variable* y = variable(p, "y", VAR_INPUT, 101);
+    Variable* z = variable(p, "z", VAR_OUTPUT, 101);
+    Member* lo = member(x, "lo", {{0, 255}, {100, 0}});
+    member(y, "lo", {{0, 255}, {100, 0}});
+    Member* small = member(z, "small", {{0, 255}, {100, 0}});
+    RuleSet* r = rule_set(p, "R", {x, y}, {z});
+    rule(r, OP_AND, {lo}, small);
+    ASSERT_EQ(project_write(p, path.c_str()), 1);
+    project_free(p);
+    for (const char* value : values) {
+        const std::string csv = write_csv(std::string("x,y\n1,2\n\n3,") + value + "\n");
+        const CliResult out = cli_run({"eval", path, "--csv", csv});
+        EXPECT_EQ(out.status, 2) << value;
+        EXPECT_EQ(out.err, "eval: " + csv + ": unparsable CSV row 4: \"3," + value +
+                               "\": column 2 (\"y\") is no finite number\n")
+            << value;
+        EXPECT_EQ(out.out, "") << value;
+
+        const CliResult in = cli_run({"eval", path, "--in", std::string("x=") + value});
+        EXPECT_EQ(in.status, 2) << value;
+        EXPECT_NE(in.err.find(std::string("unparsable value \"") + value + "\" for \"x\""),
+                  std::string::npos)
+            << in.err;
+    }
 }
 
 TEST_F(Eval, Errors) {
@@ -116,6 +168,9 @@ TEST_F(Eval, Errors) {
         {{"--csv", "CSV:x\n1\n\nzwei\n"}, 2, "row 4: \"zwei\""},
         {{"--csv", "CSV:x\n25abc\n"}, 2, "row 2"},
         {{"--csv", "CSV:x\nnan\n"}, 2, "row 2"},
+        {{"--csv", "CSV:x\n1e999\n"}, 2, "row 2: \"1e999\": column 1 (\"x\")"},
+        {{"--csv", "CSV:x\n1,2\n"}, 2, "row 2: \"1,2\": 2 fields for 1 columns"},
+        {{"--csv", "CSV:x, x\n1,2\n"}, 2, "variable \"x\" names columns 1 and 2"},
         {{"--csv", "CSV:\n\n"}, 2, "no header row"},
         {{"--csv", "CSV:q\n1\n"}, 2, "\"q\""},
     };

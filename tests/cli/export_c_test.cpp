@@ -117,9 +117,15 @@ TEST_F(ExportC, ExampleControllersAnswerAsTheSimulator) {
                 csv += std::to_string(a) + " , " + std::to_string(b) + "\n";
             }
         }
-        csv += "+0.5,-0x1p-3\n1e999,-inf\n\t2.5e-1 ,\v0\n";
+        csv += "+0.5,-0x1p-3\n\t2.5e-1 ,\v0\n";
         expect_same(project, csv);
         expect_same(project, std::string(e.header) + "\n");
+        // Refused alike: values that are no finite number, a column twice.
+        const std::string header = e.header;
+        for (const char* row : {"0,1e999", "-inf,0", "0,nan"}) {
+            expect_same(project, header + "\n0,0\n" + row + "\n");
+        }
+        expect_same(project, header + "," + header.substr(0, header.find(',')) + "\n0,0,0\n");
     }
 }
 

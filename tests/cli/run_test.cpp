@@ -262,12 +262,18 @@ TEST_F(RunCommand, TheCsvChannelReadsRowsAndWritesThem) {
     EXPECT_NEAR(std::stod(rows[2][0]), 0.0, 0.02);
     EXPECT_NEAR(std::stod(rows[3][0]), -0.83, 0.02);
 
-    // One row more than the file holds: the read fails and ends the run.
-    r = cli_run({"run", project, "--steps", "4"});
+    // One row more than the file holds: the read fails and ends the run,
+    // and the steps made are recorded.
+    const auto recorded = dir / "recorded.csv";
+    r = cli_run({"run", project, "--steps", "4", "--csv", recorded.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Fehler beim Lesen des Kanals level\nin DLL " + kCsv + "."),
               std::string::npos)
         << r.err;
+    const auto kept = csv_rows(cli_file_text(recorded));
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0], (std::vector<std::string>{"step", "level", "rate", "valve"}));
+    EXPECT_EQ(kept[3][0], "2");
     unsetenv("ORBWEAVER_CSV_IN");
     unsetenv("ORBWEAVER_CSV_OUT");
 }
@@ -320,6 +326,65 @@ TEST_F(RunCommand, OnlyTheRegisteredFileAsItWasRegisteredIsLoaded) {
                   std::string::npos)
             << r.err;
     }
+}
+
+// A library that crashes, hangs or fails in its fourth read (before step 3)
+// ends the run with a message naming it, the channel and the step; the
+// three steps made are in the CSV, and nothing claims success.
+TEST_F(RunCommand, AChannelThatCrashesHangsOrFailsEndsTheRunWithItsSteps) {
+    const std::string test_channels = ORB_TEST_CHANNELS;
+    struct Case {
+        const char* library;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"chan_crash.so", {}, " crashed ("},
+        {"chan_hang.so", {"--channel-timeout", "0.3"}, " did not answer within 0.3 s "},
+        {"chan_fail.so", {}, "Fehler beim Lesen des Kanals offen\nin DLL "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        const std::string library = test_channels + "/" + c.library;
+        write_tank({{"level", library, "offen", 1}});
+        registry({library});
+        const auto csv = dir / "steps.csv";
+        std::filesystem::remove(csv);
+        std::vector<std::string> args = {"run", project, "--steps", "10", "--csv", csv.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = cli_run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.message[0] == ' ') {
+            EXPECT_NE(r.err.find("run: the channel library " + library + c.message),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find(" while reading channel \"offen\" at step 3"), std::string::npos)
+                << r.err;
+        } else {
+            EXPECT_NE(r.err.find(library), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(r.out, "");
+        const auto rows = csv_rows(cli_file_text(csv));
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"step", "level", "rate", "valve"}));
+        EXPECT_EQ(rows[3][0], "2");
+    }
+}
+
+// The steps are bounded, and a refused count is told in a short line.
+TEST_F(RunCommand, StepsOutsideTheBoundAreRefusedInAFewWords) {
+    write_plant_loop();
+    registry({kPlant});
+    for (const char* steps : {"0", "-1", "1000000001", "99999999999999999999", "1e400", "zehn"}) {
+        const CliResult r = cli_run({"run", project, "--steps", steps});
+        EXPECT_NE(r.status, 0) << steps;
+        EXPECT_NE(r.err.find("1 to 1000000000"), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 200u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    const CliResult r = cli_run({"run", project, "--steps", "2", "--channel-timeout", "0"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("--channel-timeout"), std::string::npos) << r.err;
 }
 
 }  // namespace

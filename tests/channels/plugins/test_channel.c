@@ -2,9 +2,13 @@
  * CHAN_NO_<NAME> leaves one entry point out. It offers the channels
  * "offen" (1), "zu" (0, which DLLOpen refuses), "doppelt" twice (7 and 8)
  * and a name of 40 letters without a terminator (9), and records every
- * call in a probe the tests look up. */
+ * call in a probe the tests look up. CHAN_CRASH_AT, CHAN_HANG_AT and
+ * CHAN_FAIL_AT make the read of that number (from 1) crash, never return
+ * or answer 0. */
 
+#include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "channels/orbweaver_channel.h"
 
@@ -69,6 +73,21 @@ void DLLClose(int16_t channel) {
 #ifndef CHAN_NO_READ
 int16_t DLLRead(int16_t channel, double* value) {
     ++probe.reads;
+#ifdef CHAN_CRASH_AT
+    if (probe.reads == CHAN_CRASH_AT) {
+        raise(SIGSEGV);
+    }
+#endif
+#ifdef CHAN_HANG_AT
+    while (probe.reads == CHAN_HANG_AT) {
+        pause();
+    }
+#endif
+#ifdef CHAN_FAIL_AT
+    if (probe.reads >= CHAN_FAIL_AT) {
+        return 0;
+    }
+#endif
     probe.last_channel = channel;
     *value = probe.next_read;
     return probe.read_ok;
