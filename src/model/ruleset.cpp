@@ -31,7 +31,11 @@ bool listed_node_of(const RuleSet* r, const FuzzyOp* n) {
     if (!r || !n || n->rule_set != r) {
         return false;
     }
-    return !objlist_is_empty(n->inputs) || !objlist_is_empty(n->outputs) || has(r->nodes, n);
+    if (!objlist_is_empty(n->inputs) || !objlist_is_empty(n->outputs)) {
+        return true;
+    }
+    // A node just made is linked right after it was appended.
+    return (r->nodes && r->nodes->tail && r->nodes->tail->data == n) || has(r->nodes, n);
 }
 
 // The edge S -> T, looked up in the shorter of the two lists that mirror it.
@@ -211,13 +215,29 @@ void drop_operators(RuleSet* r, const std::vector<FuzzyOp*>& doomed) {
         return;
     }
     NodeSet gone(doomed.begin(), doomed.end());
+    // Each neighbour loses all its edges to the doomed in one pass over its
+    // lists: edge by edge, an attribute read by thousands of rules would
+    // have its list walked once per rule.
+    std::unordered_set<FuzzyOp*> neighbours;
     for (FuzzyOp* n : doomed) {
-        while (auto* s = static_cast<FuzzyOp*>(objlist_first(n->inputs))) {
-            edge_remove(n, s);
+        for (const ObjList* list : {n->inputs, n->outputs}) {
+            for (FuzzyOp* x : objlist_items<FuzzyOp>(list)) {
+                if (x && !gone.count(x)) {
+                    neighbours.insert(x);
+                }
+            }
         }
-        while (auto* t = static_cast<FuzzyOp*>(objlist_first(n->outputs))) {
-            edge_remove(t, n);
+    }
+    for (FuzzyOp* x : neighbours) {
+        remove_listed(x->inputs, gone);
+        remove_listed(x->outputs, gone);
+        if (x->kind == NODE_ATTRIBUTE && x->member) {
+            remove_listed(x->member->sources, gone);
         }
+    }
+    for (FuzzyOp* n : doomed) {
+        objlist_clear(n->inputs);
+        objlist_clear(n->outputs);
     }
     for (FuzzyOp* x : objlist_items<FuzzyOp>(r->nodes)) {
         remove_listed(x->inputs, gone);
@@ -527,7 +547,12 @@ std::int16_t disconnect(Variable* variable, RuleSet* rule_set) {
     return MODEL_OK;
 }
 
-std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
+namespace {
+
+// Which operator lists a new edge sorts again.
+enum class Sort { both, target, none };
+
+std::int16_t link(FuzzyOp* target, FuzzyOp* source, Sort sort) {
     project_touch();
     if (!target || !source || target == source) {
         return MODEL_INVALID;
@@ -568,8 +593,12 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
             objlist_remove(target->inputs, source);
             return MODEL_NOMEM;
         }
-        node_sort_lists(target);
-        node_sort_lists(source);
+        if (sort != Sort::none) {
+            node_sort_lists(target);
+        }
+        if (sort == Sort::both) {
+            node_sort_lists(source);
+        }
         return MODEL_OK;
     }
     // An output attribute node.
@@ -593,6 +622,16 @@ std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
         return MODEL_NOMEM;
     }
     return MODEL_OK;
+}
+
+}  // namespace
+
+std::int16_t node_link(FuzzyOp* target, FuzzyOp* source) {
+    return link(target, source, Sort::both);
+}
+
+std::int16_t node_link_unsorted(FuzzyOp* target, FuzzyOp* source) {
+    return link(target, source, Sort::none);
 }
 
 std::int16_t node_unlink(FuzzyOp* target, FuzzyOp* source) {
@@ -787,7 +826,9 @@ std::int16_t ruleset_simplify(RuleSet* rule_set) {
                     grand.push_back(j);
                 }
                 for (FuzzyOp* j : grand) {
-                    const std::int16_t code = node_link(n, j);
+                    // Only n's lists are read again here; j's are sorted
+                    // with all the others below.
+                    const std::int16_t code = link(n, j, Sort::target);
                     if (code != MODEL_OK && code != MODEL_PRESENT) {
                         return 0;
                     }

@@ -125,6 +125,12 @@ std::int16_t disconnect(Variable* variable, RuleSet* rule_set);
 // that has its input or exhaustion, 0 done. Operator lists stay sorted by
 // (row, col).
 std::int16_t node_link(FuzzyOp* target, FuzzyOp* source);
+
+// node_link without sorting the two operator lists, for a caller that makes
+// many edges at once and then calls node_sort_lists on every node it
+// linked (the lists come out as node_link leaves them: the sort is
+// stable).
+std::int16_t node_link_unsorted(FuzzyOp* target, FuzzyOp* source);
 // Removes the edge source -> target. 7 invalid, 6 roles, 3 no such edge, 0.
 std::int16_t node_unlink(FuzzyOp* target, FuzzyOp* source);
 // Removes every edge of N and every stale reference to it within R; 1, or 0

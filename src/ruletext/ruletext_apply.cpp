@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <unordered_set>
 
 #include "model/ruleset.h"
 #include "ruletext/c_numeric.h"
@@ -83,10 +84,19 @@ class CheckActions : public LookupActions {
     std::deque<FuzzyOp> stand_ins_;
 };
 
-// The build pass: makes the operator nodes and edges.
+// The build pass: makes the operator nodes and edges. The edges into
+// operators are made without sorting the nodes' lists each time (a long
+// list would be walked once per edge); sort_lists sorts them once at the
+// end, to the same order.
 class BuildActions : public LookupActions {
   public:
     using LookupActions::LookupActions;
+
+    void sort_lists() {
+        for (FuzzyOp* n : linked_) {
+            node_sort_lists(n);
+        }
+    }
 
     FuzzyOp* weight(FuzzyOp* operand, double factor, bool) override {
         FuzzyOp* node = ruleset_add_operator(rule_set_, OP_WEIGHT, factor);
@@ -96,9 +106,9 @@ class BuildActions : public LookupActions {
         // On an output attribute the weight sits between the rule and the
         // attribute; elsewhere it weighs its operand.
         const std::int16_t status =
-            operand->role == ROLE_OUTPUT ? node_link(operand, node) : node_link(node, operand);
+            operand->role == ROLE_OUTPUT ? node_link(operand, node) : link(node, operand);
         if (status != MODEL_OK) {
-            node_delete(rule_set_, node);
+            drop(node);
             return nullptr;
         }
         return node;
@@ -109,8 +119,8 @@ class BuildActions : public LookupActions {
         if (!node) {
             return nullptr;
         }
-        if (node_link(node, left) != MODEL_OK || node_link(node, right) != MODEL_OK) {
-            node_delete(rule_set_, node);
+        if (link(node, left) != MODEL_OK || link(node, right) != MODEL_OK) {
+            drop(node);
             return nullptr;
         }
         return node;
@@ -127,6 +137,23 @@ class BuildActions : public LookupActions {
         // memory fails the build instead of losing the rule unseen.
         return node_link(conclusion, condition) != MODEL_NOMEM;
     }
+
+  private:
+    std::int16_t link(FuzzyOp* target, FuzzyOp* source) {
+        const std::int16_t status = node_link_unsorted(target, source);
+        if (status == MODEL_OK) {
+            linked_.insert(target);
+            linked_.insert(source);
+        }
+        return status;
+    }
+
+    void drop(FuzzyOp* node) {
+        linked_.erase(node);
+        node_delete(rule_set_, node);
+    }
+
+    std::unordered_set<FuzzyOp*> linked_;
 };
 
 }  // namespace
@@ -148,5 +175,6 @@ std::int16_t ruletext_apply(RuleSet* rule_set, const char* text, std::size_t* fa
         ruleset_clear_network(rule_set);
         return 0;
     }
+    build.sort_lists();
     return ruleset_simplify(rule_set);
 }
