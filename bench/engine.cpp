@@ -83,6 +83,10 @@ void BM_orbweaver_sugeno49(benchmark::State& state) {
 void BM_orbweaver_large(benchmark::State& state) {
     run_orbweaver(state, 4, false);
 }
+// Five inputs of seven attributes: 16 807 rules.
+void BM_orbweaver_five(benchmark::State& state) {
+    run_orbweaver(state, 5, false);
+}
 void BM_walk_mamdani49(benchmark::State& state) {
     run_orbweaver(state, 2, false, simulation_step_walk);
 }
@@ -145,6 +149,7 @@ BENCHMARK(BM_generated_mamdani49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions
 BENCHMARK(BM_orbweaver_mamdani49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_sugeno49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_large)->Arg(256)->Repetitions(kRepetitions);
+BENCHMARK(BM_orbweaver_five)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_walk_mamdani49)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_walk_large)->Arg(256)->Repetitions(kRepetitions);
 
@@ -292,6 +297,8 @@ int main(int argc, char** argv) {
     reporter.ratio("walk / plan, 2401 rules:", "BM_walk_large/256", "BM_orbweaver_large/256");
     reporter.ratio("2401 rules / 49 rules, plan:", "BM_orbweaver_large/256",
                    "BM_orbweaver_mamdani49/256");
+    reporter.ratio("16807 rules (5 inputs) / 2401 rules, plan:", "BM_orbweaver_five/256",
+                   "BM_orbweaver_large/256");
     reporter.ratio("2401 rules / 49 rules, walk:", "BM_walk_large/256", "BM_walk_mamdani49/256");
     reporter.ratio("plan / generated C, 49 rules:", "BM_orbweaver_mamdani49/256",
                    "BM_generated_mamdani49/256");

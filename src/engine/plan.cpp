@@ -874,6 +874,14 @@ class Evaluator {
                     return run_minmax<3, Batch>(run, a);
                 case 4:
                     return run_minmax<4, Batch>(run, a);
+                case 5:
+                    return run_minmax<5, Batch>(run, a);
+                case 6:
+                    return run_minmax<6, Batch>(run, a);
+                case 7:
+                    return run_minmax<7, Batch>(run, a);
+                case 8:
+                    return run_minmax<8, Batch>(run, a);
                 default:
                     break;
             }

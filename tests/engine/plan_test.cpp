@@ -254,4 +254,73 @@ TEST_F(PlanTest, SharedNodesAreEvaluatedOncePerWalk) {
     project_free(p);
 }
 
+// Rules over many inputs (each loop length of its own), AND and OR, with
+// and without a weighting, short and long runs: the plan gives what the walk
+// gives.
+TEST_F(PlanTest, RulesOverManyInputsGiveWhatTheWalkGives) {
+    for (int arity = 2; arity <= 10; ++arity) {
+        for (const std::int16_t type : {OP_AND, OP_OR}) {
+            for (const bool weighted : {false, true}) {
+                for (const int rules : {3, 300}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << arity << " inputs, op " << type
+                                 << (weighted ? ", weighted, " : ", ") << rules << " rules");
+                    std::vector<std::vector<long>> states;
+                    for (bool (*step)(Project*) : {simulation_step, simulation_step_walk}) {
+                        Project* p = project_create();
+                        simulator_init(p);
+                        Gen g(static_cast<std::uint32_t>(arity * 1000 + rules));
+                        std::vector<Variable*> ins;
+                        for (int k = 0; k < arity; ++k) {
+                            Variable* v =
+                                variable(p, ("x" + std::to_string(k)).c_str(), VAR_INPUT, 101);
+                            member(v, "lo", {{0, 255}, {60, 0}, {100, 0}});
+                            member(v, "hi", {{0, 0}, {40, 0}, {100, 255}});
+                            ins.push_back(v);
+                        }
+                        Variable* z = variable(p, "z", VAR_OUTPUT, 101);
+                        member(z, "a", {{0, 0}, {20, 255}, {40, 0}, {100, 0}});
+                        member(z, "b", {{0, 0}, {60, 0}, {80, 255}, {100, 0}});
+                        RuleSet* r = rule_set(p, "R", {}, {z});
+                        for (Variable* v : ins) {
+                            connect_input(v, r);
+                        }
+                        for (int k = 0; k < rules; ++k) {
+                            std::vector<Member*> terms;
+                            for (Variable* v : ins) {
+                                terms.push_back(g.chance(50) ? member_find(v, "lo")
+                                                             : member_find(v, "hi"));
+                            }
+                            Member* out = member_find(z, g.chance(50) ? "a" : "b");
+                            FuzzyOp* n = op(r, type);
+                            for (Member* m : terms) {
+                                node_link(n, ruleset_member_node(r, m));
+                            }
+                            node_link(ruleset_member_node(r, out), n);
+                            if (weighted) {
+                                FuzzyOp* w = op(r, OP_WEIGHT, g.real(0.0, 1.0));
+                                node_unlink(ruleset_member_node(r, out), n);
+                                node_link(w, n);
+                                node_link(ruleset_member_node(r, out), w);
+                            }
+                        }
+                        std::vector<long> all;
+                        for (int s = 0; s < 6; ++s) {
+                            for (Variable* v : ins) {
+                                v->value_index = static_cast<std::uint16_t>(g.pick(0, 100));
+                            }
+                            EXPECT_TRUE(step(p));
+                            const std::vector<long> st = state_of(p);
+                            all.insert(all.end(), st.begin(), st.end());
+                        }
+                        states.push_back(all);
+                        project_free(p);
+                    }
+                    EXPECT_EQ(states[0], states[1]);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
