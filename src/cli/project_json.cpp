@@ -328,6 +328,12 @@ class Object {
     std::set<std::string> known_;
 };
 
+// A whole number from 0 up: parsed from text it is unsigned, made in memory
+// it may be a signed integer.
+bool counting(const json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0);
+}
+
 // An array field; null (and a failure) when it is missing or no array.
 const json* array_field(Object& o, const char* name, bool required = true) {
     const json* v = o.get(name, required);
@@ -539,8 +545,7 @@ class Builder {
         for (std::size_t i = 0; i < points->size(); ++i) {
             const json& pt = (*points)[i];
             const Path at = path.field("points").item(i);
-            if (!pt.is_array() || pt.size() != 2 || !pt[0].is_number_unsigned() ||
-                !pt[1].is_number_unsigned()) {
+            if (!pt.is_array() || pt.size() != 2 || !counting(pt[0]) || !counting(pt[1])) {
                 return o.fail(at, "must be a pair [x, y] of grid index and grade");
             }
             const auto x = pt[0].get<unsigned long>();
@@ -650,8 +655,7 @@ class Builder {
             for (std::size_t k = 0; k < sources.size(); ++k) {
                 const Path at = mpath.field("sources").item(k);
                 const json& s = sources[k];
-                if (!s.is_array() || s.size() != 2 || !s[0].is_string() ||
-                    !s[1].is_number_unsigned()) {
+                if (!s.is_array() || s.size() != 2 || !s[0].is_string() || !counting(s[1])) {
                     return o.fail(at, "must be a pair [rule-set name, node index]");
                 }
                 auto rs = rule_set_by_name_.find(s[0].get<std::string>());
@@ -715,7 +719,7 @@ class Builder {
                 for (std::size_t k = 0; k < inputs->size(); ++k) {
                     const json& in = (*inputs)[k];
                     FuzzyOp* source =
-                        in.is_number_unsigned() ? nth_node(rs, in.get<unsigned long>()) : nullptr;
+                        counting(in) ? nth_node(rs, in.get<unsigned long>()) : nullptr;
                     if (!source) {
                         return n.fail(at.field("inputs").item(k),
                                       "must be the index of a node of this rule set");
