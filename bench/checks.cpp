@@ -1,5 +1,6 @@
 // Speed of checking a controller (checks/checks.h): the 2 401 rules of
-// `large` (four inputs, 7 triangles each), seven inputs with 7 triangles
+// `large` (four inputs, 7 triangles each; with minima and with products),
+// seven inputs with 7 triangles
 // each and the full 7 × 7 matrix of every neighbouring pair of inputs (343
 // rules; complete, and with every fifth rule left out so that gaps
 // appear), and the uncovered part of the 823 543 boxes a complete rule base
@@ -83,6 +84,26 @@ void BM_check_large(benchmark::State& state) {
     report(state, r);
 }
 
+// The same rules with products instead of minima: each rule's set is the
+// staircase of its four inputs.
+void BM_check_large_product(benchmark::State& state) {
+    bench::Controller c(4, kResolution, false);
+    for (RuleSet* r : objlist_items<RuleSet>(c.project->rule_sets)) {
+        for (FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+            if (n->kind == NODE_OPERATOR) {
+                n->op_type = OP_PRODUCT;
+            }
+        }
+    }
+    project_touch();
+    CheckReport r;
+    for (auto _ : state) {
+        r = check_project(c.project, 255);
+        benchmark::DoNotOptimize(r.findings.data());
+    }
+    report(state, r);
+}
+
 void BM_check_wide7(benchmark::State& state) {
     Wide7 w(static_cast<int>(state.range(0)));
     CheckReport r;
@@ -135,6 +156,7 @@ void BM_uncovered_full_rule_base7(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_check_large)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_check_large_product)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_check_wide7)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_uncovered_full_rule_base7)->Unit(benchmark::kMillisecond);
 

@@ -157,17 +157,18 @@ void find_gaps(const Project* p, FiringRegions& regions, CheckReport& report) {
             report.findings.push_back(f);
             continue;
         }
-        GridRegion firing{BoxSet(static_cast<int>(whole.size())), true};
+        GridRegion firing{BoxSet(static_cast<int>(whole.size())), 0};
         for (const Member* m : objlist_items<Member>(v->members)) {
             const GridRegion r = regions.member_region(m);
             firing.points.add_all(r.points);
-            firing.exact = firing.exact && r.exact;
+            firing.unsure |= r.unsure;
         }
         const BoxSet gaps = box_uncovered(firing.points, whole);
         for (std::size_t i = 0; i < gaps.size(); ++i) {
             Finding f = make_finding(FindingKind::Gap);
             f.variable = v;
-            f.exact = firing.exact;
+            f.exact = firing.unsure == 0;
+            f.unsure = firing.unsure;
             f.ranges = ranges_of(regions.inputs(), regions.sizes(), gaps.box(i));
             report.findings.push_back(f);
         }
@@ -438,7 +439,21 @@ std::string finding_text(const Finding& f) {
                 }
             }
             if (!f.exact) {
-                text += " (mindestens: andere Stellen hängen von Werten des vorigen Schritts ab)";
+                std::vector<std::string> why;
+                if (f.unsure & kUnsureHistory) {
+                    why.push_back("andere Stellen hängen von Werten des vorigen Schritts ab");
+                }
+                if (f.unsure & kUnsureBound) {
+                    why.push_back("eine Regel mit vielen Eingängen ist nur abgeschätzt");
+                }
+                if (f.unsure & kUnsureBroken) {
+                    why.push_back("eine Regel lässt sich nicht auswerten");
+                }
+                text += " (mindestens: ";
+                for (std::size_t i = 0; i < why.size(); ++i) {
+                    text += (i ? "; " : "") + why[i];
+                }
+                text += ")";
             }
             return text + ".";
         }

@@ -6,8 +6,10 @@
 //
 // The gaps are found from the sets where each rule fires (firing_regions.h),
 // united per output and taken from the whole input grid (box_set.h); a gap
-// is exact unless it says otherwise (then it is the part of the true gap
-// that does not depend on values left from an earlier step).
+// is exact unless it says otherwise: then it is the part of the true gap
+// that is certain, while values left from an earlier step, an operator
+// whose set is only bounded or a graph the step cannot evaluate may leave
+// more points without a firing rule.
 
 #include <cstdint>
 #include <string>
@@ -70,6 +72,8 @@ struct Finding {
     // (empty for a gap everywhere).
     std::vector<FindingRange> ranges;
     bool exact = true;
+    // Why a gap is not exact (the kUnsure… bits of firing_regions.h).
+    std::uint8_t unsure = 0;
 };
 
 struct CheckReport {

@@ -155,12 +155,12 @@ int FiringRegions::last_before(const Variable* v, int at) const {
     return -1;
 }
 
-GridRegion FiringRegions::everywhere() const {
-    return {BoxSet::whole(sizes_), false};
+GridRegion FiringRegions::everywhere(std::uint8_t why) const {
+    return {BoxSet::whole(sizes_), why};
 }
 
 GridRegion FiringRegions::nowhere() const {
-    return {BoxSet(static_cast<int>(sizes_.size())), true};
+    return {BoxSet(static_cast<int>(sizes_.size())), 0};
 }
 
 const FiringRegions::Curve& FiringRegions::curve(const Member* member) {
@@ -184,7 +184,7 @@ const FiringRegions::Curve& FiringRegions::curve(const Member* member) {
 
 GridRegion FiringRegions::leaf(const Member* member, Grade t, int at, int depth) {
     if (!member || !member->variable) {
-        return everywhere();
+        return everywhere(kUnsureBroken);
     }
     const Variable* v = member->variable;
     const int k = v->kind == VAR_INPUT ? dimension_of(v) : -1;
@@ -216,7 +216,7 @@ GridRegion FiringRegions::leaf(const Member* member, Grade t, int at, int depth)
             }
             for (std::size_t m = i; m <= j; ++m) {
                 if (!whole_list || !c.known[m]) {
-                    out.exact = false;
+                    out.unsure |= kUnsureHistory;
                 }
             }
             box[static_cast<std::size_t>(k)] = {static_cast<std::uint16_t>(i),
@@ -229,7 +229,7 @@ GridRegion FiringRegions::leaf(const Member* member, Grade t, int at, int depth)
     }
     const int q = last_before(v, at);
     if (q < 0) {
-        return everywhere();  // read before the step evaluates it
+        return everywhere(kUnsureHistory);  // read before the step evaluates it
     }
     const Key key{member, t, q};
     if (auto it = regions_.find(key); it != regions_.end()) {
@@ -240,7 +240,7 @@ GridRegion FiringRegions::leaf(const Member* member, Grade t, int at, int depth)
     for (const FuzzyOp* s : objlist_items<FuzzyOp>(member->sources)) {
         GridRegion r = region(s, t, q, depth + 1);
         out.points.add_all(r.points);
-        out.exact = out.exact && r.exact;
+        out.unsure |= r.unsure;
     }
     out.points = box_unite(out.points, BoxSet(out.points.dims()));
     regions_.emplace(key, out);
@@ -249,20 +249,20 @@ GridRegion FiringRegions::leaf(const Member* member, Grade t, int at, int depth)
 
 GridRegion FiringRegions::region(const FuzzyOp* node, Grade t, int at, int depth) {
     if (!node || depth > kMaxDepth) {
-        return everywhere();
+        return everywhere(kUnsureBroken);
     }
     if (node->kind == NODE_ATTRIBUTE) {
         return leaf(node->member, t, at, depth);
     }
     if (node->kind != NODE_OPERATOR) {
-        return everywhere();  // the step fails there
+        return everywhere(kUnsureBroken);  // the step fails there
     }
     const Key key{node, t, at};
     if (auto it = regions_.find(key); it != regions_.end()) {
         return it->second;
     }
     // A loop fails the step; meanwhile the key stands for "anything".
-    regions_.emplace(key, everywhere());
+    regions_.emplace(key, everywhere(kUnsureBroken));
     GridRegion out = nowhere();
     const std::vector<const FuzzyOp*> in = inputs_of(node);
     switch (node->op_type) {
@@ -274,7 +274,7 @@ GridRegion FiringRegions::region(const FuzzyOp* node, Grade t, int at, int depth
             for (const FuzzyOp* i : in) {
                 GridRegion r = region(i, t, at, depth + 1);
                 out.points = box_intersect(out.points, r.points);
-                out.exact = out.exact && r.exact;
+                out.unsure |= r.unsure;
                 if (out.points.empty()) {
                     break;
                 }
@@ -284,12 +284,12 @@ GridRegion FiringRegions::region(const FuzzyOp* node, Grade t, int at, int depth
             for (const FuzzyOp* i : in) {
                 GridRegion r = region(i, t, at, depth + 1);
                 out.points = box_unite(out.points, r.points);
-                out.exact = out.exact && r.exact;
+                out.unsure |= r.unsure;
             }
             break;
         case OP_WEIGHT: {
             if (in.size() > 1) {
-                out = everywhere();  // the step fails there
+                out = everywhere(kUnsureBroken);  // the step fails there
                 break;
             }
             const double w = node->param;
@@ -299,7 +299,7 @@ GridRegion FiringRegions::region(const FuzzyOp* node, Grade t, int at, int depth
             if (u < 0 || in.empty()) {
                 break;  // no input yields 0
             }
-            out = u == 0 ? GridRegion{BoxSet::whole(sizes_), true}
+            out = u == 0 ? GridRegion{BoxSet::whole(sizes_), 0}
                          : region(in.front(), static_cast<Grade>(u), at, depth + 1);
             break;
         }
@@ -310,7 +310,7 @@ GridRegion FiringRegions::region(const FuzzyOp* node, Grade t, int at, int depth
             out = staircase(node, t, at, depth);
             break;
         default:
-            out = everywhere();  // an unknown operator fails the step
+            out = everywhere(kUnsureBroken);  // an unknown operator fails the step
             break;
     }
     regions_[key] = out;
@@ -339,9 +339,22 @@ std::vector<Grade> FiringRegions::candidates(const FuzzyOp* input, int at, int d
         c.erase(std::unique(c.begin(), c.end()), c.end());
         return c;
     }
+    // Of the grades up to its largest, the last of each run that reaches
+    // the same set: every point of that set reaches at least that grade,
+    // the others add nothing to a staircase.
     const Grade top = max_of(input, at, depth + 1);
-    for (long g = 0; g <= top; ++g) {
-        c.push_back(static_cast<Grade>(g));
+    c.push_back(0);
+    BoxSet previous = region(input, 1, at, depth + 1).points;
+    for (long g = 2; g <= static_cast<long>(top) + 1; ++g) {
+        BoxSet here = g <= top ? region(input, static_cast<Grade>(g), at, depth + 1).points
+                               : BoxSet(static_cast<int>(sizes_.size()));
+        if (!(here == previous)) {
+            c.push_back(static_cast<Grade>(g - 1));
+            previous = std::move(here);
+        }
+    }
+    if (c.back() != top && top > 0) {
+        c.push_back(top);
     }
     return c;
 }
@@ -415,7 +428,7 @@ GridRegion FiringRegions::staircase(const FuzzyOp* node, Grade t, int at, int de
     const std::int16_t op = node->op_type;
     const double param = node->param;
     if (op == OP_GAMMA && !(param >= 0.0 && param <= 1.0 && S_ > 0)) {
-        return everywhere();  // not monotone (and the power may fail)
+        return everywhere(kUnsureBound);  // not monotone (and the power may fail)
     }
     const std::size_t n = in.size();
     std::vector<std::vector<Grade>> cand(n);
@@ -427,14 +440,14 @@ GridRegion FiringRegions::staircase(const FuzzyOp* node, Grade t, int at, int de
         above = above || top[k] > S_;
     }
     if (above && op != OP_AVERAGE) {
-        return everywhere();  // the 16-bit folds are not monotone there
+        return everywhere(kUnsureBound);  // the 16-bit folds are not monotone there
     }
     std::vector<Grade> x = top;
     if (apply(op, param, x, S_) < t) {
         return nowhere();
     }
     if (n == 0) {
-        return {BoxSet::whole(sizes_), true};
+        return {BoxSet::whole(sizes_), 0};
     }
     // The input with the most candidates is searched, the others walked.
     std::vector<std::size_t> walk;
@@ -450,7 +463,11 @@ GridRegion FiringRegions::staircase(const FuzzyOp* node, Grade t, int at, int de
         }
     }
     long budget = kStaircaseBudget;
-    bool overrun = false;
+    double combinations = 1.0;
+    for (std::size_t k : walk) {
+        combinations *= static_cast<double>(cand[k].size());
+    }
+    bool overrun = combinations > kStaircaseCombinations;
     auto f = [&]() {
         --budget;
         return apply(op, param, x, S_);
@@ -523,13 +540,13 @@ GridRegion FiringRegions::staircase(const FuzzyOp* node, Grade t, int at, int de
         x[k] = top[k];
         return out;
     };
-    const Terms terms = stairs(stairs, 0);
+    const Terms terms = overrun ? Terms{} : stairs(stairs, 0);
     GridRegion out = nowhere();
     if (overrun) {
         // Each input must reach at least what lets the operator reach t
         // with the others at their best.
         out.points = BoxSet::whole(sizes_);
-        out.exact = false;
+        out.unsure = kUnsureBound;
         for (std::size_t k = 0; k < n; ++k) {
             x = top;
             std::size_t lo = 0;
@@ -551,16 +568,16 @@ GridRegion FiringRegions::staircase(const FuzzyOp* node, Grade t, int at, int de
         return out;
     }
     for (const std::vector<Grade>& term : terms) {
-        GridRegion r{BoxSet::whole(sizes_), true};
+        GridRegion r{BoxSet::whole(sizes_), 0};
         for (std::size_t k = 0; k < n && !r.points.empty(); ++k) {
             if (term[k] > 0) {
                 GridRegion part = region(in[k], term[k], at, depth + 1);
                 r.points = box_intersect(r.points, part.points);
-                r.exact = r.exact && part.exact;
+                r.unsure |= part.unsure;
             }
         }
         out.points = box_unite(out.points, r.points);
-        out.exact = out.exact && r.exact;
+        out.unsure |= r.unsure;
     }
     return out;
 }
@@ -573,14 +590,14 @@ GridRegion FiringRegions::node_region(const FuzzyOp* node, const Variable* concl
         }
     }
     if (at < 0) {
-        return {BoxSet(static_cast<int>(sizes_.size())), false};
+        return {BoxSet(static_cast<int>(sizes_.size())), kUnsureHistory};
     }
     return region(node, t, at, 0);
 }
 
 GridRegion FiringRegions::member_region(const Member* member, Grade t) {
     if (!member || !member->variable) {
-        return everywhere();
+        return everywhere(kUnsureBroken);
     }
     const Variable* v = member->variable;
     if (v->kind == VAR_INPUT && dimension_of(v) >= 0) {

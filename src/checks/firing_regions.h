@@ -19,13 +19,17 @@
 // simulator places the variables, each reading the others as they stand at
 // that point of the step.
 //
-// Exact, except where a value depends on an earlier step: an attribute read
-// before the step has evaluated it (or never evaluated), a curve that does
-// not reach the end of its axis, a broken graph, a gamma outside 0 … 1,
-// grades above the scale under product, sum or gamma, or a staircase too
-// large to walk. Those count as reaching every grade anywhere, so the sets
-// can only grow: a point outside them certainly yields less. The result
-// says whether it is exact.
+// Exact, except where (1) a value depends on an earlier step: an attribute
+// read before the step has evaluated it (or never evaluated), a curve that
+// does not reach the end of its axis; (2) the arithmetic is only bounded: a
+// gamma outside 0 … 1, grades above the scale under product, sum or gamma,
+// or a staircase of more input combinations than kStaircaseCombinations
+// (three or more inputs on fine grids), whose set is then taken as where
+// each input reaches the least grade it needs with the others at their
+// best; (3) the graph is broken (an unknown operator, a loop, a weighting
+// with several inputs: the step fails there). Those parts count as
+// reaching every grade, so the sets can only grow: a point outside them
+// certainly yields less. The result says which of these it rests on.
 
 #include <cstdint>
 #include <map>
@@ -39,9 +43,18 @@
 struct FuzzyOp;
 struct Project;
 
+// What a set rests on beyond the arithmetic (bits).
+constexpr std::uint8_t kUnsureHistory = 1;  // values of an earlier step
+constexpr std::uint8_t kUnsureBound = 2;    // an operator only bounded
+constexpr std::uint8_t kUnsureBroken = 4;   // a graph the step cannot evaluate
+
+// The most combinations of grades of the walked inputs (all but the one
+// searched) a staircase takes exactly.
+constexpr double kStaircaseCombinations = 4096;
+
 struct GridRegion {
     BoxSet points;
-    bool exact = true;
+    std::uint8_t unsure = 0;  // 0: exact
 };
 
 class FiringRegions {
@@ -83,7 +96,7 @@ class FiringRegions {
     Grade max_of_member(const Member* member, int at, int depth);
     std::vector<Grade> candidates(const FuzzyOp* input, int at, int depth);
     int last_before(const Variable* v, int at) const;
-    GridRegion everywhere() const;
+    GridRegion everywhere(std::uint8_t why) const;
     GridRegion nowhere() const;
 
     Grade S_;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "checks/checks.h"
+#include "checks/firing_regions.h"
 #include "cli/cli_project.h"
 #include "cli/commands.h"
 #include "engine/operators.h"
@@ -96,6 +97,19 @@ json finding_json(const Finding& f) {
             }
             out["ranges"] = ranges;
             out["exact"] = f.exact;
+            if (!f.exact) {
+                json why = json::array();
+                if (f.unsure & kUnsureHistory) {
+                    why.push_back("previous_step");
+                }
+                if (f.unsure & kUnsureBound) {
+                    why.push_back("bounded");
+                }
+                if (f.unsure & kUnsureBroken) {
+                    why.push_back("broken");
+                }
+                out["unsure"] = why;
+            }
             break;
         }
         case FindingKind::NeverFires:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "checks/firing_regions.h"
 #include "engine/simulator.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -282,6 +283,42 @@ TEST(Checks, ValuesFromThePreviousStepMakeTheGapALowerBound) {
               std::vector<std::string>{"Keine Regel für \"out\" feuert bei x von 6 bis 10 m "
                                        "(mindestens: andere Stellen hängen von Werten des "
                                        "vorigen Schritts ab)."});
+}
+
+// A product of three inputs on 256 points has more combinations of grades
+// than are walked: its set is bounded by what each input needs with the
+// others at full grade, and its gaps say they are only the certain part.
+TEST(Checks, AProductOfManyFineInputsIsBoundedAndSaysSo) {
+    RecordingPlatform platform;
+    Project* p = project_create();
+    std::vector<Member*> in;
+    for (const char* name : {"a", "b", "c"}) {
+        Variable* v = variable(p, name, VAR_INPUT, 256, 0.0, 255.0);
+        in.push_back(member(v, "mid", {{0, 0}, {128, 255}, {255, 0}}));
+    }
+    Variable* out = variable(p, "out", VAR_OUTPUT, 11, 0.0, 10.0);
+    Member* o = member(out, "o", {{0, 0}, {10, 255}});
+    RuleSet* r = rule_set(p, "R", {in[0]->variable, in[1]->variable, in[2]->variable}, {out});
+    rule(r, OP_PRODUCT, {in[0], in[1], in[2]}, o);
+    set_kinds(p);
+    const CheckReport report = check_project(p, kS);
+    // Where an input is 0 (its ends) the product certainly is.
+    const std::string note = " (mindestens: eine Regel mit vielen Eingängen ist nur abgeschätzt).";
+    EXPECT_EQ(
+        lines_of(report, {FindingKind::Gap}),
+        (std::vector<std::string>{
+            "Keine Regel für \"out\" feuert bei a = 0" + note,
+            "Keine Regel für \"out\" feuert bei a von 1 bis 254, b = 0" + note,
+            "Keine Regel für \"out\" feuert bei a von 1 bis 254, b von 1 bis 254, c = 0" + note,
+            "Keine Regel für \"out\" feuert bei a von 1 bis 254, b von 1 bis 254, c = 255" + note,
+            "Keine Regel für \"out\" feuert bei a von 1 bis 254, b = 255" + note,
+            "Keine Regel für \"out\" feuert bei a = 255" + note}));
+    for (const Finding& f : report.findings) {
+        if (f.kind == FindingKind::Gap) {
+            EXPECT_EQ(f.unsure, kUnsureBound);
+        }
+    }
+    project_free(p);
 }
 
 // Two rule sets that wait on each other are never evaluated.
