@@ -1,10 +1,10 @@
 // Speed of checking a controller (checks/checks.h): the 2 401 rules of
-// `large` (four inputs, 7 triangles each; with minima and with products),
-// seven inputs with 7 triangles
-// each and the full 7 × 7 matrix of every neighbouring pair of inputs (343
-// rules; complete, and with every fifth rule left out so that gaps
-// appear), and the uncovered part of the 823 543 boxes a complete rule base
-// over seven such inputs would make, without a project around them.
+// `large` (four inputs, 7 triangles each), with minima and with products;
+// seven inputs with 7 triangles each and the full 7 × 7 matrix of every
+// neighbouring pair of inputs (343 rules; complete, and with every fifth
+// rule left out so that gaps appear); and the uncovered part of the
+// 823 543 boxes a complete rule base over seven such inputs would make,
+// without a project around them.
 
 #include <benchmark/benchmark.h>
 
