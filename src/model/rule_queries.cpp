@@ -58,57 +58,57 @@ void count_variables(const std::vector<const Variable*>& vars, int* most, int* t
     }
 }
 
-bool matrix_ok(const RuleSet* r) {
+// Every weighting of R weighs one rule.
+bool weightings_ok(const RuleSet* r) {
     for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
-        if (!is_operator(n)) {
-            continue;
-        }
-        if (n->op_type == OP_WEIGHT) {
-            if (!weighting_ok(n)) {
-                return false;
-            }
-            continue;
-        }
-        if (objlist_count(n->inputs) < 1 || objlist_count(n->outputs) != 1) {
+        if (n && is_operator(n) && n->op_type == OP_WEIGHT && !weighting_ok(n)) {
             return false;
         }
+    }
+    return true;
+}
+
+// The variables of a rule's conditions, or false when one is an operator.
+bool condition_variables(const FuzzyOp* n, std::vector<const Variable*>* vars) {
+    for (const FuzzyOp* in : objlist_items<FuzzyOp>(n->inputs)) {
+        if (is_operator(in)) {
+            return false;
+        }
+        vars->push_back(variable_of(in));
+    }
+    return true;
+}
+
+bool matrix_ok(const RuleSet* r) {
+    bool ok = weightings_ok(r);
+    for_each_rule(r, [&](const FuzzyOp* n) {
+        if (!ok) {
+            return;
+        }
         std::vector<const Variable*> vars;
-        for (const FuzzyOp* in : objlist_items<FuzzyOp>(n->inputs)) {
-            if (is_operator(in)) {
-                return false;
-            }
-            vars.push_back(variable_of(in));
+        if (objlist_count(n->inputs) < 1 || objlist_count(n->outputs) != 1 ||
+            !condition_variables(n, &vars)) {
+            ok = false;
+            return;
         }
         int most = 0;
         int twice = 0;
         count_variables(vars, &most, &twice);
-        if (most > 2 || twice > 1) {
-            return false;
-        }
-    }
-    return !has_direct_rule(r);
+        ok = most <= 2 && twice <= 1;
+    });
+    return ok && !has_direct_rule(r);
 }
 
 bool table_ok(const RuleSet* r) {
-    for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
-        if (!is_operator(n)) {
-            continue;
-        }
-        if (n->op_type == OP_WEIGHT) {
-            if (!weighting_ok(n)) {
-                return false;
-            }
-            continue;
-        }
-        if (objlist_count(n->inputs) < 1) {
-            return false;
+    bool ok = weightings_ok(r);
+    for_each_rule(r, [&](const FuzzyOp* n) {
+        if (!ok) {
+            return;
         }
         std::vector<const Variable*> vars;
-        for (const FuzzyOp* in : objlist_items<FuzzyOp>(n->inputs)) {
-            if (is_operator(in)) {
-                return false;
-            }
-            vars.push_back(variable_of(in));
+        if (objlist_count(n->inputs) < 1 || !condition_variables(n, &vars)) {
+            ok = false;
+            return;
         }
         // The conclusions, directly or through a weighting.
         for (const FuzzyOp* t : objlist_items<FuzzyOp>(n->outputs)) {
@@ -125,11 +125,9 @@ bool table_ok(const RuleSet* r) {
         int most = 0;
         int twice = 0;
         count_variables(vars, &most, &twice);
-        if (most > 1) {
-            return false;
-        }
-    }
-    return !has_direct_rule(r);
+        ok = most <= 1;
+    });
+    return ok && !has_direct_rule(r);
 }
 
 FuzzyOp* find_rule(const ObjList* inputs, const FuzzyOp* output, FuzzyOp** weighting) {
@@ -209,6 +207,16 @@ FuzzyOp* ruleset_find_rule_weighting(const ObjList* inputs, const FuzzyOp* outpu
     FuzzyOp* weighting = nullptr;
     find_rule(inputs, output, &weighting);
     return weighting;
+}
+
+FuzzyOp* rule_weighting(const FuzzyOp* rule) {
+    auto* first = static_cast<FuzzyOp*>(objlist_first(rule ? rule->outputs : nullptr));
+    return first && first->kind == NODE_OPERATOR && first->op_type == OP_WEIGHT ? first : nullptr;
+}
+
+const ObjList* rule_conclusions(const FuzzyOp* rule) {
+    const FuzzyOp* weighting = rule_weighting(rule);
+    return weighting ? weighting->outputs : rule ? rule->outputs : nullptr;
 }
 
 bool member_is_connected(const Member* member) {

@@ -180,6 +180,25 @@ FuzzyOp* ruleset_find_rule(const ObjList* inputs, const FuzzyOp* output);
 // one, else null.
 FuzzyOp* ruleset_find_rule_weighting(const ObjList* inputs, const FuzzyOp* output);
 
+// A rule as the rule views see it: an operator node that is no weighting,
+// concluding its output attributes directly or through a weighting node
+// that is its first output.
+//
+// The weighting the rule concludes through, or null.
+FuzzyOp* rule_weighting(const FuzzyOp* rule);
+// The nodes the rule concludes: the weighting's outputs, or its own.
+const ObjList* rule_conclusions(const FuzzyOp* rule);
+// Calls `visit` with each rule of the rule set, in node order: every
+// operator node but the weightings.
+template <typename Visit>
+void for_each_rule(const RuleSet* rule_set, Visit&& visit) {
+    for (FuzzyOp* n : objlist_items<FuzzyOp>(rule_set ? rule_set->nodes : nullptr)) {
+        if (n && n->kind == NODE_OPERATOR && n->op_type != OP_WEIGHT) {
+            visit(n);
+        }
+    }
+}
+
 // The connection tests.
 bool member_is_connected(const Member* member);
 bool variable_is_connected(const Variable* variable);

@@ -338,9 +338,8 @@ CellClick RuleMatrix::create_rule(MatrixCell& c, std::int16_t op_type,
 }
 
 void RuleMatrix::remove_rule(MatrixCell& c) {
-    auto* fed = static_cast<FuzzyOp*>(objlist_first(c.op->outputs));
-    if (fed && fed->kind == NODE_OPERATOR && fed->op_type == OP_WEIGHT) {
-        node_delete(rule_set_, fed);
+    if (FuzzyOp* weighting = rule_weighting(c.op)) {
+        node_delete(rule_set_, weighting);
     }
     node_delete(rule_set_, c.op);
     c.op = c.weight = nullptr;

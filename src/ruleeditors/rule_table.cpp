@@ -42,24 +42,18 @@ std::vector<RuleTableRow> rule_table_rows(const RuleSet* rule_set) {
     }
     const auto nin = static_cast<std::size_t>(objlist_count(rule_set->inputs));
     const auto nout = static_cast<std::size_t>(objlist_count(rule_set->outputs));
-    for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
-        if (n->kind != NODE_OPERATOR || n->op_type == OP_WEIGHT) {
-            continue;
-        }
+    for_each_rule(rule_set, [&](const FuzzyOp* n) {
         RuleTableRow row{
             static_cast<int>(rows.size()) + 1, n, std::vector<const Member*>(nin), false, 1.0,
             std::vector<const Member*>(nout)};
         place(row.inputs, n->inputs, rule_set->inputs);
-        const ObjList* conclusions = n->outputs;
-        const auto* first = static_cast<const FuzzyOp*>(objlist_first(n->outputs));
-        if (first && first->kind == NODE_OPERATOR && first->op_type == OP_WEIGHT) {
+        if (const FuzzyOp* weighting = rule_weighting(n)) {
             row.weighted = true;
-            row.weight = first->param;
-            conclusions = first->outputs;
+            row.weight = weighting->param;
         }
-        place(row.outputs, conclusions, rule_set->outputs);
+        place(row.outputs, rule_conclusions(n), rule_set->outputs);
         rows.push_back(std::move(row));
-    }
+    });
     return rows;
 }
 
