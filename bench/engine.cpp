@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "controllers.h"
+#include "engine/quiet_eval.h"
 #include "engine/simulator.h"
 #include "model/project.h"
 
@@ -70,6 +71,27 @@ void run_orbweaver(benchmark::State& state, int n_inputs, bool singletons,
         }
         sum += variable_index_to_value(c.output);
         p = (p + 1) % points;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// The quiet evaluation at the same points, one result reused (as a picture
+// of the control surface asks it).
+void BM_quiet_mamdani49(benchmark::State& state) {
+    Controller c(2, static_cast<int>(state.range(0)), false);
+    long p = 0;
+    double sum = 0.0;
+    QuietResult result;
+    double values[2];
+    for (auto _ : state) {
+        values[0] = grid_value(p, 0);
+        values[1] = grid_value(p, 1);
+        if (!evaluate_quietly(*c.project, values, &result)) {
+            state.SkipWithError("evaluation failed");
+            break;
+        }
+        sum += result.outputs()[0].value;
+        p = (p + 1) % (kGrid * kGrid);
     }
     benchmark::DoNotOptimize(sum);
 }
@@ -148,6 +170,7 @@ BENCHMARK(BM_generated_mamdani49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions
 
 BENCHMARK(BM_orbweaver_mamdani49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_sugeno49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
+BENCHMARK(BM_quiet_mamdani49)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_large)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_five)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_walk_mamdani49)->Arg(256)->Repetitions(kRepetitions);
@@ -296,6 +319,8 @@ int main(int argc, char** argv) {
     reporter.ratio("walk / plan, 49 rules:", "BM_walk_mamdani49/256", "BM_orbweaver_mamdani49/256");
     reporter.ratio("walk / plan, 2401 rules:", "BM_walk_large/256", "BM_orbweaver_large/256");
     reporter.ratio("2401 rules / 49 rules, plan:", "BM_orbweaver_large/256",
+                   "BM_orbweaver_mamdani49/256");
+    reporter.ratio("quiet evaluation / plan step, 49 rules:", "BM_quiet_mamdani49/256",
                    "BM_orbweaver_mamdani49/256");
     reporter.ratio("16807 rules (5 inputs) / 2401 rules, plan:", "BM_orbweaver_five/256",
                    "BM_orbweaver_large/256");
