@@ -180,6 +180,11 @@ class Converter {
             return fail(v.pos,
                         std::string("[") + section + std::to_string(v.number) + "] has no Name");
         }
+        for (const FclVariable& other : fb_->variables) {
+            if (other.name == v.name.text) {
+                return fail(v.name.pos, "variable " + quoted(v.name.text) + " is defined twice");
+            }
+        }
         out.name = v.name.text;
         out.pos = v.name.pos;
         out.output = v.output;
@@ -575,12 +580,12 @@ class Converter {
                     }
                 }
                 FclTerm* base = nullptr;
-                for (FclTerm& t : v->terms) {
+                for (FclTerm& t : v != nullptr ? v->terms : no_terms_) {
                     if (t.name == c.term) {
                         base = &t;
                     }
                 }
-                if (!base->singleton) {
+                if (base == nullptr || !base->singleton) {
                     continue;
                 }
                 const int n = ++seen[{c.variable, c.term}];
@@ -622,6 +627,7 @@ class Converter {
     bool uses_and_ = false;
     bool uses_or_ = false;
     bool concludes_curves_ = false;
+    std::vector<FclTerm> no_terms_;
 };
 
 }  // namespace

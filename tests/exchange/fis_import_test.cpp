@@ -460,6 +460,10 @@ const FclRefusal kRefused[] = {
      "AndMethod 'my_and' cannot be expressed"},
     {"two terms of one name", fis_text({{"MF2='b':'trimf',[2 6 10]", "MF2='a':'trimf',[2 6 10]"}}),
      18, 1, "term 'a' of 'x' is defined twice"},
+    // Found by fuzzing: two variables of one name made the rules' lookup
+    // of a term fail.
+    {"two variables of one name", fis_text({{"Name='y'", "Name='x'"}}), 21, 6,
+     "variable 'x' is defined twice"},
     {"a term outside the range",
      fis_text({{"MF2='b':'trimf',[2 6 10]", "MF2='b':'trimf',[20 30 40]"}}), 18, 1,
      "lies wholly outside the range 0 .. 10"},
