@@ -233,7 +233,7 @@ class Importer {
         approximations_->push_back({pos, name,
                                     std::string(what) + " name " + quoted(name) +
                                         " is longer than 15 characters: it is shortened to " +
-                                        quoted(shorter) + ", the original kept in the description",
+                                        quoted(shorter) + ", the full name kept in the description",
                                     -1.0});
         return true;
     }
@@ -768,7 +768,7 @@ class Importer {
     std::vector<FclDiag>* warnings_;
     std::vector<FclApproximation>* approximations_;
     std::map<const void*, std::string> names_;                  // of variables and terms, as built
-    std::vector<std::pair<std::string, std::string>> renamed_;  // (short, original)
+    std::vector<std::pair<std::string, std::string>> renamed_;  // (short, full)
     std::map<std::pair<const FclVariable*, std::string>, const Member*> members_;
     std::uint16_t max_grade_ = 255;
     std::vector<VariablePlan> variables_;

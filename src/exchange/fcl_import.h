@@ -35,7 +35,7 @@ struct FclImportOptions {
 
 // What an import accepted but does not follow (warnings) and what it
 // approximated: curved forms with their largest deviation, hedges, names
-// longer than 15 characters (shortened uniquely, the original in the
+// longer than 15 characters (shortened uniquely, the full name in the
 // project's description), and what the parse noted.
 struct FclImportReport {
     std::vector<FclDiag> warnings;

@@ -343,7 +343,7 @@ TEST(FisImport, ApproximationsAreReportedOrRefusedWhenStrict) {
     EXPECT_TRUE(mem_clean());
 }
 
-// A shortened name keeps its original in the description, and shortened
+// A shortened name keeps its full form in the description, and shortened
 // names stay unique.
 TEST(FisImport, LongNamesAreShortenedUniquely) {
     RecordingPlatform platform;
