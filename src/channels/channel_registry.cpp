@@ -43,9 +43,15 @@ std::size_t entry_limit(const std::string& text) {
 }  // namespace
 
 bool channel_path_fits(const std::string& path) {
-    return !path.empty() && path.size() < static_cast<std::size_t>(kDllPathBytes) &&
-           path.find('\0') == std::string::npos &&
-           text_chars(path.c_str()) <= static_cast<std::size_t>(kDllPathChars);
+    if (path.empty() || path.size() >= static_cast<std::size_t>(kDllPathBytes) ||
+        path.find('\0') != std::string::npos) {
+        return false;
+    }
+    // The entry's copy keeps whole sequences only: a byte that opens one
+    // the end cuts short is left out, so the copy must be the path itself.
+    char entry[kDllPathBytes];
+    text_copy(entry, sizeof entry, path.c_str(), kDllPathChars);
+    return path == entry;
 }
 
 bool channel_path_equal(const std::string& a, const std::string& b) {

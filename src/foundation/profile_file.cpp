@@ -131,7 +131,8 @@ std::string profile_text(const ProfileFile& file) {
     std::string text = file.bom ? kBom : "";
     for (const std::string& line : file.lines) {
         text += line;
-        text += '\n';
+        // A CR that ends a line is part of it, as read from "\r\r\n".
+        text += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
     }
     return text;
 }

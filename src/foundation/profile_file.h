@@ -31,7 +31,8 @@ struct ProfileFile {
 // Splits a file's text into lines ("\n" or "\r\n").
 ProfileFile profile_parse(const std::string& text);
 // The text to write: the byte order mark when the file had one, then every
-// line followed by "\n".
+// line followed by "\n" ("\r\n" after a line that ends in a CR, so that it
+// reads back whole).
 std::string profile_text(const ProfileFile& file);
 
 // The value of `key` in `section`; nullopt when there is none.

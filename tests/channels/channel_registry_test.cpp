@@ -65,6 +65,12 @@ TEST(ChannelRegistry, EntriesThatDoNotFitAreLeftOutOfTheListNeverCut) {
     EXPECT_FALSE(channel_path_fits(one_more));
     EXPECT_FALSE(channel_path_fits(wide));
     EXPECT_FALSE(channel_path_fits(""));
+    // Few enough bytes, but the entry's copy would cut them: a NUL inside,
+    // or stray continuation bytes, which the copy takes as characters.
+    const std::string stray = "/" + std::string(kDllPathBytes - 6, 'a') + "\x80\x80so";
+    ASSERT_LE(text_chars(stray.c_str()), static_cast<std::size_t>(kDllPathChars));
+    EXPECT_FALSE(channel_path_fits(stray));
+    EXPECT_FALSE(channel_path_fits(std::string("/opt/a.so\0.txt", 14)));
     const Paths paths = {one_more, "plug/good.so", fits, wide, "/opt/a.so"};
     std::string text = "[DLLs]\nNumDLLs=5\n";
     for (std::size_t i = 0; i < paths.size(); ++i) {

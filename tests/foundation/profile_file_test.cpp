@@ -116,6 +116,12 @@ TEST(ProfileFile, AByteOrderMarkAndStrayCarriageReturnsChangeNothing) {
         profile_replace_section(&replaced, "DLLs", {{"DLL0", value}});
         EXPECT_EQ(profile_get(profile_parse(profile_text(replaced)), "DLLs", "DLL0"), value);
     }
+    // A line the program never changes that ends in a CR keeps it.
+    for (const std::string text : {"[DLLs]\r\r\nDLL0=/a\r\r\n\r\r\n", "k=v\r\r\n\r\n"}) {
+        SCOPED_TRACE(text);
+        const ProfileFile read = profile_parse(text);
+        EXPECT_EQ(profile_parse(profile_text(read)).lines, read.lines);
+    }
     // Without a mark none is written.
     EXPECT_EQ(profile_text(profile_parse("[A]\nx=1\n")), "[A]\nx=1\n");
 }

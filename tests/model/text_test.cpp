@@ -5,8 +5,11 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "model/text.h"
+#include "support/german_locale.h"
 
 namespace {
 
@@ -74,11 +77,20 @@ TEST(TextReadReal, TakesOnlyAWholeFiniteNumber) {
 TEST(TextToReal, IgnoresTheLocale) {
     const char* before = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = before ? before : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "no German locale";
-    }
+    const PrivateFolder locales;
+    ASSERT_FALSE(locales.path.empty());
+    ASSERT_TRUE(use_german_numbers(locales.path))
+        << "no German locale, and localedef cannot build one";
+    // The locale is in force: the C library itself writes a comma.
+    char written[16];
+    std::snprintf(written, sizeof written, "%.2f", 0.75);
     EXPECT_EQ(text_to_real("0.75"), 0.75);
+    double v = 0.0;
+    EXPECT_TRUE(text_read_real("0.75", &v));
+    EXPECT_EQ(v, 0.75);
     std::setlocale(LC_NUMERIC, saved.c_str());
+    unsetenv("LOCPATH");
+    EXPECT_STREQ(written, "0,75");
 }
 
 }  // namespace

@@ -249,6 +249,13 @@ class PdfJob : public ::testing::Test {
         return QString::fromUtf8(out);
     }
 
+    // The text of every page of the file.
+    QString whole_text(const QString& file) {
+        QByteArray out;
+        EXPECT_TRUE(run_tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}, &out));
+        return QString::fromUtf8(out);
+    }
+
     PrintProject f;
     RecordingPlatform platform;
     QTemporaryDir dir;
@@ -406,6 +413,69 @@ TEST_F(PdfJob, ALongPartGoesOnOverFurtherPages) {
     }
     EXPECT_GE(headers, 2);
     EXPECT_TRUE(text_of_page(file, n).contains(QStringLiteral("Nr.")));
+}
+
+// Whatever the count, every variable and every row of a rule table is
+// printed exactly once: no page of a part is left out, however little the
+// last one holds. Each variable's name and each rule's attribute is its own,
+// so the text of the whole file tells every one apart; a rule's attribute
+// stands in its rule text and in its table row.
+TEST_F(PdfJob, EveryVariableAndEveryTableRowIsPrintedOnce) {
+    const QString file = dir.filePath(QStringLiteral("alle.pdf"));
+    std::vector<Variable*> gauges;
+    for (int k = 1; k <= 17; ++k) {
+        gauges.push_back(
+            builder::variable(f.project, QString::asprintf("Messung%02d", k).toStdString().c_str(),
+                              {"tief", "hoch"}, 101, 0.0, 1.0));
+    }
+    // One page holds eight: one, a full page, a page and one more, two
+    // pages and one more.
+    for (const std::size_t n : {1u, 8u, 9u, 16u, 17u}) {
+        SCOPED_TRACE(n);
+        const std::vector<Variable*> chosen(gauges.begin(),
+                                            gauges.begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_TRUE(print({false, chosen, {}}, file));
+        const QString text = whole_text(file);
+        for (std::size_t k = 0; k < gauges.size(); ++k) {
+            EXPECT_EQ(text.count(QString::fromUtf8(gauges[k]->name)), k < n ? 1 : 0)
+                << gauges[k]->name;
+        }
+    }
+
+    // Tables of as many rules as the page count changes over.
+    for (const int n : {20, 49, 61, 90}) {
+        SCOPED_TRACE(n);
+        std::vector<std::string> names;
+        std::vector<const char*> members;
+        for (int k = 1; k <= n; ++k) {
+            names.push_back(QString::asprintf("Stufe%03d", k).toStdString());
+        }
+        for (const std::string& name : names) {
+            members.push_back(name.c_str());
+        }
+        Project* p = project_create();
+        project_new(p, "", "", "");
+        Variable* stufe = builder::variable(p, "Stufe", members, 101, 0.0, 1.0);
+        Variable* ventil = builder::variable(p, "Ventil", {"auf"}, 101, 0.0, 1.0);
+        RuleSet* r = builder::rule_set(p, "Tabelle", {stufe}, {ventil});
+        for (Member* m : objlist_items<Member>(stufe->members)) {
+            builder::rule(r, OP_AND, {m}, member_find(ventil, "auf"));
+        }
+        ASSERT_TRUE(ruleset_can_show(r, EDIT_TABLE));
+        PrintSettings* s = settings_for({false, {}, {r}});
+        bool done = false;
+        {
+            auto target = pdf_target(file.toStdString(), print_page_layout(*s));
+            done = print_job_run(*target, *s, p, nullptr);
+        }
+        print_settings_free(s);
+        ASSERT_TRUE(done);
+        const QString text = whole_text(file);
+        for (const std::string& name : names) {
+            EXPECT_EQ(text.count(QString::fromStdString(name)), 2) << name;
+        }
+        project_free(p);
+    }
 }
 
 TEST_F(PdfJob, AJobThatCannotWriteOrDoesNotEndLeavesNoFile) {

@@ -9,39 +9,9 @@
 
 #include "rule_fixture.h"
 #include "ruletext/ruletext_apply.h"
+#include "support/german_locale.h"
 
 namespace {
-
-// Switches LC_NUMERIC to German. Where the system has no such locale, it
-// is built into `dir` (localedef, from the "locales" sources) and found
-// through LOCPATH. False when neither works.
-bool use_german_numbers(const std::filesystem::path& dir) {
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        return true;
-    }
-    const std::string build =
-        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(build.c_str()) != 0) {
-        return false;
-    }
-    setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
-// A folder of this process's own, removed with it.
-struct PrivateFolder {
-    PrivateFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "orb-locale-XXXXXX").string();
-        if (mkdtemp(name.data())) {
-            path = name;
-        }
-    }
-    ~PrivateFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 TEST_F(RuleFixture, NumbersKeepTheirPointInAGermanLocale) {
     input("A", {"a"});
