@@ -42,7 +42,13 @@ FileStatus read_all(int fd, std::size_t limit, std::string* text) {
     }
 }
 
+BoundedReadHook open_hook = nullptr;
+
 }  // namespace
+
+void bounded_read_set_open_hook(BoundedReadHook hook) {
+    open_hook = hook;
+}
 
 FileStatus read_bounded_file(const char* path, std::size_t limit, std::string* text) {
     text->clear();
@@ -56,6 +62,9 @@ FileStatus read_bounded_file(const char* path, std::size_t limit, std::string* t
     }
     if (!S_ISREG(st.st_mode)) {
         return FileStatus::not_regular;
+    }
+    if (open_hook) {
+        open_hook(path);
     }
     // O_NONBLOCK in case a pipe took the file's place meanwhile: the open
     // then returns at once and fstat refuses it.

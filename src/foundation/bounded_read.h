@@ -22,3 +22,9 @@ constexpr std::size_t kProjectReadLimit = std::size_t{64} << 20;
 // missing, not_regular, denied or failed otherwise. `*text` is empty unless
 // ok.
 FileStatus read_bounded_file(const char* path, std::size_t limit, std::string* text);
+
+// For tests: called with the path between the look at the file and its
+// open, where another process could put something else in its place. Null
+// (the default) calls nothing.
+using BoundedReadHook = void (*)(const char* path);
+void bounded_read_set_open_hook(BoundedReadHook hook);

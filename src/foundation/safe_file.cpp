@@ -97,6 +97,8 @@ bool still_named(int dir, const std::string& name, int fd) {
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+SafeFileCreateHook create_hook = nullptr;
+
 // A new temporary file `folder + prefix + XXXXXX`, created exclusively
 // and locked, so a sweep of another save leaves it alone. Between the
 // create and the lock another save's sweep can take the file, which is
@@ -114,6 +116,9 @@ int create_temp(const std::string& folder, const std::string& prefix, mode_t mod
             candidate += kChars[random() % (sizeof kChars - 1)];
         }
         const std::string path = folder + candidate;
+        if (create_hook) {
+            create_hook(path.c_str());
+        }
         const int fd =
             open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
@@ -190,6 +195,10 @@ FileStatus check_target(const std::string& target, bool* exists, struct stat* st
 }
 
 }  // namespace
+
+void safe_file_set_create_hook(SafeFileCreateHook hook) {
+    create_hook = hook;
+}
 
 bool SafeFileOut::write(const void* data, std::size_t size) {
     if (failed_) {

@@ -60,3 +60,9 @@ using SafeFileProducer = std::function<bool(SafeFileOut&)>;
 // or the producer gave up).
 FileStatus safe_file_write(const char* path, const SafeFileProducer& produce);
 FileStatus safe_file_write(const char* path, const void* data, std::size_t size);
+
+// For tests: called with the path of each temporary file just before its
+// exclusive create, where another process could plant a file or a link
+// under that name. Null (the default) calls nothing.
+using SafeFileCreateHook = void (*)(const char* path);
+void safe_file_set_create_hook(SafeFileCreateHook hook);

@@ -10,8 +10,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/defuzz_terms.h"
 #include "engine/simulator.h"
 #include "foundation/error_codes.h"
 #include "foundation/memory.h"
@@ -514,6 +517,92 @@ TEST(CSource, RefusesVariablesItCannotTranslate) {
         project_free(p);
     }
     EXPECT_TRUE(mem_clean());
+}
+
+// The constants of the generated centre of gravity and of the axes are the
+// engine's doubles, bit for bit: each literal reads back as the value the
+// simulator computes with (an index comparison would hide a rounded one).
+TEST(CSource, ConstantsAreTheEnginesDoublesExactly) {
+    QuietPlatform quiet;
+    Project* p = project_create();
+    Variable* x = variable(p, "x", VAR_INPUT, 7, 0.0, 1.0 / 3.0);
+    Member* lo = member(x, "lo", {{0, 255}, {6, 0}});
+    // Thirds and sevenths: no short decimal holds them.
+    Variable* z = variable(p, "z", VAR_OUTPUT, 101, -1.0 / 7.0, 2.0 / 3.0);
+    Member* a = member(z, "a", {{0, 0}, {7, 255}, {10, 0}, {100, 0}});
+    Member* b = member(z, "b", {{0, 0}, {31, 17}, {33, 250}, {97, 3}, {100, 0}});
+    RuleSet* r = rule_set(p, "R", {x}, {z});
+    rule(r, OP_AND, {lo}, a);
+    rule(r, OP_AND, {lo}, b);
+    CSource out;
+    CSourceMessage error;
+    ASSERT_TRUE(c_source_generate(p, "ctl", &out, &error));
+
+    // Every number of the rows of the table that starts at `start`, in
+    // order, as strtod reads it.
+    const auto numbers = [&](std::size_t start) {
+        std::vector<double> values;
+        if (start == std::string::npos) {
+            return values;
+        }
+        const std::size_t end = out.source.find("};", start);
+        std::string body = out.source.substr(start, end - start);
+        body = body.substr(body.find('{'));
+        for (const char* at = body.c_str(); *at;) {
+            if (std::strchr("0123456789.-", *at) &&
+                !std::isalnum(static_cast<unsigned char>(at[-1])) && at[-1] != '_') {
+                char* stop = nullptr;
+                values.push_back(std::strtod(at, &stop));
+                at = stop;
+            } else {
+                ++at;
+            }
+        }
+        return values;
+    };
+
+    std::vector<double> want;
+    for (const Member* m : {a, b}) {
+        const ObjNode* n = m->points->head;
+        for (const ObjNode* q = n->next; q; n = q, q = q->next) {
+            const CogSegment s = cog_segment(static_cast<const MBPoint*>(n->data),
+                                             static_cast<const MBPoint*>(q->data));
+            if (s.w == 0.0) {
+                continue;
+            }
+            const bool rising = s.d > 0.0;
+            const double slo = rising ? s.py : s.qy;
+            const double shi = rising ? s.qy : s.py;
+            const double ad = rising ? s.d : -s.d;
+            for (const double v : {s.w, s.py, slo, shi, ad, s.w * (s.py + s.qy) / 2.0, ad / s.w,
+                                   s.w * slo, s.m, s.B, s.B - s.m}) {
+                want.push_back(v);
+            }
+            want.push_back(s.d == 0.0 ? 1.0 : 0.0);
+        }
+    }
+    // The segment tables, in the order of the attributes.
+    std::vector<double> got;
+    for (std::size_t at = out.source.find("ctl_segment ctl_seg"); at != std::string::npos;
+         at = out.source.find("ctl_segment ctl_seg", at + 1)) {
+        const std::vector<double> table = numbers(at);
+        got.insert(got.end(), table.begin(), table.end());
+    }
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i], want[i])
+            << "term " << i << ": " << std::hexfloat << got[i] << " for " << want[i];
+    }
+
+    const std::vector<double> axes = numbers(out.source.find("ctl_axes["));
+    const std::vector<double> want_axes = {
+        x->lower_bound, x->upper_bound, x->step, static_cast<double>(x->resolution),
+        z->lower_bound, z->upper_bound, z->step, static_cast<double>(z->resolution)};
+    ASSERT_EQ(axes.size(), want_axes.size());
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        EXPECT_EQ(axes[i], want_axes[i]) << "axis number " << i;
+    }
+    project_free(p);
 }
 
 struct Build {

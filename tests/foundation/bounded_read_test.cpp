@@ -71,3 +71,27 @@ TEST(BoundedRead, ReadsRegularFilesWithinTheLimitOnly) {
               0);
     fs::remove_all(dir);
 }
+
+// A pipe that takes the file's place between the look and the open is
+// refused at once, not waited on (the read runs in a child that an alarm
+// ends should it block).
+TEST(BoundedRead, APipeSwappedInBeforeTheOpenIsRefusedWithoutWaiting) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("orb-bounded-swap-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "regeln.txt";
+    std::ofstream(file) << "WENN a IST b\n";
+    const int result = run_in_child([&] {
+        alarm(10);
+        bounded_read_set_open_hook([](const char* path) {
+            unlink(path);
+            mkfifo(path, 0644);  // nobody writes to it
+        });
+        std::string text = "old";
+        const FileStatus status = read_bounded_file(file.c_str(), 1024, &text);
+        return status == FileStatus::not_regular && text.empty();
+    });
+    EXPECT_EQ(result, 0) << "the read blocked, crashed or took the pipe";
+    fs::remove_all(dir);
+}

@@ -303,4 +303,45 @@ TEST_F(SafeFile, ConcurrentSavesOfOneTargetAllSucceed) {
     }
 }
 
+// A file or a link planted under the name of the temporary file just
+// before its create is never written: the create is exclusive and another
+// name is taken (the sweep may remove the planted name afterwards, as it
+// removes every stale temporary file).
+TEST_F(SafeFile, WhatIsPlantedUnderTheTemporaryNameIsNeverWritten) {
+    static fs::path planted_dir;
+    static std::vector<std::string> planted;
+    planted_dir = dir;
+    planted.clear();
+    put(dir / "opfer", "victim");
+    for (const bool as_link : {false, true}) {
+        SCOPED_TRACE(as_link ? "a link" : "a file");
+        planted.clear();
+        safe_file_set_create_hook(as_link ? +[](const char* path) {
+            if (planted.empty()) {
+                planted.push_back(path);
+                symlink((planted_dir / "opfer").c_str(), path);
+            }
+        }
+                                       : +[](const char* path) {
+                                             if (planted.empty()) {
+                                                 planted.push_back(path);
+                                                 std::ofstream(path) << "planted";
+                                                 // The sweep may take the name;
+                                                 // this second one stays.
+                                                 ::link(path, (planted_dir / "zeuge").c_str());
+                                             }
+                                         });
+        const FileStatus status = safe_file_write((dir / "ziel.fcl").c_str(), "new", 3);
+        safe_file_set_create_hook(nullptr);
+        EXPECT_EQ(status, FileStatus::ok);
+        EXPECT_EQ(slurp(dir / "ziel.fcl"), "new");
+        ASSERT_EQ(planted.size(), 1u);
+        EXPECT_EQ(slurp(dir / "opfer"), "victim");
+        if (!as_link) {
+            EXPECT_EQ(slurp(dir / "zeuge"), "planted");
+        }
+        fs::remove(planted[0]);
+    }
+}
+
 }  // namespace
