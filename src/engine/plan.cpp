@@ -691,6 +691,8 @@ class Evaluator {
         st_.grades[s] = g;
         if constexpr (Model) {
             p_.slot_members[s]->grade = g;
+        } else {
+            st_.formed[s] = 1;
         }
     }
 
@@ -937,6 +939,9 @@ class Evaluator {
         if (e.pure) {
             for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
                 st_.grades[p_.members[k].slot] = 0;
+                if constexpr (!Model) {
+                    st_.formed[p_.members[k].slot] = 1;
+                }
             }
             write_attribute_nodes(e.writes_begin, e.writes_end);
             for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
@@ -1061,10 +1066,7 @@ class Evaluator {
             if (ok) {
                 curve_grade_at(m->points, x, &g);
             }
-            st_.grades[s] = g;
-            if constexpr (Model) {
-                p_.slot_members[s]->grade = g;
-            }
+            set_grade(s, g);
         }
         return ok;
     }
@@ -1120,7 +1122,8 @@ void plan_set_input(const Plan& plan, PlanState* state, std::size_t k, std::uint
 
 void plan_read_values(const Plan& plan, PlanState* state) {
     state->grades.resize(plan.slot_members.size());
-    for (std::size_t s = 0; s < plan.slot_members.size(); ++s) {
+    state->formed.assign(plan.slot_members.size(), 0);
+    for (const Slot s : plan.preload) {
         state->grades[s] = plan.slot_members[s]->grade;
     }
     state->values.resize(plan.value_variables.size());

@@ -32,6 +32,10 @@ struct PlanState {
     std::vector<Grade> grades;
     std::vector<Grade> nodes;
     std::vector<std::uint16_t> values;
+    // Quiet evaluations only: 1 for each grade the evaluation has formed
+    // (the others stand as the model holds them, and are not read from it
+    // unless the evaluation needs them).
+    std::vector<std::uint8_t> formed;
 };
 
 // A plan for `order` (which must have been computed for `project` at the
@@ -41,9 +45,9 @@ std::shared_ptr<Plan> plan_build(const Project* project, const EvaluationOrder& 
 // Whether `plan` still stands for the project, its revision and the scale S.
 bool plan_current(const Plan& plan, const Project* project, std::uint64_t revision, Grade S);
 
-// What the model holds now, as the plan sees it: the members' grades and
-// the variables' value indices, and (separately, as it takes longer) the
-// nodes' grades.
+// What the model holds now, as the plan sees it: the members' grades a
+// step reads before it forms them and the variables' value indices, and
+// (separately, as it takes longer) the nodes' grades.
 void plan_read_values(const Plan& plan, PlanState* state);
 void plan_read_nodes(const Plan& plan, PlanState* state);
 

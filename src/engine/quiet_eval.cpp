@@ -18,7 +18,10 @@ double QuietResult::value_of(const Variable* variable) const {
 
 Grade QuietResult::grade_of(const Member* member) const {
     const long k = plan_ ? plan_slot_of(*plan_, member) : -1;
-    return k < 0 ? member->grade : state_.grades[static_cast<std::size_t>(k)];
+    if (k < 0 || !state_.formed[static_cast<std::size_t>(k)]) {
+        return member->grade;
+    }
+    return state_.grades[static_cast<std::size_t>(k)];
 }
 
 Grade QuietResult::firing_of(const FuzzyOp* node) const {

@@ -700,11 +700,14 @@ std::int16_t member_remove(Member* member) {
     if (!objlist_remove(v->members, member)) {
         return MODEL_INVALID;
     }
-    for (RuleSet* r : objlist_items<RuleSet>(v->output_of)) {
-        remove_attribute_node(r, member);
-    }
-    for (RuleSet* r : objlist_items<RuleSet>(v->input_of)) {
-        remove_attribute_node(r, member);
+    // A damaged file may give the attribute several nodes in one rule set:
+    // none may stay behind pointing at the freed member.
+    for (const ObjList* sets : {v->output_of, v->input_of}) {
+        for (RuleSet* r : objlist_items<RuleSet>(sets)) {
+            while (ruleset_member_node(r, member)) {
+                remove_attribute_node(r, member);
+            }
+        }
     }
     return MODEL_OK;
 }

@@ -180,6 +180,28 @@ TEST_F(RuleSetTest, RemovingAnInputOfAnAttributeRuleDeletesTheRule) {
     EXPECT_TRUE(objlist_is_empty(member_find(z, "z1")->sources));
 }
 
+// A damaged file may give one attribute a second node in a rule set (here
+// an output attribute read as a condition): removing the attribute leaves
+// no node behind that points at it.
+TEST_F(RuleSetTest, RemovingAnAttributeTakesEveryNodeOfIt) {
+    Member* z1 = member_find(z, "z1");
+    FuzzyOp* extra = node_create(r, NODE_ATTRIBUTE);
+    extra->member = z1;
+    extra->role = ROLE_INPUT;
+    ASSERT_TRUE(objlist_append(r->nodes, extra));
+    FuzzyOp* op = rule(OP_AND, {n(x, "x1")}, {n(z, "z2")});
+    ASSERT_TRUE(objlist_append(op->inputs, extra));
+    ASSERT_TRUE(objlist_append(extra->outputs, op));
+    ASSERT_EQ(member_remove(z1), MODEL_OK);
+    member_free(z1);
+    for (const FuzzyOp* e : objlist_items<FuzzyOp>(r->nodes)) {
+        EXPECT_NE(e->member, z1);
+    }
+    // The rule read only attributes: it went with its input.
+    EXPECT_FALSE(alive(op));
+    EXPECT_TRUE(objlist_is_empty(n(x, "x1")->outputs));
+}
+
 TEST_F(RuleSetTest, RemovingAnInputOfAWeightedRuleDeletesTheWeightingToo) {
     FuzzyOp* op = rule(OP_AND, {n(x, "x1"), n(y, "y1")}, {});
     FuzzyOp* weight = rule(OP_WEIGHT, {op}, {n(z, "z1")});
