@@ -24,6 +24,7 @@
 #include "model/ruleset.h"
 #include "ruletext/ruletext_apply.h"
 #include "ruletext/ruletext_generate.h"
+#include "ruletext/ruletext_place.h"
 
 namespace {
 
@@ -62,18 +63,11 @@ RuleSet* find_rule_set(const Project* project, const std::string& name) {
 // ":LINE:COLUMN" of a byte offset (columns count bytes, from 1); "" for
 // no offset.
 std::string position(const std::string& text, std::size_t offset) {
-    if (offset == std::string::npos || offset > text.size()) {
+    const RuleTextPlace place = ruletext_place(text, offset);
+    if (place.line == 0) {
         return "";
     }
-    int line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
-    }
-    return ":" + std::to_string(line) + ":" + std::to_string(offset - line_start + 1);
+    return ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
 }
 
 void run_rules(const RulesOptions& options) {

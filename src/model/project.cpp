@@ -247,7 +247,12 @@ std::string format_date(const IntlDateFormat& format, const CalendarDate& date) 
         c = date.day;
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%2d%s%02d%s%4d", a, separator, b, separator, c);
+    // Every field with its leading zeros: "05.03.1992", "1992-03-05".
+    if (format.order == 2) {
+        std::snprintf(text, sizeof text, "%04d%s%02d%s%02d", a, separator, b, separator, c);
+    } else {
+        std::snprintf(text, sizeof text, "%02d%s%02d%s%04d", a, separator, b, separator, c);
+    }
     return text;
 }
 

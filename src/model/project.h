@@ -137,8 +137,9 @@ struct CalendarDate {
 // and to intl_date_format().
 void today_set_date(const CalendarDate* date);
 void today_set_format(const IntlDateFormat* format);
-// "%2d%s%02d%s%4d" in the order of the format (0 month/day/year, 1
-// day/month/year, 2 year/month/day; other orders as 0).
+// Day, month and year with their leading zeros ("05.03.1992") in the order
+// of the format (0 month/day/year, 1 day/month/year, 2 year/month/day;
+// other orders as 0).
 std::string format_date(const IntlDateFormat& format, const CalendarDate& date);
 // Today in the user's format.
 std::string today_string();

@@ -79,35 +79,53 @@ bool condition_variables(const FuzzyOp* n, std::vector<const Variable*>* vars) {
     return true;
 }
 
-bool matrix_ok(const RuleSet* r) {
-    bool ok = weightings_ok(r);
+// Why a view cannot show R's rules, or null when it can. The texts are the
+// user's: the rule set dialog shows them at the refused views.
+constexpr const char* kDirectRule = "Eine Regel hat nur eine Bedingung";
+constexpr const char* kBadWeighting = "Eine Gewichtung gilt nicht genau einer Regel";
+constexpr const char* kNoCondition = "Eine Regel hat keine Bedingung";
+constexpr const char* kNested = "Eine Regel hat verschachtelte Operatoren";
+constexpr const char* kManyConclusions = "Eine Regel hat mehr als eine Folgerung";
+constexpr const char* kMatrixVariables =
+    "Eine Regel nennt eine Variable zu oft für Zeilen und Spalten";
+constexpr const char* kTableVariables = "Eine Regel nennt eine Variable mehrmals";
+
+const char* matrix_refusal(const RuleSet* r) {
+    const char* refusal = weightings_ok(r) ? nullptr : kBadWeighting;
     for_each_rule(r, [&](const FuzzyOp* n) {
-        if (!ok) {
+        if (refusal) {
             return;
         }
         std::vector<const Variable*> vars;
-        if (objlist_count(n->inputs) < 1 || objlist_count(n->outputs) != 1 ||
-            !condition_variables(n, &vars)) {
-            ok = false;
-            return;
+        if (objlist_count(n->inputs) < 1) {
+            refusal = kNoCondition;
+        } else if (objlist_count(n->outputs) != 1) {
+            refusal = kManyConclusions;
+        } else if (!condition_variables(n, &vars)) {
+            refusal = kNested;
+        } else {
+            int most = 0;
+            int twice = 0;
+            count_variables(vars, &most, &twice);
+            refusal = most <= 2 && twice <= 1 ? nullptr : kMatrixVariables;
         }
-        int most = 0;
-        int twice = 0;
-        count_variables(vars, &most, &twice);
-        ok = most <= 2 && twice <= 1;
     });
-    return ok && !has_direct_rule(r);
+    return refusal ? refusal : has_direct_rule(r) ? kDirectRule : nullptr;
 }
 
-bool table_ok(const RuleSet* r) {
-    bool ok = weightings_ok(r);
+const char* table_refusal(const RuleSet* r) {
+    const char* refusal = weightings_ok(r) ? nullptr : kBadWeighting;
     for_each_rule(r, [&](const FuzzyOp* n) {
-        if (!ok) {
+        if (refusal) {
             return;
         }
         std::vector<const Variable*> vars;
-        if (objlist_count(n->inputs) < 1 || !condition_variables(n, &vars)) {
-            ok = false;
+        if (objlist_count(n->inputs) < 1) {
+            refusal = kNoCondition;
+            return;
+        }
+        if (!condition_variables(n, &vars)) {
+            refusal = kNested;
             return;
         }
         // The conclusions, directly or through a weighting.
@@ -125,9 +143,9 @@ bool table_ok(const RuleSet* r) {
         int most = 0;
         int twice = 0;
         count_variables(vars, &most, &twice);
-        ok = most <= 1;
+        refusal = most <= 1 ? nullptr : kTableVariables;
     });
-    return ok && !has_direct_rule(r);
+    return refusal ? refusal : has_direct_rule(r) ? kDirectRule : nullptr;
 }
 
 FuzzyOp* find_rule(const ObjList* inputs, const FuzzyOp* output, FuzzyOp** weighting) {
@@ -176,19 +194,23 @@ bool member_connected_in(const Member* m, const RuleSet* r) {
 }  // namespace
 
 std::int16_t ruleset_can_show(const RuleSet* rule_set, std::int16_t mode) {
+    return rule_set && !ruleset_show_refusal(rule_set, mode) ? 1 : 0;
+}
+
+const char* ruleset_show_refusal(const RuleSet* rule_set, std::int16_t mode) {
     if (!rule_set) {
-        return 0;
+        return "Keine Regelmenge";
     }
     switch (mode) {
         case EDIT_NETWORK:
         case EDIT_TEXT:
-            return 1;
+            return nullptr;
         case EDIT_MATRIX:
-            return matrix_ok(rule_set) ? 1 : 0;
+            return matrix_refusal(rule_set);
         case EDIT_TABLE:
-            return table_ok(rule_set) ? 1 : 0;
+            return table_refusal(rule_set);
         default:
-            return 0;
+            return "Keine Eingabeart";
     }
 }
 

@@ -168,6 +168,9 @@ std::int16_t ruleset_clear_network(RuleSet* rule_set);
 std::int16_t ruleset_simplify(RuleSet* rule_set);
 // 1 when the rules of R can be shown in the edit mode (1..4), else 0.
 std::int16_t ruleset_can_show(const RuleSet* rule_set, std::int16_t mode);
+// Why the edit mode cannot show the rules of R (a sentence for the user,
+// "Eine Regel hat nur eine Bedingung"), null when it can.
+const char* ruleset_show_refusal(const RuleSet* rule_set, std::int16_t mode);
 // For a rule set read with edit_mode 0: 2 when the matrix can show it, else 1.
 void ruleset_fix_edit_mode(RuleSet* rule_set);
 

@@ -70,8 +70,17 @@ IntlDateFormat intl_date_format_from(const char* d_fmt) {
 IntlDateFormat intl_date_format() {
     locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
     if (!user) {
-        return intl_date_format_from(nullptr);
+        return kWorkbenchDateFormat;
     }
+#ifdef _NL_LOCALE_NAME
+    // Without a chosen locale the C library's American default would put
+    // the month first in a German workbench.
+    const char* name = nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), user);
+    if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+        freelocale(user);
+        return kWorkbenchDateFormat;
+    }
+#endif
     IntlDateFormat result = intl_date_format_from(nl_langinfo_l(D_FMT, user));
     freelocale(user);
     return result;

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <string_view>
 #include <vector>
 
 #include "model/project.h"
@@ -17,6 +18,7 @@
 #include "platform/messages.h"
 #include "ruletext/ruletext_apply.h"
 #include "ruletext/ruletext_generate.h"
+#include "ruletext/ruletext_place.h"
 #include "shell/commands.h"
 #include "shell/font_dialog.h"
 #include "shell/menus.h"
@@ -167,16 +169,37 @@ bool RuleTextWindow::apply() {
     }
     const QString text = edit_->toPlainText().left(kRuleTextChars);
     const QByteArray utf8 = text.toUtf8();
-    if (!ruletext_apply(rule_set_, utf8.constData())) {
+    std::size_t stop = std::string::npos;
+    if (!ruletext_apply(rule_set_, utf8.constData(), &stop)) {
         // A failed build may have changed the rules nonetheless.
         project_touch();
-        message_box(handle(), kRuleTextRefused, kAppTitle, MB_OK | MB_ICONSTOP);
+        refused_at(utf8, stop);
         return false;
     }
     applied_ = text;
     rules_changed(rule_set_);
     update_button();
     return true;
+}
+
+void RuleTextWindow::refused_at(const QByteArray& utf8, std::size_t stop) {
+    const RuleTextPlace place =
+        ruletext_place(std::string_view(utf8.constData(), utf8.size()), stop);
+    QString text = QString::fromUtf8(kRuleTextRefused);
+    if (place.line > 0) {
+        // The place is selected, so the user sees what was not understood.
+        QTextCursor cursor = edit_->textCursor();
+        cursor.setPosition(
+            static_cast<int>(QString::fromUtf8(utf8.left(static_cast<qsizetype>(stop))).size()));
+        cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        if (!cursor.hasSelection()) {
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        }
+        edit_->setTextCursor(cursor);
+        edit_->setFocus();
+        text += QStringLiteral("\nZeile %1, Spalte %2").arg(place.line).arg(place.character);
+    }
+    message_box(handle(), text.toStdString(), kAppTitle, MB_OK | MB_ICONSTOP);
 }
 
 OrbWindow* create_rule_text_window(QMdiArea* client, Project* project, RuleSet* rule_set) {

@@ -9,8 +9,11 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <cstddef>
 
 #include "ruleeditors/rule_set_view.h"
+
+class QByteArray;
 
 class QMdiArea;
 class QPlainTextEdit;
@@ -55,6 +58,9 @@ class RuleTextWindow : public RuleSetView {
     void choose_font();
     void on_text_changed();
     void update_button();
+    // The refusal of a text, with the line and column where the reading
+    // stopped (a byte offset of `utf8`), that place selected.
+    void refused_at(const QByteArray& utf8, std::size_t stop);
 
     RuleSet* rule_set_;
     QString face_;

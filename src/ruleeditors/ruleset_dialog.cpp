@@ -68,8 +68,13 @@ RuleSetDialog::RuleSetDialog(QWidget* owner, RuleSet* rule_set, const QString& c
         modes_->addButton(b, i + 1);
         buttons->addWidget(b);
     }
-    modes_->button(EDIT_MATRIX)->setEnabled(ruleset_can_show(rule_set, EDIT_MATRIX) != 0);
-    modes_->button(EDIT_TABLE)->setEnabled(ruleset_can_show(rule_set, EDIT_TABLE) != 0);
+    // A view the rules do not fit is greyed and says why.
+    for (std::int16_t mode : {EDIT_MATRIX, EDIT_TABLE}) {
+        const char* refusal = ruleset_show_refusal(rule_set, mode);
+        QAbstractButton* b = modes_->button(mode);
+        b->setEnabled(!refusal);
+        b->setToolTip(refusal ? QString::fromUtf8(refusal) : QString());
+    }
     if (QAbstractButton* current = modes_->button(rule_set->edit_mode)) {
         current->setChecked(true);
     }

@@ -1,5 +1,6 @@
 #include "rulenet/rule_net_canvas.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -255,12 +256,19 @@ void RuleNetCanvas::create_at(QPoint at) {
 
 void RuleNetCanvas::start_drag(const QMouseEvent* event) {
     drag_ = active_;
-    drag_ref_ = event->globalPosition().toPoint();
+    drag_ref_ = drag_press_ = event->globalPosition().toPoint();
     drag_start_ = position(drag_);
+    drag_moved_ = false;
 }
 
 void RuleNetCanvas::drag_to(const QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
+    // A hand that trembles while clicking does not move the symbol.
+    if (!drag_moved_ &&
+        (global - drag_press_).manhattanLength() < QApplication::startDragDistance()) {
+        return;
+    }
+    drag_moved_ = true;
     set_position(drag_, position(drag_) + global - drag_ref_);
     drag_ref_ = global;
     viewport()->update();
@@ -270,7 +278,15 @@ void RuleNetCanvas::finish_drag(const QMouseEvent* event) {
     const NetSymbol dropped = drag_;
     drag_ = {};
     const QPoint global = event->globalPosition().toPoint();
-    set_position(dropped, net_snap(position(dropped) + global - drag_ref_, cw(), ch()));
+    const bool moved = drag_moved_ || (global - drag_press_).manhattanLength() >=
+                                          QApplication::startDragDistance();
+    drag_moved_ = false;
+    if (moved) {
+        set_position(dropped, net_snap(position(dropped) + global - drag_ref_, cw(), ch()));
+    } else {
+        // A click, not a drag: the symbol stays where it was, snapped or not.
+        set_position(dropped, drag_start_);
+    }
     viewport()->update();
     if (!copy_pending_) {
         // A click that leaves the symbol where it was changes nothing.

@@ -87,10 +87,13 @@ class RuleNetCanvas : public GridCanvas {
     QPoint connect_from_;
     QPoint connect_to_;
     // The symbol being dragged, the mouse's last screen position and where
-    // the symbol started.
+    // the symbol started; it moves once the mouse has gone the platform's
+    // drag distance from where it was pressed.
     NetSymbol drag_;
     QPoint drag_ref_;
     QPoint drag_start_;
+    QPoint drag_press_;
+    bool drag_moved_ = false;
     bool copy_pending_ = false;
     bool just_activated_ = false;
     bool swallow_release_ = false;

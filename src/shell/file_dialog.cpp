@@ -37,7 +37,7 @@ FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QStr
             break;
         case FILEDLG_CSOURCE:
             caption = QStringLiteral("C-Quelltext erzeugen");
-            ext_ = QStringLiteral("C");
+            ext_ = QStringLiteral("c");  // gcc reads ".C" as C++
             break;
         default:
             mode_ = FILEDLG_OPEN;

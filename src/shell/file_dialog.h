@@ -61,7 +61,7 @@ class FileDialog : public QDialog {
 
     int mode_;
     QString ext_;      // "FP" or "C"
-    QString filter_;   // "*.FP" or "*.C"
+    QString filter_;   // "*.FP" or "*.c"
     QString pattern_;  // the pattern listed now
     QString dir_;
     QString chosen_;

@@ -245,7 +245,7 @@ void Frame::fill_window_list(QMenu* popup) {
             delete a;
         }
     }
-    const auto subs = mdi_->subWindowList(QMdiArea::CreationOrder);
+    const auto subs = listed_windows();
     if (subs.isEmpty()) {
         return;
     }
@@ -258,6 +258,18 @@ void Frame::fill_window_list(QMenu* popup) {
         a->setChecked(subs[i] == mdi_->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, i] { command(CMD_FIRST_CHILD + i); });
     }
+}
+
+QList<QMdiSubWindow*> Frame::listed_windows() const {
+    // A tool window closed by the user is only hidden; one never opened is
+    // hidden from the start. Neither is a window to switch to.
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isHidden()) {
+            shown.append(sub);
+        }
+    }
+    return shown;
 }
 
 void Frame::arrange_icons() {
@@ -323,7 +335,7 @@ MsgResult Frame::command(int cmd) {
         return 0;
     }
     if (cmd >= CMD_FIRST_CHILD) {
-        const auto subs = mdi_->subWindowList(QMdiArea::CreationOrder);
+        const auto subs = listed_windows();
         if (cmd - CMD_FIRST_CHILD < subs.size()) {
             mdi_->setActiveSubWindow(subs[cmd - CMD_FIRST_CHILD]);
             return 0;
@@ -453,6 +465,15 @@ void Frame::resizeEvent(QResizeEvent* event) {
 
 void Frame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ModifiedChange) {
+        // A maximised sub-window hands the frame its own modified flag and
+        // clears the frame's when it closes or is restored: the mark is the
+        // project's alone.
+        const bool modified = project_ && project_->info && get_modified();
+        if (isWindowModified() != modified) {
+            setWindowModified(modified);
+        }
+    }
     if (event->type() == QEvent::WindowStateChange) {
         if (isMaximized()) {
             window_placement.maximized = 1;

@@ -18,6 +18,7 @@
 // popup to the active child.
 
 #include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -118,6 +119,9 @@ class Frame : public QMainWindow {
     void on_popup_show(QMenu* popup);
     void on_child_activated();
     void fill_window_list(QMenu* popup);
+    // The sub-windows "&Fenster" lists, in the order they were made: those
+    // shown (minimised ones too).
+    QList<QMdiSubWindow*> listed_windows() const;
     void arrange_icons();
     OrbWindow* active_child() const;
     // One action per shortcut (menus.h), so the keys work whichever menu is

@@ -50,16 +50,15 @@ int Frame::open_project() {
     if (!confirm_discard()) {
         return 0;
     }
-    close_project_windows();
+    // The windows go only once a file was chosen: a cancelled dialog leaves
+    // them, their places and what they recorded as they were.
     QString path;
-    if (file_dialog_hook(this, FILEDLG_OPEN, path) == 1) {
-        return load_project(path) ? 1 : 0;
+    if (file_dialog_hook(this, FILEDLG_OPEN, path) != 1) {
+        update_title();
+        return 0;
     }
-    if (project_ && project_->info) {
-        open_project_windows();
-    }
-    update_title();
-    return 0;
+    close_project_windows();
+    return load_project(path) ? 1 : 0;
 }
 
 bool Frame::open_project_file(const QString& path) {

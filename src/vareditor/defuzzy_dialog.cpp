@@ -23,9 +23,9 @@ DefuzzyDialog::DefuzzyDialog(QWidget* owner, Variable* variable)
         radios->addWidget(b);
         return b;
     };
-    cog_ = radio(301, "&Center-of-gravity");
-    left_ = radio(302, "Maximum height (&left priority)");
-    right_ = radio(303, "Maximum height (&right priority)");
+    cog_ = radio(301, "&Schwerpunkt");
+    left_ = radio(302, "Maximalhöhe (&linker Vorrang)");
+    right_ = radio(303, "Maximalhöhe (&rechter Vorrang)");
     layout->addWidget(group);
 
     layout->addLayout(ok_cancel_row(this));

@@ -59,7 +59,7 @@ TEST_F(CSourceCommand, OffersTheProjectNameAndWritesSourceAndHeader) {
 }
 
 // The item of the "&Datei" menu, the file dialog itself: a name of another
-// extension is refused there, one without gets ".C", the header follows.
+// extension is refused there, one without gets ".c", the header follows.
 TEST_F(CSourceCommand, FromTheMenuThroughTheFileDialog) {
     ASSERT_TRUE(frame->open_project_file(example));
     frame->file_dialog_hook = [](QWidget* owner, int mode, QString& path) {
@@ -93,11 +93,11 @@ TEST_F(CSourceCommand, FromTheMenuThroughTheFileDialog) {
         type(d, base);
     });
     item->trigger();
-    EXPECT_EQ(offered, QStringLiteral("02-tank.C"));
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Die Datei muß die Endung .C haben."});
+    EXPECT_EQ(offered, QStringLiteral("02-tank.c"));
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Die Datei muß die Endung .c haben."});
     EXPECT_TRUE(
-        file_bytes(base + QStringLiteral(".C")).contains("int regler_step(regler_state *s)"));
-    EXPECT_TRUE(file_bytes(base + QStringLiteral(".H")).contains("regler_state"));
+        file_bytes(base + QStringLiteral(".c")).contains("int regler_step(regler_state *s)"));
+    EXPECT_TRUE(file_bytes(base + QStringLiteral(".h")).contains("regler_state"));
 }
 
 TEST_F(CSourceCommand, ShowsWhyNothingWasWritten) {

@@ -96,8 +96,9 @@ TEST_F(DialogFile, ModesStartWithCaptionTextAndLists) {
         {FILEDLG_OPEN, "regler", "Projekt öffnen", "*.FP", true},
         {FILEDLG_SAVEAS, "", "Projekt speichern unter", "*.FP", false},
         {FILEDLG_SAVEAS, "TANK", "Projekt speichern unter", "TANK.FP", false},
-        {FILEDLG_CSOURCE, "", "C-Quelltext erzeugen", "*.C", false},
-        {FILEDLG_CSOURCE, "regler", "C-Quelltext erzeugen", "regler.C", false},
+        {FILEDLG_CSOURCE, "", "C-Quelltext erzeugen", "*.c", false},
+        {FILEDLG_CSOURCE, "regler", "C-Quelltext erzeugen", "regler.c", false},
+        {FILEDLG_CSOURCE, "regler.C", "C-Quelltext erzeugen", "regler.C", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + " / " + c.base);
@@ -142,7 +143,8 @@ TEST_F(DialogFile, TypedNamesEndWithTheFullPath) {
         {FILEDLG_SAVEAS, "neu", "neu.FP"},
         {FILEDLG_SAVEAS, "neu.fp", "neu.fp"},
         {FILEDLG_SAVEAS, "sub/../neu", "neu.FP"},
-        {FILEDLG_CSOURCE, "regler", "regler.C"},
+        {FILEDLG_CSOURCE, "regler", "regler.c"},
+        {FILEDLG_CSOURCE, "regler.C", "regler.C"},  // either case when typed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -164,7 +166,7 @@ TEST_F(DialogFile, ErrorsKeepTheDialogOpenWithTheTypedText) {
     const Case cases[] = {
         {FILEDLG_OPEN, "tank.txt", "Die Datei muß die Endung .FP haben."},
         {FILEDLG_OPEN, "tank.", "Die Datei muß die Endung .FP haben."},
-        {FILEDLG_CSOURCE, "regler.fp", "Die Datei muß die Endung .C haben."},
+        {FILEDLG_CSOURCE, "regler.fp", "Die Datei muß die Endung .c haben."},
         {FILEDLG_OPEN, "missing.fp", "Ungültiger Dateiname"},
         {FILEDLG_OPEN, "missing", "Ungültiger Dateiname"},
         {FILEDLG_OPEN, "nowhere/*.FP", "Ungültiger Dateiname"},

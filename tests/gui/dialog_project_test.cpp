@@ -85,7 +85,7 @@ TEST_F(DialogProject, FillsWithoutMarkingModified) {
     EXPECT_EQ(text(d, 12), "Maier");
     EXPECT_EQ(text(d, 13), "Labor");
     EXPECT_EQ(text(d, 14), " 1.02.1991");
-    EXPECT_EQ(text(d, 15), " 5.03.1992");
+    EXPECT_EQ(text(d, 15), "05.03.1992");
     EXPECT_EQ(field<QPushButton>(d, 2)->text(), "Abbrechen");
     EXPECT_EQ(get_modified(), 0);
 }
@@ -264,8 +264,8 @@ TEST_F(DialogProject, NewProjectGetsTheDialogsValuesEvenOnCancel) {
         for (int id : {10, 11, 12, 13}) {
             EXPECT_EQ(text(d, id), "");
         }
-        EXPECT_EQ(text(d, 14), " 5.03.1992");
-        EXPECT_EQ(text(d, 15), " 5.03.1992");
+        EXPECT_EQ(text(d, 14), "05.03.1992");
+        EXPECT_EQ(text(d, 15), "05.03.1992");
         EXPECT_EQ(get_modified(), 0);
         field<QLineEdit>(d, 12)->setText("Neumann");
         click(d, c.button);
@@ -274,8 +274,8 @@ TEST_F(DialogProject, NewProjectGetsTheDialogsValuesEvenOnCancel) {
         EXPECT_STREQ(project_->info->author, c.author);
         EXPECT_STREQ(project_->info->name, "");
         EXPECT_STREQ(project_->info->description, "");
-        EXPECT_STREQ(project_->info->start_date, " 5.03.1992");
-        EXPECT_STREQ(project_->info->last_edit_date, " 5.03.1992");
+        EXPECT_STREQ(project_->info->start_date, "05.03.1992");
+        EXPECT_STREQ(project_->info->last_edit_date, "05.03.1992");
         EXPECT_NE(project_->variables, nullptr);
         EXPECT_NE(project_->rule_sets, nullptr);
     }

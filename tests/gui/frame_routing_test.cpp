@@ -300,18 +300,27 @@ TEST_F(RoutingTest, ClosingIsRefusedWhileTheSimulatorRuns) {
     EXPECT_TRUE(frame->close());
 }
 
-TEST_F(RoutingTest, OpenCancelledBringsBackTheWindowsOfAProject) {
+TEST_F(RoutingTest, OpenCancelledLeavesEveryWindowAsItWas) {
     build_project();
+    const Window editors[] = {vars[0]->window, vars[2]->window, sets[0]->window, sets[1]->window,
+                              project->rule_net_window};
+    const Window tools[] = {tool_entry(62)->instance, tool_entry(64)->instance};
+    windows["A"]->mdi_frame()->move(40, 30);
+    const QRect placed = windows["A"]->mdi_frame()->geometry();
     files = {QString()};
     frame->command(CMD_OPEN);
     ASSERT_EQ(file_calls.size(), 1u);
     EXPECT_EQ(file_calls[0].mode, 1);
-    // The project's editors are gone, the rule net and the tools are back.
-    EXPECT_EQ(vars[0]->window, nullptr);
-    EXPECT_EQ(sets[0]->window, nullptr);
-    EXPECT_NE(OrbWindow::from_handle(project->rule_net_window), nullptr);
-    EXPECT_NE(tool_entry(62)->instance, nullptr);
-    EXPECT_NE(tool_entry(64)->instance, nullptr);
+    // The very same windows, where they were.
+    const Window editors_after[] = {vars[0]->window, vars[2]->window, sets[0]->window,
+                                    sets[1]->window, project->rule_net_window};
+    for (std::size_t i = 0; i < std::size(editors); ++i) {
+        EXPECT_NE(editors[i], nullptr) << i;
+        EXPECT_EQ(editors_after[i], editors[i]) << i;
+    }
+    EXPECT_EQ(tool_entry(62)->instance, tools[0]);
+    EXPECT_EQ(tool_entry(64)->instance, tools[1]);
+    EXPECT_EQ(windows["A"]->mdi_frame()->geometry(), placed);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orbweaver (ohne Namen)[*]"));
 }
 
@@ -379,6 +388,28 @@ TEST_F(RoutingTest, WindowPopupListsTheChildrenAndActivatesThem) {
     // Each opening was also shown to the active child, as it may adjust
     // its items.
     EXPECT_EQ(log, (std::vector<std::string>{"A:279", "A:279"}));
+}
+
+TEST_F(RoutingTest, WindowPopupListsOnlyTheWindowsShown) {
+    // A tool window closed by the user stays hidden, and so does one never
+    // shown: neither is listed, even when it is still the current one.
+    open_window("A", MenuKind::LingVar);
+    open_window("B", MenuKind::RuleText);
+    open_window("C", MenuKind::RuleText);
+    windows["A"]->mdi_frame()->showMinimized();
+    frame->mdi_client()->setActiveSubWindow(windows["B"]->mdi_frame());
+    windows["B"]->mdi_frame()->hide();
+    QMenu* popup = frame->menu(MenuKind::LingVar)->window_popup;
+    emit popup->aboutToShow();
+    QStringList items;
+    for (QAction* a : popup->actions()) {
+        if (action_command(a) >= CMD_FIRST_CHILD) {
+            items << a->text();
+        }
+    }
+    EXPECT_EQ(items, (QStringList{"&1 A", "&2 C"}));
+    frame->command(CMD_FIRST_CHILD + 1);
+    EXPECT_EQ(frame->mdi_client()->currentSubWindow(), windows["C"]->mdi_frame());
 }
 
 }  // namespace

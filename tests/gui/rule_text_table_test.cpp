@@ -76,7 +76,7 @@ TEST_F(RuleTextWindowTest, TheButtonFollowsEditsAndApplyRebuildsTheRules) {
     ASSERT_TRUE(tw->apply_button()->isEnabled());
     click_apply(tw);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QString::fromUtf8(kRuleTextRefused));
+    EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8(kRuleTextRefused)));
     EXPECT_EQ(tw->edit()->toPlainText(), QStringLiteral("WENN x IST gross DANN z IST z1"));
     EXPECT_EQ(operators(), 1);
     EXPECT_FALSE(get_modified());
@@ -93,6 +93,30 @@ TEST_F(RuleTextWindowTest, TheButtonFollowsEditsAndApplyRebuildsTheRules) {
     EXPECT_TRUE(get_modified());
     EXPECT_FALSE(tw->apply_button()->isEnabled());
     EXPECT_EQ(tw->edit()->toPlainText(), two);
+}
+
+TEST_F(RuleTextWindowTest, ARefusedTextNamesAndSelectsThePlace) {
+    RuleTextWindow* tw = open_text();
+    ASSERT_NE(tw, nullptr);
+    struct Case {
+        const char* text;
+        const char* place;     // what the message adds
+        const char* selected;  // what the text has selected
+    };
+    const Case cases[] = {
+        {"WENN (x IST x2)\n\tDANN (z IST gross)", "Zeile 2, Spalte 14", "gross"},
+        {"WENN (x IST x2) DANN (z IST z1) UND", "Zeile 1, Spalte 33", "UND"},
+        {"WENN (x IST gross)\nDANN (z IST z1)", "Zeile 1, Spalte 13", "gross"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.clear();
+        retype(tw, QString::fromUtf8(c.text));
+        click_apply(tw);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.toStdString(), std::string(kRuleTextRefused) + "\n" + c.place);
+        EXPECT_EQ(tw->edit()->textCursor().selectedText().toStdString(), c.selected);
+    }
 }
 
 TEST_F(RuleTextWindowTest, ARunMakesTheTextReadOnly) {

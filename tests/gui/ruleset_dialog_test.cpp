@@ -128,6 +128,8 @@ TEST_F(RuleSetDialogTest, EditGreysTheViewsThatCannotShowTheRules) {
         {"direct rule in a table", true, EDIT_TABLE, "X-o-", EDIT_NETWORK},
         {"direct rule as text", true, EDIT_TEXT, "o-X-", EDIT_TEXT},
     };
+    // A greyed view says why.
+    const QString direct = QStringLiteral("Eine Regel hat nur eine Bedingung");
     for (const auto& c : cases) {
         if (c.direct_rule) {
             ASSERT_EQ(node_link(z1, x1), MODEL_OK);
@@ -138,6 +140,11 @@ TEST_F(RuleSetDialogTest, EditGreysTheViewsThatCannotShowTheRules) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Regelmenge bearbeiten"));
             EXPECT_EQ(find_control<QLineEdit>(d, 100)->text(), QStringLiteral("Regeln"));
             shown = modes(d);
+            for (int id : {102, 104}) {
+                EXPECT_EQ(find_control<QRadioButton>(d, id)->toolTip(),
+                          c.direct_rule ? direct : QString())
+                    << c.what;
+            }
             press(d, 2);
         });
         EXPECT_FALSE(edit_ruleset_dialog(frame.get(), project, rules)) << c.what;

@@ -90,6 +90,18 @@ TEST_F(TankLoop, TheRecorderShowsTheLevelSettleAtTheSetPoint) {
         EXPECT_NEAR(trace_sample(trace, k), 100, 4) << "step " << 999 - k;
     }
     EXPECT_EQ(level->dll_handle, nullptr);  // the channels closed with the run
+
+    // "Öffnen" cancelled after the run: the recorder and what it recorded
+    // stay.
+    const auto newest = trace_sample(trace, 0);
+    const std::size_t traces = recorder->model().history().traces.size();
+    files = {QString()};
+    frame->command(CMD_OPEN);
+    ASSERT_EQ(file_calls.size(), 1u);
+    EXPECT_EQ(OrbWindow::from_handle(tool_entry(CMD_RECORDER)->instance), recorder);
+    ASSERT_EQ(recorder->model().history().traces.size(), traces);
+    EXPECT_EQ(trace_size(recorder->model().history().traces.at(0)), 1000u);
+    EXPECT_EQ(trace_sample(recorder->model().history().traces.at(0), 0), newest);
 }
 
 }  // namespace

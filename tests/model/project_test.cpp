@@ -17,10 +17,10 @@ TEST(TodayString, FieldsFollowTheUsersOrder) {
         const char* text;
     };
     const Case cases[] = {
-        {{1, '.'}, " 5.03.1992"},
-        {{0, '/'}, " 3/05/1992"},
-        {{2, '-'}, "1992-03-   5"},
-        {{7, '/'}, " 3/05/1992"},  // unknown orders count as month first
+        {{1, '.'}, "05.03.1992"},
+        {{0, '/'}, "03/05/1992"},
+        {{2, '-'}, "1992-03-05"},
+        {{7, '/'}, "03/05/1992"},  // unknown orders count as month first
     };
     for (const Case& c : cases) {
         EXPECT_EQ(format_date(c.format, date), c.text) << c.format.order;
@@ -44,8 +44,8 @@ TEST_F(ProjectTest, NewProjectStartsWithTodayAndDefaults) {
     EXPECT_STREQ(project->info->description, "Tank");
     EXPECT_STREQ(project->info->author, "Ich");
     EXPECT_STREQ(project->info->department, "");
-    EXPECT_STREQ(project->info->start_date, " 5.03.1992");
-    EXPECT_STREQ(project->info->last_edit_date, " 5.03.1992");
+    EXPECT_STREQ(project->info->start_date, "05.03.1992");
+    EXPECT_STREQ(project->info->last_edit_date, "05.03.1992");
     EXPECT_TRUE(project->variables && objlist_is_empty(project->variables));
     EXPECT_TRUE(project->rule_sets && objlist_is_empty(project->rule_sets));
     EXPECT_EQ(grade_levels, kDefaultGradeLevels);

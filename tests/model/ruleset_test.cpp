@@ -387,15 +387,27 @@ TEST_F(RuleSetTest, CanShowAsMatrixOrTable) {
     node_link(op, n(x, "x2"));
     EXPECT_EQ(ruleset_can_show(r, EDIT_MATRIX), 1);
     EXPECT_EQ(ruleset_can_show(r, EDIT_TABLE), 0);
+    // Each refusal says why.
+    auto why = [this](std::int16_t mode) {
+        const char* refusal = ruleset_show_refusal(r, mode);
+        return std::string(refusal ? refusal : "");
+    };
+    EXPECT_EQ(why(EDIT_TABLE), "Eine Regel nennt eine Variable mehrmals");
+    EXPECT_EQ(why(EDIT_MATRIX), "");
     node_link(op, n(y, "y2"));  // two variables twice
     EXPECT_EQ(ruleset_can_show(r, EDIT_MATRIX), 0);
+    EXPECT_EQ(why(EDIT_MATRIX), "Eine Regel nennt eine Variable zu oft für Zeilen und Spalten");
     node_unlink(op, n(y, "y2"));
     node_unlink(op, n(x, "x2"));
     node_link(n(u, "u1"), op);  // two outputs: a table, no matrix
     EXPECT_EQ(ruleset_can_show(r, EDIT_MATRIX), 0);
     EXPECT_EQ(ruleset_can_show(r, EDIT_TABLE), 1);
+    EXPECT_EQ(why(EDIT_MATRIX), "Eine Regel hat mehr als eine Folgerung");
+    EXPECT_EQ(why(EDIT_TABLE), "");
     rule(OP_OR, {op}, {});  // an operator among the inputs
     EXPECT_EQ(ruleset_can_show(r, EDIT_TABLE), 0);
+    EXPECT_EQ(why(EDIT_TABLE), "Eine Regel hat verschachtelte Operatoren");
+    EXPECT_EQ(why(EDIT_TEXT), "");
     EXPECT_EQ(ruleset_can_show(r, EDIT_NETWORK), 1);
     EXPECT_EQ(ruleset_can_show(r, EDIT_TEXT), 1);
     EXPECT_EQ(ruleset_can_show(r, 9), 0);
@@ -410,6 +422,7 @@ TEST_F(RuleSetTest, DirectLinksAreNoRules) {
     EXPECT_FALSE(ruleset_has_rules(r));
     EXPECT_EQ(ruleset_can_show(r, EDIT_MATRIX), 0);
     EXPECT_EQ(ruleset_can_show(r, EDIT_TABLE), 0);
+    EXPECT_STREQ(ruleset_show_refusal(r, EDIT_MATRIX), "Eine Regel hat nur eine Bedingung");
     EXPECT_EQ(ruleset_clear_network(r), MODEL_OK);
     EXPECT_TRUE(objlist_is_empty(member_find(z, "z1")->sources));
     EXPECT_EQ(ruleset_can_show(r, EDIT_MATRIX), 1);

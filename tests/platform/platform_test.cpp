@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/debug.h"
 #include "platform/dynlib.h"
 #include "platform/intl.h"
@@ -77,4 +80,21 @@ TEST(Platform, DateFormatFromLocaleFormats) {
         EXPECT_EQ(f.separator, c.sep) << c.fmt;
     }
     EXPECT_EQ(intl_date_format_from(nullptr).order, 0);
+}
+
+TEST(Platform, WithoutAChosenLocaleDatesAreDayMonthYear) {
+    // The C library's own locale would put the month first ("%m/%d/%y").
+    const char* saved = std::getenv("LC_ALL");
+    const std::string before = saved ? saved : "";
+    for (const char* name : {"C", "POSIX"}) {
+        setenv("LC_ALL", name, 1);
+        const IntlDateFormat f = intl_date_format();
+        EXPECT_EQ(f.order, 1) << name;
+        EXPECT_EQ(f.separator, '.') << name;
+    }
+    if (saved) {
+        setenv("LC_ALL", before.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
 }
