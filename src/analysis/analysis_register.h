@@ -1,5 +1,6 @@
 #pragma once
-// The checking window's command: "&Prüfen" in "&Simulator".
+// The analysis windows' commands in "&Simulator": "&Prüfen" (the checking
+// window) and "&Kennfeld" (the control surface).
 
 struct WindowKinds;
 

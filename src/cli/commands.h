@@ -17,3 +17,5 @@ void add_c_source_command(CLI::App& app);  // export-c
 void add_run_command(CLI::App& app);       // run
 void add_channel_commands(CLI::App& app);  // dll, source
 void add_check_command(CLI::App& app);     // check
+void add_surface_command(CLI::App& app);   // surface
+void add_activity_command(CLI::App& app);  // activity

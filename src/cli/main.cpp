@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     add_run_command(app);
     add_channel_commands(app);
     add_check_command(app);
+    add_surface_command(app);
+    add_activity_command(app);
     if (!known_command(app, argc, argv)) {
         return 2;
     }
