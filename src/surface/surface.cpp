@@ -47,13 +47,13 @@ void mark_firing(const Project& project, const std::vector<const Variable*>& inp
                  const std::vector<std::uint16_t>& at, Surface* s) {
     FiringRegions regions(&project, engine_full_scale());
     const int dims = static_cast<int>(regions.inputs().size());
-    GridRegion firing{BoxSet(dims), true};
+    GridRegion firing{BoxSet(dims), 0};
     for (const Member* m : objlist_items<Member>(s->output->members)) {
         const GridRegion r = regions.member_region(m);
         firing.points.add_all(r.points);
-        firing.exact = firing.exact && r.exact;
+        firing.unsure |= r.unsure;
     }
-    s->fires_exact = firing.exact;
+    s->fires_exact = firing.unsure == 0;
     const int kx = regions.dimension_of(s->x);
     const int ky = s->y ? regions.dimension_of(s->y) : -1;
     for (std::size_t b = 0; b < firing.points.size(); ++b) {
