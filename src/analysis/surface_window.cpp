@@ -55,7 +55,7 @@ void SurfacePlotWidget::show_surface(const Surface* surface, std::vector<double>
     levels_ = std::move(levels);
     mark_x_ = mark_x;
     mark_y_ = mark_y;
-    render();
+    render_image();
     update();
 }
 
@@ -78,7 +78,7 @@ QPointF SurfacePlotWidget::mark() const {
     return {x, surface_y_pixel(*surface_, map, mark_y_)};
 }
 
-void SurfacePlotWidget::render() {
+void SurfacePlotWidget::render_image() {
     if (!surface_) {
         image_ = QImage();
         return;
@@ -93,7 +93,7 @@ void SurfacePlotWidget::render() {
 
 void SurfacePlotWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    render();
+    render_image();
 }
 
 QString SurfacePlotWidget::text_at(QPoint pixel) const {

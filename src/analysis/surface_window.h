@@ -57,7 +57,7 @@ class SurfacePlotWidget : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void render();
+    void render_image();
     const Surface* surface_ = nullptr;
     std::vector<double> levels_;
     double mark_x_ = 0, mark_y_ = 0;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "analysis/check_window.h"
+#include "analysis/surface_window.h"
 #include "channels/channel_registry.h"
 #include "engine/simulator.h"
 #include "foundation/objlist.h"
@@ -438,6 +439,28 @@ QWidget* check_window_shot(Frame& frame) {
     return w ? w->mdi_frame() : nullptr;
 }
 
+// "Kennfeld" of the pendulum: the force over angle and speed with its
+// contour lines, the pendulum leaning right and falling back (the mark).
+QWidget* surface_shot(Frame& frame) {
+    Variable* angle = find_variable(frame.project(), "angle");
+    Variable* speed = find_variable(frame.project(), "speed");
+    if (!angle || !speed) {
+        return nullptr;
+    }
+    variable_value_to_index(angle, 8.0);
+    variable_value_to_index(speed, -40.0);
+    SurfaceWindow* w = open_surface_window();
+    if (!w ||
+        !w->choose(QStringLiteral("force"), QStringLiteral("angle"), QStringLiteral("speed"))) {
+        return nullptr;
+    }
+    w->mdi_frame()->resize(780, 600);
+    settle();
+    w->recompute();
+    settle();
+    return w->mdi_frame();
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -460,6 +483,7 @@ const std::vector<Shot>& shots() {
         {"dll-registry.png", "02-tank.fp", dll_registry_shot},
         {"data-source.png", "02-tank.fp", data_source_shot},
         {"check.png", "03-heating.fp", check_window_shot},
+        {"surface.png", "01-pendulum.fp", surface_shot},
     };
     return table;
 }
