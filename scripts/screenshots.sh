@@ -68,6 +68,8 @@ done
 CONF
 } > "$work/fonts.conf"
 export FONTCONFIG_FILE="$work/fonts.conf"
+# The printed pages carry the print date: the same day on every machine.
+export SOURCE_DATE_EPOCH=1798891200 TZ=UTC
 # Nothing of the machine's own set-up: language, scaling, style, settings.
 mkdir -m 700 "$work/runtime"
 export LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \

@@ -1,6 +1,7 @@
 #include "model/project.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -256,15 +257,25 @@ std::string format_date(const IntlDateFormat& format, const CalendarDate& date) 
     return text;
 }
 
-std::string today_string() {
-    CalendarDate date = fixed_date;
-    if (!date_fixed) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+CalendarDate today_date() {
+    if (date_fixed) {
+        return fixed_date;
     }
-    return format_date(format_fixed ? fixed_format : intl_date_format(), date);
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (end && *end == '\0' && seconds >= 0) {
+            now = static_cast<std::time_t>(seconds);
+        }
+    }
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string today_string() {
+    return format_date(format_fixed ? fixed_format : intl_date_format(), today_date());
 }
 
 std::int16_t KillProject(Project* project) {

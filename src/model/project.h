@@ -142,6 +142,9 @@ void today_set_format(const IntlDateFormat* format);
 // other orders as 0).
 std::string format_date(const IntlDateFormat& format, const CalendarDate& date);
 // Today in the user's format.
+// Today's date: the fixed one (today_set_date), else the date of
+// SOURCE_DATE_EPOCH when it is set (reproducible output), else the clock's.
+CalendarDate today_date();
 std::string today_string();
 
 // Frees everything the project owns (info, variables, rule sets, extra data)

@@ -3,11 +3,14 @@
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <array>
+#include <functional>
 #include <new>
+#include <vector>
 
 #include "foundation/error_codes.h"
 #include "foundation/errors.h"
@@ -183,6 +186,76 @@ std::unique_ptr<PrintTarget> pdf_target(const std::string& path, const QPageLayo
     return std::make_unique<PdfTarget>(path, layout);
 }
 
+namespace {
+
+// Draws nothing: the pages of a job are painted on it first, with the
+// target's size and resolution, to count them for "Seite n von m".
+class CountingEngine final : public QPaintEngine {
+  public:
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    }
+    void drawLines(const QLineF*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class CountingDevice final : public QPaintDevice {
+  public:
+    // A page of `size` device pixels at the resolution of `like` (or of the
+    // screen when the target has no device yet).
+    CountingDevice(QSize size, const QPaintDevice* like)
+        : size_(size),
+          dpi_x_(like ? like->logicalDpiX() : 96),
+          dpi_y_(like ? like->logicalDpiY() : 96) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+  protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+                return size_.width();
+            case PdmHeight:
+                return size_.height();
+            case PdmWidthMM:
+                return size_.width() * 254 / (10 * dpi_x_);
+            case PdmHeightMM:
+                return size_.height() * 254 / (10 * dpi_y_);
+            case PdmNumColors:
+                return 256;
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmPhysicalDpiX:
+                return dpi_x_;
+            case PdmDpiY:
+            case PdmPhysicalDpiY:
+                return dpi_y_;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+  private:
+    QSize size_;
+    int dpi_x_;
+    int dpi_y_;
+    mutable CountingEngine engine_;
+};
+
+}  // namespace
+
 bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* project,
                    Window owner) {
     auto succeeded = [owner, &target](std::int16_t result) {
@@ -199,39 +272,64 @@ bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* 
         }
         return false;
     };
-    // A part's pages, as many as its painter asks for.
-    auto part = [&](auto paint) {
+    // The parts in their order; each paints page `index` and says whether
+    // a further one follows.
+    std::vector<std::function<bool(QPainter&, const QRect&, int)>> parts;
+    if (settings.print_overview) {
+        parts.emplace_back([project](QPainter& p, const QRect& r, int) {
+            paint_overview_page(p, r, project);
+            return false;
+        });
+    }
+    if (settings.print_variables) {
+        parts.emplace_back([&settings](QPainter& p, const QRect& r, int index) {
+            return paint_variables_page(p, r, settings.variables, index);
+        });
+    }
+    if (settings.print_rules) {
+        parts.emplace_back([&settings](QPainter& p, const QRect& r, int index) {
+            return paint_rulesets_page(p, r, settings.rule_sets, index);
+        });
+    }
+    // The document is named after the project.
+    const std::string name =
+        project && project->info && project->info->name[0] ? project->info->name : kAppTitle;
+    if (!succeeded(target.start_doc(name.c_str()))) {
+        return false;
+    }
+    PageFrameText text = page_frame_text(project);
+    set_page_frame_text(&text);
+    struct Reset {
+        ~Reset() { set_page_frame_text(nullptr); }
+    } reset;
+    // First the pages are counted on a device that draws nothing.
+    {
+        const QRect page = target.page_rect();
+        CountingDevice counting(page.size(), target.painter().device());
+        QPainter painter(&counting);
+        for (const auto& paint : parts) {
+            for (int index = 0;; ++index) {
+                ++text.pages;
+                if (!paint(painter, page, index)) {
+                    break;
+                }
+            }
+        }
+    }
+    for (const auto& paint : parts) {
         for (int index = 0;; ++index) {
             if (!succeeded(target.begin_page())) {
                 return false;
             }
+            ++text.page;
             const bool more = paint(target.painter(), target.page_rect(), index);
             if (!succeeded(target.new_frame())) {
                 return false;
             }
             if (!more) {
-                return true;
+                break;
             }
         }
-    };
-    if (!succeeded(target.start_doc(kAppTitle))) {
-        return false;
-    }
-    if (settings.print_overview && !part([&](QPainter& p, const QRect& r, int) {
-            paint_overview_page(p, r, project);
-            return false;
-        })) {
-        return false;
-    }
-    if (settings.print_variables && !part([&](QPainter& p, const QRect& r, int index) {
-            return paint_variables_page(p, r, settings.variables, index);
-        })) {
-        return false;
-    }
-    if (settings.print_rules && !part([&](QPainter& p, const QRect& r, int index) {
-            return paint_rulesets_page(p, r, settings.rule_sets, index);
-        })) {
-        return false;
     }
     return succeeded(target.end_doc());
 }

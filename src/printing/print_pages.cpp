@@ -140,13 +140,54 @@ QFont print_page_font() {
     return font;
 }
 
-QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& title) {
+namespace {
+
+const PageFrameText* frame_text = nullptr;
+
+}  // namespace
+
+PageFrameText page_frame_text(const Project* project) {
+    PageFrameText text;
+    const ProjectInfo* info = project ? project->info : nullptr;
+    if (info) {
+        text.project = QString::fromUtf8(info->name);
+        text.file =
+            info->name[0] ? QString::fromUtf8(info->name) + QStringLiteral(".fp") : QString();
+        const QString author = QString::fromUtf8(info->author);
+        const QString department = QString::fromUtf8(info->department);
+        text.author = department.isEmpty() || author.isEmpty()
+                          ? author + department
+                          : QStringLiteral("%1 (%2)").arg(author, department);
+    }
+    const CalendarDate today = today_date();
+    text.date = QString::asprintf("%02d.%02d.%04d", today.day, today.month, today.year);
+    return text;
+}
+
+void set_page_frame_text(const PageFrameText* text) {
+    frame_text = text;
+}
+
+QRect page_frame_inside(QPainter& painter, const QRect& page) {
+    const QFontMetrics fm(print_page_font(), painter.device());
+    const int h = fm.height();
+    const int a = fm.averageCharWidth();
+    const int pen = pen_width(painter);
+    // With a frame text the frame leaves a line at the foot for it.
+    const int foot = frame_text ? h + a : 0;
+    return QRect(page.left() + pen + a, page.top() + 2 * h + a, page.width() - 2 * (pen + a),
+                 page.height() - 2 * h - 2 * a - pen - foot);
+}
+
+QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& title,
+                       const QString& subject) {
     const QFont font = print_page_font();
     const QFontMetrics fm(font, painter.device());
     const int h = fm.height();
     const int a = fm.averageCharWidth();
     const int w = page.width();
     const int pen = pen_width(painter);
+    const int foot = frame_text ? h + a : 0;
     painter.save();
     painter.setFont(font);
     // Inside the page by half a pen, so the outline is printed whole.
@@ -154,14 +195,38 @@ QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& titl
     painter.setBrush(Qt::white);
     const qreal half = pen / 2.0;
     painter.drawRect(
-        QRectF(page.left() + half, page.top() + h + half, w - pen, page.height() - h - pen));
+        QRectF(page.left() + half, page.top() + h + half, w - pen, page.height() - h - pen - foot));
     const int e = fm.horizontalAdvance(title);
     const QRect box(page.left() + (w - e) / 2 - 4 * a, page.top(), e + 8 * a, 2 * h);
     painter.drawRect(QRectF(box).adjusted(half, half, -half, -half));
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, title);
+    if (frame_text) {
+        // The head: above the frame's top line, either side of the title box.
+        const int side = std::max(0, box.left() - page.left() - 2 * a);
+        const QRect left(page.left() + a, page.top(), side, h);
+        const QRect right(box.right() + a, page.top(), side, h);
+        const QString head =
+            frame_text->file.isEmpty() || frame_text->file == frame_text->project
+                ? frame_text->project
+                : QStringLiteral("%1 — %2").arg(frame_text->project, frame_text->file);
+        painter.drawText(left, Qt::AlignLeft | Qt::AlignVCenter,
+                         fm.elidedText(head, Qt::ElideRight, left.width()));
+        painter.drawText(right, Qt::AlignRight | Qt::AlignVCenter,
+                         fm.elidedText(subject, Qt::ElideRight, right.width()));
+        // The foot: below the frame.
+        const QRect bottom(page.left() + a, page.bottom() + 1 - h, w - 2 * a, h);
+        const QString number =
+            QStringLiteral("Seite %1 von %2").arg(frame_text->page).arg(frame_text->pages);
+        // The author as far as the date, centred, leaves room.
+        const int left_w =
+            std::max(0, (bottom.width() - fm.horizontalAdvance(frame_text->date)) / 2 - 2 * a);
+        painter.drawText(QRect(bottom.left(), bottom.top(), left_w, h), Qt::AlignLeft,
+                         fm.elidedText(frame_text->author, Qt::ElideRight, left_w));
+        painter.drawText(bottom, Qt::AlignHCenter, frame_text->date);
+        painter.drawText(bottom, Qt::AlignRight, number);
+    }
     painter.restore();
-    return QRect(page.left() + pen + a, page.top() + 2 * h + a, w - 2 * (pen + a),
-                 page.height() - 2 * h - 2 * a - pen);
+    return page_frame_inside(painter, page);
 }
 
 void paint_overview_page(QPainter& painter, const QRect& page, Project* project) {
@@ -203,14 +268,23 @@ constexpr int kVariableCols = 2;
 
 bool paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables,
                           int index) {
-    const QRect inner = paint_page_frame(painter, page, QStringLiteral("Variablen"));
     const int n = objlist_count(variables);
-    if (n <= 0 || inner.isEmpty()) {
-        return false;
-    }
     // Every page has the cells of the first, so a variable prints the same
     // size on each.
     const int shown = std::min(n, kVariableRows * kVariableCols);
+    QStringList names;
+    int k = 0;
+    for (const Variable* v : objlist_items<Variable>(variables)) {
+        if (k >= index * shown && k < (index + 1) * shown) {
+            names << QString::fromUtf8(v->name);
+        }
+        ++k;
+    }
+    const QRect inner = paint_page_frame(painter, page, QStringLiteral("Variablen"),
+                                         names.join(QStringLiteral(", ")));
+    if (n <= 0 || inner.isEmpty()) {
+        return false;
+    }
     const int cols = (shown + kVariableRows - 1) / kVariableRows;
     const int rows = (shown + cols - 1) / cols;
     const int w = inner.width() / cols;
@@ -315,7 +389,7 @@ std::vector<RulePage> flow_rule_sets(const std::vector<RuleSetBlock>& blocks, co
 
 bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets,
                          int index) {
-    const QRect inner = paint_page_frame(painter, page, QStringLiteral("Regelmengen"));
+    const QRect inner = page_frame_inside(painter, page);
     std::vector<RuleSetBlock> blocks;
     for (RuleSet* rule_set : objlist_items<RuleSet>(rule_sets)) {
         std::string text;
@@ -329,6 +403,7 @@ bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
             {rule_set, QString::fromUtf8(rule_set->name), shown.split(QLatin1Char('\n')), QSize()});
     }
     if (blocks.empty() || inner.isEmpty()) {
+        paint_page_frame(painter, page, QStringLiteral("Regelmengen"));
         return false;
     }
 
@@ -354,8 +429,20 @@ bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
     const std::vector<RulePage> pages =
         flow_rule_sets(blocks, f, static_cast<int>(inner.height() / scale));
     if (index < 0 || index >= static_cast<int>(pages.size())) {
+        paint_page_frame(painter, page, QStringLiteral("Regelmengen"));
         return false;
     }
+    // The head names the rule sets the page shows.
+    QStringList names;
+    int last = -1;
+    for (const RulePiece& piece : pages[static_cast<std::size_t>(index)]) {
+        if (piece.block != last) {
+            names << blocks[static_cast<std::size_t>(piece.block)].name;
+            last = piece.block;
+        }
+    }
+    paint_page_frame(painter, page, QStringLiteral("Regelmengen"),
+                     names.join(QStringLiteral(", ")));
     painter.save();
     painter.translate(inner.topLeft());
     painter.scale(scale, scale);

@@ -25,9 +25,33 @@ struct Project;
 // The page font: "Arial" at the default size.
 QFont print_page_font();
 
-// Paints the frame and the title box with `title`; returns the frame's
-// inside below the title box, where a page's content goes.
-QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& title);
+// What the frame of every page of a job names beside its part: the
+// project and its file at the head, left of the title box (the records the
+// page shows at its right), and at the foot the author and department, the
+// print date and "Seite n von m".
+struct PageFrameText {
+    QString project;
+    QString file;
+    QString author;
+    QString date;  // "02.01.2027"
+    int page = 0;  // from 1
+    int pages = 0;
+};
+
+// The frame text of `project` printed today (page numbers 0).
+PageFrameText page_frame_text(const Project* project);
+
+// The frame text the pages are painted with from now on; null: the frame
+// alone. Not owned; it must live while pages are painted.
+void set_page_frame_text(const PageFrameText* text);
+
+// Paints the frame and the title box with `title`, and the frame text with
+// `subject` (the records the page shows) when one is set; returns the
+// frame's inside below the title box, where a page's content goes.
+QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& title,
+                       const QString& subject = QString());
+// That inside without painting anything.
+QRect page_frame_inside(QPainter& painter, const QRect& page);
 
 void paint_overview_page(QPainter& painter, const QRect& page, Project* project);
 // Page `index` (0 the first) of the part; true while a further page

@@ -9,12 +9,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
+#include "foundation/memory.h"
 #include "foundation/objlist.h"
+#include "model/project.h"
 #include "model/ruleset.h"
+#include "model/text.h"
 #include "printing/print_fixture.h"
 #include "printing/print_job.h"
 #include "printing/print_settings.h"
@@ -261,6 +265,40 @@ class PdfJob : public ::testing::Test {
     QTemporaryDir dir;
 };
 
+// Every page: the project and its file at the head with the records shown,
+// the author, the date and "Seite n von m" at the foot; the document's
+// title is the project's name.
+TEST_F(PdfJob, EveryPageNamesTheProjectTheDateAndItsNumber) {
+    auto* info = static_cast<ProjectInfo*>(mem_alloc(sizeof(ProjectInfo)));
+    text_set(info->name, "Kessel", kInfoNameChars);
+    text_set(info->author, "Jürgen Maß", kAuthorChars);
+    text_set(info->department, "Regelungstechnik", kDepartmentChars);
+    f.project->info = info;
+    const CalendarDate day{2027, 1, 2};
+    today_set_date(&day);
+    const QString file = dir.filePath(QStringLiteral("bericht.pdf"));
+    const bool printed = print({true, {f.temperatur, f.druck, f.ventil}, {f.regler}}, file);
+    today_set_date(nullptr);
+    ASSERT_TRUE(printed);
+    const int n = static_cast<int>(rendered(file).size());
+    ASSERT_EQ(n, 3);
+    const char* const shown[] = {"", "Temperatur, Druck, Ventil", "Regler"};
+    for (int page = 1; page <= n; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = text_of_page(file, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Kessel — Kessel.fp")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown[page - 1])));
+        EXPECT_TRUE(text.contains(QStringLiteral("Jürgen Maß (Regelungstechnik)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("02.01.2027")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von 3").arg(page)));
+    }
+    QByteArray meta;
+    ASSERT_TRUE(run_tool(QStringLiteral("pdfinfo"), {file}, &meta));
+    EXPECT_TRUE(
+        QString::fromUtf8(meta).contains(QRegularExpression(QStringLiteral("Title: +Kessel\n"))))
+        << meta.toStdString();
+}
+
 TEST_F(PdfJob, TwoVariablesAloneMakeOnePageShowingBoth) {
     text_set(f.temperatur->unit, "°C", kNameChars);
     const QString file = dir.filePath(QStringLiteral("variablen.pdf"));
@@ -397,7 +435,15 @@ TEST_F(PdfJob, ALongPartGoesOnOverFurtherPages) {
         for (int page = 1; page <= n; ++page) {
             const QString text = text_of_page(file, page);
             EXPECT_TRUE(text.contains(QLatin1String(c.title))) << page;
-            all += text;
+            // Every page's foot numbers it among all of them.
+            EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von %2").arg(page).arg(n))) << page;
+            // The head names the records of the page in one line ("S01,
+            // S02, ..."); the count is of what the page itself prints.
+            for (const QString& line : text.split(QLatin1Char('\n'))) {
+                if (!line.contains(QStringLiteral(", "))) {
+                    all += line + QLatin1Char('\n');
+                }
+            }
         }
         for (const QString& once : c.each_once) {
             EXPECT_EQ(all.count(once), 1) << once.toStdString();
