@@ -482,8 +482,10 @@ TEST_F(PdfJob, EveryVariableAndEveryTableRowIsPrintedOnce) {
                                             gauges.begin() + static_cast<std::ptrdiff_t>(n));
         ASSERT_TRUE(print({false, chosen, {}}, file));
         const QString text = whole_text(file);
+        // Once in the head of its page, which names the variables it shows,
+        // and once on the page.
         for (std::size_t k = 0; k < gauges.size(); ++k) {
-            EXPECT_EQ(text.count(QString::fromUtf8(gauges[k]->name)), k < n ? 1 : 0)
+            EXPECT_EQ(text.count(QString::fromUtf8(gauges[k]->name)), k < n ? 2 : 0)
                 << gauges[k]->name;
         }
     }
