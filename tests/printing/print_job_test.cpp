@@ -260,6 +260,20 @@ class PdfJob : public ::testing::Test {
         return QString::fromUtf8(out);
     }
 
+    // What the pages print inside their frames, without the head and the
+    // foot (A4 in points, the frame's top line below the title box and the
+    // foot's line above the bottom margin left out).
+    QString body_text(const QString& file) {
+        QByteArray out;
+        EXPECT_TRUE(
+            run_tool(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
+                      QStringLiteral("72"), QStringLiteral("-W"), QStringLiteral("600"),
+                      QStringLiteral("-H"), QStringLiteral("700"), file, QStringLiteral("-")},
+                     &out));
+        return QString::fromUtf8(out);
+    }
+
     PrintProject f;
     RecordingPlatform platform;
     QTemporaryDir dir;
@@ -481,11 +495,10 @@ TEST_F(PdfJob, EveryVariableAndEveryTableRowIsPrintedOnce) {
         const std::vector<Variable*> chosen(gauges.begin(),
                                             gauges.begin() + static_cast<std::ptrdiff_t>(n));
         ASSERT_TRUE(print({false, chosen, {}}, file));
-        const QString text = whole_text(file);
-        // Once in the head of its page, which names the variables it shows,
-        // and once on the page.
+        // On the pages themselves; the heads name them too.
+        const QString text = body_text(file);
         for (std::size_t k = 0; k < gauges.size(); ++k) {
-            EXPECT_EQ(text.count(QString::fromUtf8(gauges[k]->name)), k < n ? 2 : 0)
+            EXPECT_EQ(text.count(QString::fromUtf8(gauges[k]->name)), k < n ? 1 : 0)
                 << gauges[k]->name;
         }
     }
