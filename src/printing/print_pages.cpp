@@ -146,6 +146,12 @@ const PageFrameText* frame_text = nullptr;
 
 }  // namespace
 
+namespace {
+struct RuleFlowCache;
+RuleFlowCache* rule_flow_cache();
+void clear_rule_flow_cache();
+}  // namespace
+
 PageFrameText page_frame_text(const Project* project) {
     PageFrameText text;
     const ProjectInfo* info = project ? project->info : nullptr;
@@ -166,6 +172,9 @@ PageFrameText page_frame_text(const Project* project) {
 
 void set_page_frame_text(const PageFrameText* text) {
     frame_text = text;
+    // A job's rule-set pages are laid out once for all its pages; the model
+    // stands still while a job runs, not between jobs.
+    clear_rule_flow_cache();
 }
 
 QRect page_frame_inside(QPainter& painter, const QRect& page) {
@@ -385,12 +394,28 @@ std::vector<RulePage> flow_rule_sets(const std::vector<RuleSetBlock>& blocks, co
     return pages;
 }
 
-}  // namespace
+// Where a job's rule-set pages were laid out for: the list, the frame's
+// inside and the resolution.
+struct RuleFlowKey {
+    const ObjList* rule_sets = nullptr;
+    QSize inner;
+    int dpi = 0;
+    bool operator==(const RuleFlowKey& o) const {
+        return rule_sets == o.rule_sets && inner == o.inner && dpi == o.dpi;
+    }
+};
 
-bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets,
-                         int index) {
-    const QRect inner = page_frame_inside(painter, page);
+struct RuleFlowCache {
+    RuleFlowKey key;
     std::vector<RuleSetBlock> blocks;
+    std::vector<RulePage> pages;
+    qreal scale = 1.0;
+};
+
+// The rule sets' texts and tables flowed onto pages of `inner`.
+void lay_out_rule_sets(const ObjList* rule_sets, const RuleFonts& f, const QRect& inner,
+                       RuleFlowCache* out) {
+    std::vector<RuleSetBlock>& blocks = out->blocks;
     for (RuleSet* rule_set : objlist_items<RuleSet>(rule_sets)) {
         std::string text;
         ruletext_generate_text(rule_set, &text);
@@ -403,15 +428,8 @@ bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
             {rule_set, QString::fromUtf8(rule_set->name), shown.split(QLatin1Char('\n')), QSize()});
     }
     if (blocks.empty() || inner.isEmpty()) {
-        paint_page_frame(painter, page, QStringLiteral("Regelmengen"));
-        return false;
+        return;
     }
-
-    const QFont heading = bold(print_page_font());
-    const QFont body = text_font();
-    const QFont table = table_font();
-    const RuleFonts f{QFontMetrics(heading, painter.device()), QFontMetrics(body, painter.device()),
-                      rule_table_metrics(table, painter.device())};
     int width = 0;
     for (RuleSetBlock& b : blocks) {
         if (ruleset_can_show(b.rule_set, EDIT_TABLE)) {
@@ -425,9 +443,60 @@ bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
     }
     // A line wider than the page prints smaller; a long part goes on over
     // further pages.
-    const qreal scale = std::min(1.0, static_cast<qreal>(inner.width()) / std::max(width, 1));
-    const std::vector<RulePage> pages =
-        flow_rule_sets(blocks, f, static_cast<int>(inner.height() / scale));
+    out->scale = std::min(1.0, static_cast<qreal>(inner.width()) / std::max(width, 1));
+    out->pages = flow_rule_sets(blocks, f, static_cast<int>(inner.height() / out->scale));
+}
+
+RuleFlowCache job_cache;
+bool job_cache_live = false;
+
+// The cache of the running job; null outside a job (each page lays out anew).
+RuleFlowCache* rule_flow_cache() {
+    if (!frame_text) {
+        return nullptr;
+    }
+    if (!job_cache_live) {
+        job_cache = RuleFlowCache{};
+        job_cache_live = true;
+    }
+    return &job_cache;
+}
+
+void clear_rule_flow_cache() {
+    job_cache = RuleFlowCache{};
+    job_cache_live = false;
+}
+
+}  // namespace
+
+bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets,
+                         int index) {
+    const QRect inner = page_frame_inside(painter, page);
+    const QFont heading = bold(print_page_font());
+    const QFont body = text_font();
+    const QFont table = table_font();
+    const RuleFonts f{QFontMetrics(heading, painter.device()), QFontMetrics(body, painter.device()),
+                      rule_table_metrics(table, painter.device())};
+    RuleFlowCache* cache = rule_flow_cache();
+    const RuleFlowKey key{rule_sets, inner.size(), painter.device()->logicalDpiY()};
+    if (!cache || !(cache->key == key)) {
+        RuleFlowCache fresh{key, {}, {}, 1.0};
+        lay_out_rule_sets(rule_sets, f, inner, &fresh);
+        if (cache) {
+            *cache = std::move(fresh);
+        } else {
+            static RuleFlowCache once;
+            once = std::move(fresh);
+            cache = &once;
+        }
+    }
+    const std::vector<RuleSetBlock>& blocks = cache->blocks;
+    const std::vector<RulePage>& pages = cache->pages;
+    const qreal scale = cache->scale;
+    if (blocks.empty() || inner.isEmpty()) {
+        paint_page_frame(painter, page, QStringLiteral("Regelmengen"));
+        return false;
+    }
     if (index < 0 || index >= static_cast<int>(pages.size())) {
         paint_page_frame(painter, page, QStringLiteral("Regelmengen"));
         return false;
