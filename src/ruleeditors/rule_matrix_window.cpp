@@ -8,8 +8,11 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "foundation/errors.h"
@@ -72,6 +75,16 @@ RuleMatrixWindow::RuleMatrixWindow(RuleSet* rule_set)
     out_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     out_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     out_list_->setFrameStyle(QFrame::Box | QFrame::Plain);
+
+    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    vbar_ = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {hbar_, vbar_}) {
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            place_children();
+            update();
+        });
+    }
 
     filling_ = true;
     fill_variable_combo(col_combo_, rule_set->inputs, nullptr);
@@ -263,15 +276,66 @@ void RuleMatrixWindow::apply_axis_rule() {
     filling_ = was_filling;
 }
 
+QPoint RuleMatrixWindow::origin() const {
+    return QPoint(hbar_ && hbar_->isVisible() ? -hbar_->value() : 0,
+                  vbar_ && vbar_->isVisible() ? -vbar_->value() : 0);
+}
+
+void RuleMatrixWindow::update_bars() {
+    if (!hbar_) {
+        return;
+    }
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize need = layout_.client;
+    // One bar can make the other necessary.
+    bool h = width() < need.width();
+    bool v = height() < need.height();
+    h = h || (v && width() - extent < need.width());
+    v = v || (h && height() - extent < need.height());
+    const int w = width() - (v ? extent : 0);
+    const int hh = height() - (h ? extent : 0);
+    hbar_->setGeometry(0, hh, w, extent);
+    vbar_->setGeometry(w, 0, extent, hh);
+    const auto set = [](QScrollBar* bar, bool shown, int page, int whole, int line) {
+        bar->setRange(0, shown ? std::max(0, whole - page) : 0);
+        bar->setPageStep(std::max(1, page));
+        bar->setSingleStep(line);
+        bar->setVisible(shown);
+        bar->raise();
+    };
+    set(hbar_, h, w, need.width(), 2 * char_width);
+    set(vbar_, v, hh, need.height(), char_height);
+    place_children();
+}
+
+void RuleMatrixWindow::resizeEvent(QResizeEvent* event) {
+    RuleSetView::resizeEvent(event);
+    update_bars();
+}
+
+void RuleMatrixWindow::wheelEvent(QWheelEvent* event) {
+    QScrollBar* bar =
+        (event->modifiers() & Qt::ShiftModifier) || !vbar_->isVisible() ? hbar_ : vbar_;
+    if (!bar->isVisible()) {
+        RuleSetView::wheelEvent(event);
+        return;
+    }
+    QPoint delta = event->angleDelta();
+    const int steps = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
+    bar->setValue(bar->value() - steps * 3 * bar->singleStep());
+    event->accept();
+}
+
 void RuleMatrixWindow::place_children() {
     const int combo_h = col_combo_->sizeHint().height();
-    const auto place = [combo_h](QWidget* w, const QRect& r) {
-        w->setGeometry(r.left(), r.top(), r.width(), combo_h);
+    const QPoint o = origin();
+    const auto place = [combo_h, o](QWidget* w, const QRect& r) {
+        w->setGeometry(r.left() + o.x(), r.top() + o.y(), r.width(), combo_h);
     };
     place(col_combo_, layout_.col_combo);
     place(row_combo_, layout_.row_combo);
     place(out_combo_, layout_.out_combo);
-    out_list_->setGeometry(layout_.out_list);
+    out_list_->setGeometry(shown(layout_.out_list));
     for (std::size_t i = 0; i < selectors_.size() && i < layout_.selectors.size(); ++i) {
         place(selectors_[i], layout_.selectors[i]);
     }
@@ -300,11 +364,9 @@ void RuleMatrixWindow::refresh(const Variable* leaving, const Member* leaving_me
     if (matrix_->size() != n || selectors_.size() != shown_selectors) {
         layout_ = matrix_layout(matrix_->size(), static_cast<int>(selectors_.size()), char_width,
                                 char_height);
-        place_children();
+        update_bars();
         // The window grows with its matrix.
-        if (QMdiSubWindow* sub = mdi_frame()) {
-            sub->resize(sub->size() - size() + layout_.client);
-        }
+        resize_frame(layout_.client);
     }
     if (leaving || leaving_member) {
         // Their nodes go next; the notification after the deletion looks
@@ -316,7 +378,7 @@ void RuleMatrixWindow::refresh(const Variable* leaving, const Member* leaving_me
 
 void RuleMatrixWindow::repaint_cells(const std::vector<CellIndex>& cells) {
     for (const CellIndex& c : cells) {
-        update(matrix_cell_rect(layout_, c.row, c.col));
+        update(shown(matrix_cell_rect(layout_, c.row, c.col)));
     }
 }
 
@@ -326,9 +388,9 @@ void RuleMatrixWindow::on_axis_changed() {
     matrix_->rebuild_fixed();
     matrix_->assign_axes();
     matrix_->find_rules();
-    update(layout_.col_head_area);
-    update(layout_.row_head_area);
-    update(layout_.cell_area);
+    update(shown(layout_.col_head_area));
+    update(shown(layout_.row_head_area));
+    update(shown(layout_.cell_area));
 }
 
 void RuleMatrixWindow::on_output_variable_changed() {
@@ -398,7 +460,7 @@ void RuleMatrixWindow::set_tool(int tool) {
     if (active) {
         check_tool(true);
     }
-    if (layout_.area.contains(mapFromGlobal(QCursor::pos()))) {
+    if (layout_.area.contains(mapFromGlobal(QCursor::pos()) - origin())) {
         setCursor(tool_cursor(tool_));
     }
 }
@@ -414,7 +476,7 @@ void RuleMatrixWindow::on_mdi_activate(bool active) {
 }
 
 void RuleMatrixWindow::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = event->position().toPoint() - origin();
     if (!rule_set_ || !layout_.area.contains(pos)) {
         RuleSetView::mousePressEvent(event);
         return;
@@ -443,11 +505,11 @@ void RuleMatrixWindow::mousePressEvent(QMouseEvent* event) {
         case CellClick::Nothing:
             break;
     }
-    update(layout_.cell_area);
+    update(shown(layout_.cell_area));
 }
 
 void RuleMatrixWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (layout_.area.contains(event->position().toPoint())) {
+    if (layout_.area.contains(event->position().toPoint() - origin())) {
         setCursor(tool_cursor(tool_));
     } else {
         unsetCursor();
@@ -475,6 +537,7 @@ void RuleMatrixWindow::paintEvent(QPaintEvent*) {
         p.drawText(label.adjusted(char_width / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromUtf8(entries[i].variable->name));
     }
+    p.translate(origin());
     paint_headers(p);
     paint_grid(p);
     for (int i = 0; i < matrix_->size(); ++i) {

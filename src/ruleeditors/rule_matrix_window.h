@@ -4,7 +4,8 @@
 // attributes in a list, one selector per other input ("nicht beachten" or
 // one of its attributes), and the n × n cells of the rules, which the tools
 // 43 to 49 of its menu create, change, weight and remove. It follows the
-// notifications about the attributes and variables of its rule set.
+// notifications about the attributes and variables of its rule set. A
+// matrix larger than its window scrolls both ways (scroll bars, wheel).
 
 #include <QSize>
 #include <functional>
@@ -17,6 +18,7 @@
 
 class QComboBox;
 class QListWidget;
+class QScrollBar;
 class QMdiArea;
 struct Member;
 struct ObjList;
@@ -48,6 +50,10 @@ class RuleMatrixWindow : public RuleSetView {
     QComboBox* out_combo() const { return out_combo_; }
     QListWidget* out_list() const { return out_list_; }
     QComboBox* selector(int i) const;
+    QScrollBar* horizontal_bar() const { return hbar_; }
+    QScrollBar* vertical_bar() const { return vbar_; }
+    // Where the matrix's point (0, 0) stands in the window.
+    QPoint origin() const;
 
     // The dialogs a click opens (the weight and gamma dialogs; tests may
     // replace them).
@@ -58,6 +64,8 @@ class RuleMatrixWindow : public RuleSetView {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void on_mdi_activate(bool active) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void set_tool(int tool);
@@ -68,6 +76,10 @@ class RuleMatrixWindow : public RuleSetView {
     void build_selectors();
     void apply_axis_rule();
     void place_children();
+    // The scroll bars for the part of the matrix the window does not hold.
+    void update_bars();
+    // A rectangle of the matrix in window coordinates.
+    QRect shown(const QRect& r) const { return r.translated(origin()); }
     // The whole picture again: selectors, lists, size, cells.
     void refresh(const Variable* leaving = nullptr, const Member* leaving_member = nullptr);
     void repaint_cells(const std::vector<CellIndex>& cells);
@@ -89,6 +101,8 @@ class RuleMatrixWindow : public RuleSetView {
     QComboBox* out_combo_ = nullptr;
     QListWidget* out_list_ = nullptr;
     std::vector<QComboBox*> selectors_;
+    QScrollBar* hbar_ = nullptr;
+    QScrollBar* vbar_ = nullptr;
     bool filling_ = false;
     // While refreshing for a deletion: what is about to go, left out of
     // the lists.

@@ -1,5 +1,6 @@
 #include "ruleeditors/rule_set_view.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
 
@@ -29,11 +30,22 @@ void RuleSetView::announce_rules(RuleSet* rule_set) {
     announce(project_, change::RulesChanged{rule_set});
 }
 
+void RuleSetView::resize_frame(QSize client) {
+    QMdiSubWindow* sub = mdi_frame();
+    if (!sub) {
+        return;
+    }
+    QSize frame = sub->size() - size() + client;
+    // An area not shown yet has no size worth keeping to.
+    if (const QMdiArea* area = sub->mdiArea(); area && area->isVisible()) {
+        frame = frame.boundedTo(area->viewport()->size());
+    }
+    sub->resize(frame);
+}
+
 OrbWindow* show_rule_set_view(QMdiArea* client, Project* project, RuleSetView* view) {
     view->set_project(project);
     mdi_create(client, view, view->windowTitle());
-    if (QMdiSubWindow* sub = view->mdi_frame()) {
-        sub->resize(sub->size() - view->size() + view->sizeHint());
-    }
+    view->resize_frame(view->sizeHint());
     return view;
 }

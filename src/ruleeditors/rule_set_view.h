@@ -24,11 +24,15 @@ class RuleSetView : public OrbWindow {
     void rules_changed(RuleSet* rule_set);
     // Only the announcement, for an edit that marked the project itself.
     void announce_rules(RuleSet* rule_set);
+    // Sizes the view's MDI frame for a client area of `client`, no larger
+    // than the MDI area shows (a larger view scrolls).
+    void resize_frame(QSize client);
 
   private:
     Project* project_ = nullptr;
 };
 
 // Puts a new view of the project into the MDI area under its window title,
-// its client area at the view's size hint; returns the view.
+// its client area at the view's size hint (within the MDI area); returns the
+// view.
 OrbWindow* show_rule_set_view(QMdiArea* client, Project* project, RuleSetView* view);

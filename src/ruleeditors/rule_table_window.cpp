@@ -1,6 +1,6 @@
 #include "ruleeditors/rule_table_window.h"
 
-#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QPainter>
 #include <QScrollBar>
@@ -16,6 +16,7 @@ RuleTableWindow::RuleTableWindow(RuleSet* rule_set)
     : rule_set_(rule_set), font_(rule_table_font()), metrics_(rule_table_metrics(font_)) {
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->setPageStep(kRuleTableVisibleRows);
+    setFocusPolicy(Qt::StrongFocus);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { update(); });
     update_scroll();
     setWindowTitle(ruleset_window_title(rule_set));
@@ -65,29 +66,65 @@ QSize RuleTableWindow::sizeHint() const {
 
 void RuleTableWindow::update_scroll() {
     const int rules = static_cast<int>(rule_table_rows(rule_set_).size());
-    const int hidden = rules - kRuleTableVisibleRows;
+    const int hidden = rules - visible_rows_;
     scroll_->setRange(0, std::max(0, hidden));
+    scroll_->setPageStep(visible_rows_);
     scroll_->setVisible(hidden > 0);
     place_scroll();
 }
 
 // Beside the body rows, right of the table.
 void RuleTableWindow::place_scroll() {
-    const QSize table = rule_table_picture_size(rule_set_, metrics_, kRuleTableVisibleRows);
+    const QSize table = rule_table_picture_size(rule_set_, metrics_, visible_rows_);
     const QPoint origin = table_origin();
     scroll_->setGeometry(origin.x() + table.width() + 1, origin.y() + metrics_.row_h,
-                         scroll_->sizeHint().width(), kRuleTableVisibleRows * metrics_.row_h);
+                         scroll_->sizeHint().width(), visible_rows_ * metrics_.row_h);
 }
 
 void RuleTableWindow::resizeEvent(QResizeEvent* event) {
     RuleSetView::resizeEvent(event);
-    place_scroll();
+    // The rows below the header that fit above the bottom margin.
+    const int header = rule_table_picture_size(rule_set_, metrics_, 0).height();
+    const int body = height() - 2 * metrics_.char_h - header;
+    visible_rows_ = std::max(1, body / std::max(1, metrics_.row_h));
+    update_scroll();
 }
 
 void RuleTableWindow::wheelEvent(QWheelEvent* event) {
-    if (!scroll_->isHidden()) {
-        QCoreApplication::sendEvent(scroll_, event);
+    const int notches = event->angleDelta().y() / 120;
+    if (!scroll_->isHidden() && notches != 0) {
+        scroll_->setValue(scroll_->value() - notches * scroll_->pageStep());
     }
+    event->accept();
+}
+
+void RuleTableWindow::keyPressEvent(QKeyEvent* event) {
+    const int page = scroll_->pageStep();
+    const int value = scroll_->value();
+    switch (event->key()) {
+        case Qt::Key_Home:
+            scroll_->setValue(0);
+            break;
+        case Qt::Key_End:
+            scroll_->setValue(scroll_->maximum());
+            break;
+        case Qt::Key_PageUp:
+            scroll_->setValue(value - page);
+            break;
+        case Qt::Key_PageDown:
+            scroll_->setValue(value + page);
+            break;
+        case Qt::Key_Up:
+            scroll_->setValue(value - 1);
+            break;
+        case Qt::Key_Down:
+            scroll_->setValue(value + 1);
+            break;
+        default:
+            RuleSetView::keyPressEvent(event);
+            return;
+    }
+    event->accept();
 }
 
 void RuleTableWindow::paintEvent(QPaintEvent*) {
@@ -96,7 +133,7 @@ void RuleTableWindow::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.setFont(font_);
-    paint_rule_table(p, rule_set_, table_origin(), metrics_, first_rule(), kRuleTableVisibleRows);
+    paint_rule_table(p, rule_set_, table_origin(), metrics_, first_rule(), visible_rows_);
 }
 
 OrbWindow* create_rule_table_window(QMdiArea* client, Project* project, RuleSet* rule_set) {

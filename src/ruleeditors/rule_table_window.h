@@ -1,8 +1,9 @@
 #pragma once
 // The rule table of a rule set ("ORB:RuleTable"), an MDI child: read-only,
-// one row per rule under a header, fifteen rows at a time with a scroll bar
-// when there are more. An attribute or variable about to be deleted, or
-// connections about to change, close it; renames repaint it.
+// one row per rule under a header, as many rows as the window holds (fifteen
+// when it opens) with a scroll bar when there are more; Home, End, Page Up,
+// Page Down and the wheel move by pages, the arrow keys by rows. An attribute or variable about to
+// be deleted, or connections about to change, close it; renames repaint it.
 
 #include <QSize>
 
@@ -31,11 +32,14 @@ class RuleTableWindow : public RuleSetView {
     QPoint table_origin() const;
     // The index of the rule in the first body row.
     int first_rule() const;
+    // The body rows the window holds.
+    int visible_rows() const { return visible_rows_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void update_scroll();
@@ -45,6 +49,7 @@ class RuleTableWindow : public RuleSetView {
     QFont font_;
     RuleTableMetrics metrics_;
     QScrollBar* scroll_;
+    int visible_rows_ = kRuleTableVisibleRows;
 };
 
 // The registry's factory for edit_mode 4.

@@ -7,15 +7,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <string>
 #include <string_view>
-#include <vector>
 
+#include "layout/placement.h"
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "ruleeditors/plan_geometry.h"
 #include "ruletext/ruletext_apply.h"
 #include "ruletext/ruletext_generate.h"
 #include "ruletext/ruletext_place.h"
@@ -48,12 +50,14 @@ QFont text_font(const QString& face, int points, int flags) {
 
 }  // namespace
 
-QString rule_text_of(RuleSet* rule_set) {
-    std::vector<char> buffer(kRuleTextChars, '\0');
-    // A cut or partial text is shown as it came.
-    ruletext_generate(rule_set, buffer.data(), kRuleTextChars);
-    buffer.back() = '\0';
-    return QString::fromUtf8(buffer.data()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+QString rule_text_of(RuleSet* rule_set, bool* whole) {
+    std::string text;
+    // A partial text is shown as it came; the caller hears that it is one.
+    const bool made = ruletext_generate_text(rule_set, &text);
+    if (whole) {
+        *whole = made || rule_set == nullptr;
+    }
+    return QString::fromStdString(text);
 }
 
 RuleTextWindow::RuleTextWindow(Project* project, RuleSet* rule_set)
@@ -63,7 +67,7 @@ RuleTextWindow::RuleTextWindow(Project* project, RuleSet* rule_set)
     set_control_id(edit_, kEditId);
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit_->setFont(text_font(face_, font_size_, font_flags_));
-    applied_ = rule_text_of(rule_set);
+    applied_ = rule_text_of(rule_set, &whole_);
     edit_->setPlainText(applied_);
     edit_->setReadOnly(running());
     connect(edit_, &QPlainTextEdit::textChanged, this, &RuleTextWindow::on_text_changed);
@@ -147,15 +151,6 @@ void RuleTextWindow::choose_font() {
 }
 
 void RuleTextWindow::on_text_changed() {
-    const int excess = edit_->document()->characterCount() - 1 - kRuleTextChars;
-    if (excess > 0) {
-        // Past the limit: what was just typed or pasted does not go in.
-        QTextCursor cursor = edit_->textCursor();
-        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, excess);
-        cursor.removeSelectedText();
-        message_beep();
-        return;  // the removal comes back here
-    }
     update_button();
 }
 
@@ -167,7 +162,11 @@ bool RuleTextWindow::apply() {
     if (!rule_set_ || running()) {
         return false;
     }
-    const QString text = edit_->toPlainText().left(kRuleTextChars);
+    if (!whole_ && message_box(handle(), kRuleTextIncomplete, kAppTitle,
+                               MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return false;
+    }
+    const QString text = edit_->toPlainText();
     const QByteArray utf8 = text.toUtf8();
     std::size_t stop = std::string::npos;
     if (!ruletext_apply(rule_set_, utf8.constData(), &stop)) {
@@ -177,6 +176,11 @@ bool RuleTextWindow::apply() {
         return false;
     }
     applied_ = text;
+    whole_ = true;
+    // The new operators start at the plan's corner; they get their places
+    // as "Plazieren" gives them.
+    plan_size_nodes(rule_set_, char_width, char_height);
+    place_nodes(rule_set_, char_width, char_height);
     rules_changed(rule_set_);
     update_button();
     return true;

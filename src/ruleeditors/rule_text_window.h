@@ -2,7 +2,9 @@
 // The rule text of a rule set ("ORB:RuleTextClass"), an MDI child: the text
 // the generator writes, made once when the window opens, in an edit field
 // with a fixed-width font ("&Schriftart" changes it), and the button
-// "Übernehmen", which rebuilds the rules from the edited text. The button
+// "Übernehmen", which rebuilds the rules from the edited text and places
+// the new nodes in the network plan. The text holds every rule, however
+// many there are. The button
 // is enabled while the text differs from what was generated or last
 // applied and no run is on; during a run the text is read-only.
 
@@ -21,12 +23,16 @@ class QPushButton;
 struct Project;
 struct RuleSet;
 
-// The most characters the text holds, both ways.
-constexpr int kRuleTextChars = 40000;
+// The rule text of `rule_set` as the window shows it (line ends "\n"), whole
+// at any size. `whole` (when given) is false when the text stops early
+// because a rule cannot be written (an operator without inputs).
+QString rule_text_of(RuleSet* rule_set, bool* whole = nullptr);
 
-// The rule text of `rule_set` as the window shows it (line ends "\n"); a
-// text longer than kRuleTextChars is cut where the generator stopped.
-QString rule_text_of(RuleSet* rule_set);
+// What the window says before applying a text made from rules it could
+// not write whole.
+inline constexpr const char* kRuleTextIncomplete =
+    "Der Regeltext ist unvollständig, weil eine Regel nicht geschrieben werden konnte. "
+    "Beim Übernehmen gehen die fehlenden Regeln verloren. Trotzdem übernehmen?";
 
 class RuleTextWindow : public RuleSetView {
     Q_OBJECT
@@ -70,6 +76,8 @@ class RuleTextWindow : public RuleSetView {
     QPushButton* apply_;
     // What the rules say: the text generated at opening or applied last.
     QString applied_;
+    // False while the shown text is a generated one that misses rules.
+    bool whole_ = true;
 };
 
 // The registry's factory for edit_mode 3.

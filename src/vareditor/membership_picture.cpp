@@ -22,6 +22,22 @@ void draw_polyline(QPainter& painter, const MembershipScratch& s) {
     painter.drawPolyline(s.polyline.data(), static_cast<int>(s.polyline.size()));
 }
 
+// A singleton stands where its first point stands, as high as that point:
+// the defuzzification reads it so.
+bool drawn_as_spike(const Variable& variable, const ObjList* points) {
+    return variable.curve_type == CURVE_SINGLETON || objlist_count(points) == 1;
+}
+
+// The line from the axis up to the first point, `width` pixels wide.
+void draw_spike(QPainter& painter, const MbfMapping& m, const ObjList* points, const QColor& colour,
+                int width) {
+    const auto* p = static_cast<const MBPoint*>(objlist_first(points));
+    const QPoint foot = to_qpoint(mbf_to_device(m, p->x, 0));
+    const QPoint top = to_qpoint(mbf_to_device(m, p->x, p->y));
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(foot, top);
+}
+
 }  // namespace
 
 void paint_membership(QPainter& painter, Variable& variable, const MbfMapping& m,
@@ -43,6 +59,13 @@ void paint_membership(QPainter& painter, Variable& variable, const MbfMapping& m
             if (objlist_is_empty(member->result_points)) {
                 continue;
             }
+            if (drawn_as_spike(variable, member->points)) {
+                // A bar as wide as three curve lines, not closed to an area.
+                draw_spike(painter, m, member->result_points, style.area,
+                           3 * std::max(1, style.pen_width));
+                painter.setPen(QPen(style.area, style.pen_width));
+                continue;
+            }
             mbf_close_result_curve(member->result_points);
             to_polyline(m, member->result_points, scratch);
             mbf_area_columns(m, scratch.device, scratch.spans);
@@ -58,7 +81,12 @@ void paint_membership(QPainter& painter, Variable& variable, const MbfMapping& m
         if (objlist_is_empty(member->points)) {
             continue;
         }
-        painter.setPen(QPen(QColor(member_colour(member->colour_index)), style.pen_width));
+        const QColor colour(member_colour(member->colour_index));
+        if (drawn_as_spike(variable, member->points)) {
+            draw_spike(painter, m, member->points, colour, std::max(1, style.pen_width));
+            continue;
+        }
+        painter.setPen(QPen(colour, style.pen_width));
         to_polyline(m, member->points, scratch);
         draw_polyline(painter, scratch);
     }

@@ -3,7 +3,9 @@
 // the membership-function editor and the printed variables page: the grade
 // grid, the clipped result areas of intermediate and output variables, the
 // curves in their attribute colours, the crisp value, and the point marks
-// of one attribute.
+// of one attribute. Singletons (a singleton variable's attributes, or an
+// attribute of one point) are spikes at their first point, their results
+// bars of the grade they reached.
 
 #include <QColor>
 #include <QPoint>

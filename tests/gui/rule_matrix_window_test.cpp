@@ -3,11 +3,15 @@
 // check mark, and how it follows the notifications about its attributes.
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <string>
 
 #include "foundation/errors.h"
 #include "rule_views_fixture.h"
@@ -90,6 +94,54 @@ TEST_F(RuleMatrixWindowTest, OpensWithAxesOutputAndSelectors) {
     EXPECT_EQ(names(mw->selector(2)), QStringLiteral("nicht beachten w1 w2"));
     EXPECT_EQ(mw->selector(2)->currentText(), QStringLiteral("nicht beachten"));
     EXPECT_TRUE(tool_checked(CMD_DRAW_AND));
+}
+
+// Two inputs of 49 attributes: a matrix many times its window, which is
+// reached by clicking the scroll bars' page areas.
+TEST_F(RuleMatrixWindowTest, ALargeMatrixScrollsToItsLastCell) {
+    std::vector<std::string> names;
+    for (int k = 0; k < 49; ++k) {
+        names.push_back("a" + std::to_string(k));
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& n : names) {
+        pointers.push_back(n.c_str());
+    }
+    Variable* u = builder::variable(project, "u", pointers);
+    Variable* v = builder::variable(project, "v", pointers);
+    r = builder::rule_set(project, "Gross", {u, v}, {z});
+    builder::set_kinds(project);
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    ASSERT_EQ(mw->model().size(), 49);
+    // The window keeps within the MDI area and shows both bars.
+    EXPECT_LT(mw->height(), mw->layout().client.height());
+    QScrollBar* bars[] = {mw->vertical_bar(), mw->horizontal_bar()};
+    for (QScrollBar* bar : bars) {
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_TRUE(mw->rect().contains(bar->geometry()));
+        // Clicks just before the bar's far arrow page on to the end.
+        const QPoint far = bar->orientation() == Qt::Vertical
+                               ? QPoint(bar->width() / 2, bar->height() - bar->width() - 4)
+                               : QPoint(bar->width() - bar->height() - 4, bar->height() / 2);
+        for (int k = 0; k < 100 && bar->value() < bar->maximum(); ++k) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, far);
+        }
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+    // The last cell is in sight, clear of the bars, and takes a rule.
+    const QRect last = matrix_cell_rect(mw->layout(), 48, 48).translated(mw->origin());
+    const QRect view(0, 0, bars[0]->geometry().left(), bars[1]->geometry().top());
+    EXPECT_TRUE(view.contains(last)) << last.x() << "," << last.y();
+    QTest::mouseClick(mw, Qt::LeftButton, {}, last.center());
+    ASSERT_EQ(operators(), 1);
+    EXPECT_EQ(mw->model().cell(48, 48).op != nullptr, true);
+    // The wheel goes back up.
+    const int before = bars[0]->value();
+    QWheelEvent wheel(QPointF(view.center()), QPointF(mw->mapToGlobal(view.center())), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(mw, &wheel);
+    EXPECT_LT(bars[0]->value(), before);
 }
 
 TEST_F(RuleMatrixWindowTest, ClicksMakeAndRemoveRulesAndBeepOutsideTheUsedCells) {

@@ -3,11 +3,13 @@
 // scrolling past fifteen rules, repainting after a rename and closing on a
 // deletion.
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "rule_views_fixture.h"
 #include "ruleeditors/rule_table_window.h"
@@ -51,10 +53,65 @@ TEST_F(RuleTextWindowTest, AnEmptyRuleSetOpensEmptyAndTheTextIsFixedWidth) {
     EXPECT_TRUE(QFontInfo(tw->edit()->font()).fixedPitch());
     // Activated, the text has the focus.
     EXPECT_TRUE(tw->edit()->hasFocus());
-    // A paste past the text's limit keeps only what fits, with a beep.
-    tw->edit()->insertPlainText(QString(kRuleTextChars + 5, QLatin1Char('a')));
-    EXPECT_EQ(tw->edit()->toPlainText().size(), kRuleTextChars);
-    EXPECT_EQ(platform.beeps, 1);
+    // A long paste goes in whole.
+    tw->edit()->insertPlainText(QString(100005, QLatin1Char('a')));
+    EXPECT_EQ(tw->edit()->toPlainText().size(), 100005);
+    EXPECT_EQ(platform.beeps, 0);
+}
+
+// Four inputs of seven attributes and all 2 401 rules over them: a text
+// of about 200 000 characters.
+TEST_F(RuleTextWindowTest, AllRulesOfALargeSetAreShownAndAppliedWhole) {
+    const std::vector<const char*> names = {"a", "b", "c", "d", "e", "f", "g"};
+    std::vector<Variable*> in;
+    for (const char* name : {"p", "q", "s", "t"}) {
+        in.push_back(builder::variable(project, name, names));
+    }
+    r = builder::rule_set(project, "Gross", {in[0], in[1], in[2], in[3]}, {z});
+    for (int k = 0; k < 2401; ++k) {
+        builder::rule(
+            r, OP_AND,
+            {m(in[0], k % 7), m(in[1], k / 7 % 7), m(in[2], k / 49 % 7), m(in[3], k / 343)},
+            m(z, k % 2));
+    }
+    builder::set_kinds(project);
+    RuleTextWindow* tw = open_text();
+    ASSERT_NE(tw, nullptr);
+    const QString text = tw->edit()->toPlainText();
+    EXPECT_EQ(text.count(QStringLiteral("WENN ")), 2401);
+    EXPECT_EQ(text.count(QStringLiteral("DANN ")), 2401);
+
+    // A blank typed and taken back leaves the text as generated; applied,
+    // every rule comes back, and none stands in the plan's corner.
+    tw->edit()->setFocus();
+    tw->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClick(tw->edit(), Qt::Key_Space);
+    ASSERT_TRUE(tw->apply_button()->isEnabled());
+    click_apply(tw);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(operators(), 2401);
+    int in_corner = 0;
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+        in_corner += n->col == 0 && n->row == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(in_corner, 0);
+    // Made again, the text says the same rules; the conditions may come
+    // in another order, which follows the places in the plan.
+    frame->close_project_windows();
+    tw = open_text();
+    ASSERT_NE(tw, nullptr);
+    const auto rules = [](const QString& t) {
+        QStringList list;
+        for (const QString& rule : t.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+            const QStringList parts = rule.split(QStringLiteral("\n\tDANN "));
+            QStringList conditions = parts.front().mid(5).split(QStringLiteral(" UND "));
+            conditions.sort();
+            list << conditions.join(QLatin1Char(' ')) + QStringLiteral(" -> ") + parts.back();
+        }
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(rules(tw->edit()->toPlainText()), rules(text));
 }
 
 TEST_F(RuleTextWindowTest, TheButtonFollowsEditsAndApplyRebuildsTheRules) {
@@ -204,6 +261,53 @@ TEST_F(RuleTableWindowTest, FifteenRowsAndAScrollBarForTheRest) {
     tw = open_table();
     ASSERT_NE(tw, nullptr);
     EXPECT_FALSE(tw->scroll_bar()->isVisible());
+}
+
+// The rows follow the window's height; keys and the wheel move by pages.
+TEST_F(RuleTableWindowTest, TheWindowsHeightSetsTheRowsKeysAndWheelPage) {
+    // All twelve rules over x, y, w, each with either conclusion: 24.
+    for (int k = 0; k < 24; ++k) {
+        builder::rule(r, OP_AND, {m(x, k % 3), m(y, k / 3 % 2), m(w, k / 6 % 2)}, m(z, k / 12));
+    }
+    RuleTableWindow* tw = open_table();
+    ASSERT_NE(tw, nullptr);
+    ASSERT_EQ(tw->visible_rows(), 15);
+    QMdiSubWindow* sub = tw->mdi_frame();
+    sub->resize(sub->width(), sub->height() - 5 * tw->metrics().row_h);
+    QTest::qWait(1);
+    EXPECT_EQ(tw->visible_rows(), 10);
+    QScrollBar* bar = tw->scroll_bar();
+    EXPECT_EQ(bar->maximum(), 14);
+    EXPECT_TRUE(tw->rect().contains(bar->geometry()));
+
+    tw->setFocus();
+    const struct {
+        Qt::Key key;
+        int first;
+    } keys[] = {{Qt::Key_PageDown, 10}, {Qt::Key_PageDown, 14}, {Qt::Key_PageUp, 4},
+                {Qt::Key_Down, 5},      {Qt::Key_Home, 0},      {Qt::Key_End, 14},
+                {Qt::Key_Up, 13}};
+    for (const auto& k : keys) {
+        QTest::keyClick(tw, k.key);
+        EXPECT_EQ(tw->first_rule(), k.first) << k.key;
+    }
+    const auto wheel = [tw](int delta) {
+        const QPoint at = tw->rect().center();
+        QWheelEvent event(QPointF(at), QPointF(tw->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tw, &event);
+    };
+    QTest::keyClick(tw, Qt::Key_Home);
+    wheel(-120);
+    EXPECT_EQ(tw->first_rule(), 10);
+    wheel(120);
+    EXPECT_EQ(tw->first_rule(), 0);
+
+    // Taller than the rules need: every rule shows, nothing scrolls.
+    sub->resize(sub->width(), sub->height() + 20 * tw->metrics().row_h);
+    QTest::qWait(1);
+    EXPECT_GE(tw->visible_rows(), 24);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(RuleTableWindowTest, ARenameRepaintsADeletionCloses) {
