@@ -206,10 +206,10 @@ std::vector<ContourSegment> surface_contours(const Surface& s, std::span<const d
                                      s.value[s.at(c + 1, r + 1)], s.value[s.at(c, r + 1)]};
                 const double px[4] = {0, 1, 1, 0};
                 const double py[4] = {0, 0, 1, 1};
-                int mask = 0;
-                for (int i = 0; i < 4; ++i) {
-                    mask |= (v[i] >= level ? 1 : 0) << i;
-                }
+                // Spelt out: GCC's sanitizer build takes the loop's index
+                // for uninitialised.
+                const int mask = (v[0] >= level ? 1 : 0) | (v[1] >= level ? 2 : 0) |
+                                 (v[2] >= level ? 4 : 0) | (v[3] >= level ? 8 : 0);
                 if (mask == 0 || mask == 15) {
                     continue;
                 }
