@@ -496,6 +496,7 @@ void Frame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    remember_layout();
     close_project_windows();
     KillProject(project_);
     project_path_.clear();

@@ -133,6 +133,9 @@ class Frame : public QMainWindow {
     int save();
     int save_as();
     int write_project(const QString& path);
+    // Keeps the window layout of the project's file for its next opening
+    // (shell/window_layout.h).
+    void remember_layout();
     bool load_project(const QString& path);
 
     Project* project_;

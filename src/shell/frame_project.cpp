@@ -10,6 +10,7 @@
 #include "projectfile/project_file.h"
 #include "shell/file_dialog.h"
 #include "shell/frame.h"
+#include "shell/window_layout.h"
 
 namespace {
 
@@ -25,10 +26,17 @@ bool Frame::confirm_discard() {
     return ask_save(handle()) != IDCANCEL;
 }
 
+void Frame::remember_layout() {
+    if (project_ && project_->info && !project_path_.isEmpty()) {
+        layout_store(project_path_, layout_capture(mdi_, project_));
+    }
+}
+
 int Frame::new_project() {
     if (!confirm_discard()) {
         return 0;
     }
+    remember_layout();
     close_project_windows();
     KillProject(project_);
     project_path_.clear();
@@ -57,6 +65,7 @@ int Frame::open_project() {
         update_title();
         return 0;
     }
+    remember_layout();
     close_project_windows();
     return load_project(path) ? 1 : 0;
 }
@@ -65,6 +74,7 @@ bool Frame::open_project_file(const QString& path) {
     if (!confirm_discard()) {
         return false;
     }
+    remember_layout();
     close_project_windows();
     return load_project(path);
 }
@@ -93,7 +103,9 @@ bool Frame::load_project(const QString& path) {
         project_set_file(project_, file.constData());
         project_path_ = path;
         project_dialog_hook(this, project_, false);
-        open_project_windows();
+        if (open_project_windows()) {
+            layout_restore(mdi_, project_, layout_load(path));
+        }
     } else {
         KillProject(project_);
     }
