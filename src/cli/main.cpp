@@ -2,6 +2,8 @@
 // 1 when a file cannot be read or written or a step fails, 2 for a usage
 // error.
 
+#include <csignal>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -46,6 +48,9 @@ bool known_command(const CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) fails the write with EFBIG, which the
+    // safe writer reports, instead of killing the program half-way.
+    signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Orbweaver command-line tool: inspect, evaluate and convert fuzzy projects"};
     app.require_subcommand(1);
     add_info_commands(app);

@@ -1020,7 +1020,7 @@ bool c_source_export(const Project* project, const std::string& path, Window own
     std::string failed;
     const FileStatus status = c_source_write(path, out, &failed);
     if (status != FileStatus::ok) {
-        error_box_context(owner, status == FileStatus::failed ? kErrWrite : kErrOutputOpen,
+        error_box_context(owner, file_status_write_failed(status) ? kErrWrite : kErrOutputOpen,
                           ERR_CTX_CSOURCE);
         return false;
     }

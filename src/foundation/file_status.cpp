@@ -7,6 +7,13 @@ FileStatus file_status_from_errno(int error) {
         case ENOENT:
         case ENOTDIR:
             return FileStatus::missing;
+        case ENOSPC:
+        case EDQUOT:
+            return FileStatus::no_space;
+        case EFBIG:
+            return FileStatus::too_large;
+        case ENAMETOOLONG:
+            return FileStatus::name_too_long;
         case EACCES:
         case EPERM:
         case EROFS:
@@ -34,8 +41,17 @@ const char* file_status_text(FileStatus status) {
             return "permission denied";
         case FileStatus::too_large:
             return "file too large";
+        case FileStatus::no_space:
+            return "no space left on the file system";
+        case FileStatus::name_too_long:
+            return "file name too long";
         case FileStatus::failed:
             break;
     }
     return "input/output error";
+}
+
+bool file_status_write_failed(FileStatus status) {
+    return status == FileStatus::failed || status == FileStatus::no_space ||
+           status == FileStatus::too_large;
 }

@@ -26,6 +26,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
             continue;
         }
         if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
             return false;
         }
         data += n;
@@ -210,6 +213,7 @@ bool SafeFileOut::write(const void* data, std::size_t size) {
         }
         if (size >= sizeof buffer_) {
             failed_ = !write_all(fd_, static_cast<const char*>(data), size);
+            error_ = failed_ ? errno : 0;
             return !failed_;
         }
     }
@@ -221,6 +225,7 @@ bool SafeFileOut::write(const void* data, std::size_t size) {
 bool SafeFileOut::flush() {
     if (!failed_ && used_ > 0) {
         failed_ = !write_all(fd_, buffer_, used_);
+        error_ = failed_ ? errno : 0;
         used_ = 0;
     }
     return !failed_;
@@ -262,19 +267,32 @@ FileStatus safe_file_write(const char* path, const SafeFileProducer& produce) {
         (void)fchmod(fd, st.st_mode & 07777);
     }
     bool ok = false;
+    int error = 0;  // why the writing failed, 0 when the producer gave up
     {
         auto out = std::make_unique<SafeFileOut>(fd);
         ok = produce(*out) && out->flush();
+        error = out->error();
     }
-    ok = ok && fsync(fd) == 0;
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (ok) {
         remove_stale(folder, prefix, temp_name);
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
+        if (std::rename(temp.c_str(), target.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
     }
     if (!ok) {
         unlink(temp.c_str());
         close(fd);
-        return FileStatus::failed;
+        // A full disk, a size limit or a long name say so; the rest is an
+        // input/output error.
+        const FileStatus why = file_status_from_errno(error);
+        return file_status_write_failed(why) || why == FileStatus::name_too_long
+                   ? why
+                   : FileStatus::failed;
     }
     // The lock lasts until the rename: a sweep must not take the file first.
     close(fd);

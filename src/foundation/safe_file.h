@@ -41,10 +41,13 @@ class SafeFileOut {
     bool write(std::string_view text) { return write(text.data(), text.size()); }
     // Hands the buffered bytes to the file.
     bool flush();
+    // The errno of the write that failed; 0 while none did.
+    int error() const { return error_; }
 
   private:
     int fd_;
     bool failed_ = false;
+    int error_ = 0;
     std::size_t used_ = 0;
     char buffer_[65536];
 };
@@ -56,8 +59,9 @@ using SafeFileProducer = std::function<bool(SafeFileOut&)>;
 // Writes the file at `path` (UTF-8) as described above. ok on success; on
 // failure the target is untouched and no temporary file is left: missing
 // (the folder does not exist), not_regular, denied (the target or its
-// folder cannot be written), failed (writing, flushing or renaming failed,
-// or the producer gave up).
+// folder cannot be written), name_too_long, no_space (the file system is
+// full), too_large (the process's file size limit), failed (writing,
+// flushing or renaming failed otherwise, or the producer gave up).
 FileStatus safe_file_write(const char* path, const SafeFileProducer& produce);
 FileStatus safe_file_write(const char* path, const void* data, std::size_t size);
 

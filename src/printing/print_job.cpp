@@ -153,7 +153,7 @@ class PdfTarget final : public PagedTarget {
         if (status == FileStatus::ok) {
             return 0;
         }
-        failure_code_ = status == FileStatus::failed ? kErrWrite : kErrOpenForWrite;
+        failure_code_ = file_status_write_failed(status) ? kErrWrite : kErrOpenForWrite;
         return SP_ERROR;
     }
     int failure_code() const override { return failure_code_; }

@@ -331,6 +331,8 @@ std::int16_t project_write(const Project* project, const char* path) {
         case FileStatus::ok:
             return 1;
         case FileStatus::failed:
+        case FileStatus::no_space:
+        case FileStatus::too_large:
             return fail_write(kErrWrite);
         default:
             return fail_write(kErrOpenForWrite);

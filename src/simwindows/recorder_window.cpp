@@ -206,7 +206,7 @@ bool RecorderWindow::export_csv() {
     if (status == FileStatus::ok) {
         return true;
     }
-    error_box(handle(), status == FileStatus::failed ? kErrWrite : kErrOutputOpen);
+    error_box(handle(), file_status_write_failed(status) ? kErrWrite : kErrOutputOpen);
     return false;
 }
 

@@ -432,8 +432,8 @@ TEST(CSource, WritesBothFilesOrKeepsTheOldSource) {
          true,
          FileStatus::not_regular,
          header},
-        {"a header past the limit", {"int ctl;\n", big, {}}, false, FileStatus::failed, header},
-        {"a source past the limit", {big, "", {}}, false, FileStatus::failed, source},
+        {"a header past the limit", {"int ctl;\n", big, {}}, false, FileStatus::too_large, header},
+        {"a source past the limit", {big, "", {}}, false, FileStatus::too_large, source},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -345,3 +346,26 @@ TEST_F(SafeFile, WhatIsPlantedUnderTheTemporaryNameIsNeverWritten) {
 }
 
 }  // namespace
+
+// A full file system, a file size limit and a name too long each have a
+// status and words of their own; the writing failed in the first two.
+TEST(FileStatusText, FullDiskSizeLimitAndLongNameSaySo) {
+    const struct {
+        int error;
+        FileStatus status;
+        const char* text;
+        bool write_failed;
+    } cases[] = {
+        {ENOSPC, FileStatus::no_space, "no space left on the file system", true},
+        {EDQUOT, FileStatus::no_space, "no space left on the file system", true},
+        {EFBIG, FileStatus::too_large, "file too large", true},
+        {ENAMETOOLONG, FileStatus::name_too_long, "file name too long", false},
+        {EIO, FileStatus::failed, "input/output error", true},
+        {EACCES, FileStatus::denied, "permission denied", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(file_status_from_errno(c.error), c.status) << c.error;
+        EXPECT_STREQ(file_status_text(c.status), c.text) << c.error;
+        EXPECT_EQ(file_status_write_failed(c.status), c.write_failed) << c.error;
+    }
+}
