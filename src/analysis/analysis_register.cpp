@@ -1,5 +1,6 @@
 #include "analysis/analysis_register.h"
 
+#include "analysis/activity_window.h"
 #include "analysis/check_window.h"
 #include "analysis/surface_window.h"
 #include "shell/commands.h"
@@ -12,4 +13,7 @@ void analysis_register(WindowKinds& kinds) {
     CommandKind& surface = kinds.commands[CMD_SURFACE];
     surface = CommandKind([]() -> MsgResult { return open_surface_window() ? 1 : 0; });
     surface.menu = {{"&Simulator", "&Kennfeld"}};
+    CommandKind& activity = kinds.commands[CMD_ACTIVITY];
+    activity = CommandKind([]() -> MsgResult { return open_activity_window() ? 1 : 0; });
+    activity.menu = {{"&Simulator", "&Regelaktivität"}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The analysis windows' commands in "&Simulator": "&Prüfen" (the checking
-// window) and "&Kennfeld" (the control surface).
+// window), "&Kennfeld" (the control surface) and "&Regelaktivität" (the
+// rules' firing grades).
 
 struct WindowKinds;
 

@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/activity_window.h"
 #include "analysis/check_window.h"
 #include "analysis/surface_window.h"
 #include "channels/channel_registry.h"
@@ -461,6 +462,27 @@ QWidget* surface_shot(Frame& frame) {
     return w->mdi_frame();
 }
 
+// "Regelaktivität" of the pendulum at the same inputs: the rules that fire,
+// strongest first, and the clipped sets of the force.
+QWidget* activity_shot(Frame& frame) {
+    Variable* angle = find_variable(frame.project(), "angle");
+    Variable* speed = find_variable(frame.project(), "speed");
+    if (!angle || !speed) {
+        return nullptr;
+    }
+    variable_value_to_index(angle, 8.0);
+    variable_value_to_index(speed, -40.0);
+    ActivityWindow* w = open_activity_window();
+    if (!w) {
+        return nullptr;
+    }
+    w->mdi_frame()->resize(640, 520);
+    settle();
+    w->recompute();
+    settle();
+    return w->mdi_frame();
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -484,6 +506,7 @@ const std::vector<Shot>& shots() {
         {"data-source.png", "02-tank.fp", data_source_shot},
         {"check.png", "03-heating.fp", check_window_shot},
         {"surface.png", "01-pendulum.fp", surface_shot},
+        {"activity.png", "01-pendulum.fp", activity_shot},
     };
     return table;
 }
