@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "foundation/error_codes.h"
 #include "foundation/errors.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
+#include "platform/message_box.h"
 #include "platform/scoped_platform.h"
 #include "printing/print_job.h"
 #include "printing/print_settings.h"
@@ -53,6 +56,21 @@ bool load(const std::string& path, Project* project) {
     return ok != 0;
 }
 
+// The job's boxes on stderr, each naming the file it is about, as the
+// command line names its files.
+class FileNamingPlatform : public ScopedPlatform {
+  public:
+    explicit FileNamingPlatform(std::string file) : file_(std::move(file)) {}
+    int message_box(Window, const std::string& text, const std::string&,
+                    std::uint32_t style) override {
+        std::fprintf(stderr, "%s: %s\n", file_.c_str(), text.c_str());
+        return message_box_default_answer(style);
+    }
+
+  private:
+    std::string file_;
+};
+
 int print_loaded(const PrintBatch& batch, Project* project) {
     PrintSettings* settings = print_settings_create();
     if (settings == nullptr || !choose_all(project->variables, settings->variables) ||
@@ -72,7 +90,9 @@ int print_loaded(const PrintBatch& batch, Project* project) {
         status = 1;
     } else {
         auto target = pdf_target(batch.pdf, print_page_layout(*settings));
-        // A failure is shown as the workbench shows it, on stderr.
+        // A failure is shown as the workbench shows it, on stderr, after the
+        // file's name.
+        FileNamingPlatform naming(batch.pdf);
         if (!print_job_run(*target, *settings, project, nullptr)) {
             status = 1;
         }

@@ -51,6 +51,9 @@ TEST(WorkbenchPrint, ThePagesAskedForGoIntoTheFile) {
 TEST(WorkbenchPrint, FailuresEndWithAStatusAndNoFile) {
     const auto dir = cli_temp_dir("print-failures");
     const auto pdf = dir / "bericht.pdf";
+    const std::string missing = (dir / "fehlt" / "bericht.pdf").string();
+    const std::string cannot =
+        missing + ": Fehler beim Drucken:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden.";
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -66,10 +69,8 @@ TEST(WorkbenchPrint, FailuresEndWithAStatusAndNoFile) {
          {"--print", (dir / "fehlt.fp").string(), "--pdf", pdf.string()},
          1,
          "Fehler beim Laden"},
-        {"a folder that is not there",
-         {"--print", kExample, "--pdf", (dir / "fehlt" / "bericht.pdf").string()},
-         1,
-         "Fehler beim Drucken:\n\nDie Datei konnte nicht zum Schreiben geöffnet werden."},
+        // The message names the file it is about.
+        {"a folder that is not there", {"--print", kExample, "--pdf", missing}, 1, cannot.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
