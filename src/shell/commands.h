@@ -36,6 +36,8 @@ constexpr int CMD_ACTIVITY = 68;  // "&Regelaktivität" (src/analysis)
 
 // "&Hilfe"
 constexpr int CMD_ABOUT = 70;
+constexpr int CMD_HELP = 71;          // "&Inhalt"
+constexpr int CMD_HELP_CONTEXT = 72;  // F1: the page of the active window
 
 // "&Optionen"
 constexpr int CMD_DLLS = 80;

@@ -51,6 +51,7 @@
 #include "shell/data_source_dialog.h"
 #include "shell/dll_registry_dialog.h"
 #include "shell/frame.h"
+#include "shell/help_window.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
 #include "shell/settings.h"
@@ -483,6 +484,13 @@ QWidget* activity_shot(Frame& frame) {
     return w->mdi_frame();
 }
 
+// "&Inhalt" of "&Hilfe" on the page about the rule language.
+QWidget* help_shot(Frame& frame) {
+    HelpWindow* w = show_help(&frame, QStringLiteral("regeln.html"));
+    settle();
+    return w;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -507,6 +515,7 @@ const std::vector<Shot>& shots() {
         {"check.png", "03-heating.fp", check_window_shot},
         {"surface.png", "01-pendulum.fp", surface_shot},
         {"activity.png", "01-pendulum.fp", activity_shot},
+        {"help.png", "02-tank.fp", help_shot},
     };
     return table;
 }
