@@ -3,9 +3,11 @@
 // its symbols) leaves it unmodified, and the frame's "*" follows the
 // project whatever its sub-windows do.
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "engine/simulator.h"
@@ -48,9 +50,16 @@ class ModifiedMark : public FrameFixture {
         FrameFixture::TearDown();
     }
 
+    // A copy of the example: a test that fails with the project modified
+    // answers the save question with its default and must not write
+    // examples/.
     bool open_example(const char* name) {
-        return frame->open_project_file(QString(ORB_SOURCE_DIR) + "/examples/" + name);
+        const QString copy = copies.filePath(QString::fromUtf8(name));
+        QFile::remove(copy);
+        return QFile::copy(QString(ORB_SOURCE_DIR) + "/examples/" + name, copy) &&
+               frame->open_project_file(copy);
     }
+    QTemporaryDir copies;
     RuleNetWindow* net() const {
         return static_cast<RuleNetWindow*>(OrbWindow::from_handle(project->rule_net_window));
     }
