@@ -18,6 +18,11 @@ constexpr int CMD_TILE = 20;
 constexpr int CMD_CASCADE = 21;
 constexpr int CMD_ARRANGE = 22;
 
+// "&Bearbeiten" (shell/edit_commands.h): undo, redo and redo's other key
+constexpr int CMD_UNDO = 24;
+constexpr int CMD_REDO = 25;
+constexpr int CMD_REDO_SHIFT = 26;
+
 // "&Attribute" of the variable window
 constexpr int CMD_NEW_MEMBER = 30;
 constexpr int CMD_EDIT_MEMBER = 31;

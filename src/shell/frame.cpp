@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "shell/about_box.h"
+#include "shell/edit_history.h"
 #include "shell/file_dialog.h"
 #include "shell/mdi.h"
 #include "shell/orb_window.h"
@@ -112,6 +113,7 @@ Frame::Frame(Project* project)
         update_title();
         announce(project_, change::Modified{get_modified() != 0});
     });
+    history_ = new EditHistory(this, project_, static_cast<std::size_t>(undo_steps));
     update_title();
 }
 
@@ -165,7 +167,7 @@ bool Frame::command_available(int cmd) const {
             const ToolEntry* entry = tool_entry(cmd);
             return entry && entry->active;
         }
-        return static_cast<bool>(kind->run);
+        return kind->run && (!kind->enabled || kind->enabled());
     }
     const OrbWindow* child = active_child();
     return child && child->handles_command(cmd);
@@ -191,6 +193,13 @@ void Frame::update_command_states() {
     sync_shortcuts();
     for (const auto& [cmd, action] : actions_.all()) {
         action->setEnabled(command_available(cmd));
+        if (const CommandKind* kind = window_kinds().command(cmd); kind && kind->label) {
+            QString text = kind->label();
+            if (const QKeySequence keys = command_shortcut(cmd); !keys.isEmpty()) {
+                text += QStringLiteral("\t") + shortcut_text(keys);
+            }
+            action->setText(text);
+        }
     }
 }
 
@@ -401,6 +410,11 @@ bool Frame::open_project_windows() {
             return false;
         }
         project_->rule_net_window = net->handle();
+    }
+    // A project made or read starts a new history; a restored state keeps
+    // its own.
+    if (history_ && !history_->restoring()) {
+        history_->restart();
     }
     return tools_open(mdi_, project_);
 }

@@ -29,6 +29,7 @@
 #include "shell/menus.h"
 #include "shell/settings.h"
 
+class EditHistory;
 class OrbWindow;
 class QMdiArea;
 class QMdiSubWindow;
@@ -45,6 +46,9 @@ class Frame : public QMainWindow {
     Window handle() const;
     QMdiArea* mdi_client() const { return mdi_; }
     Project* project() const { return project_; }
+    // The project's undo history (a new one whenever the project's windows
+    // open for a project made or read).
+    EditHistory* history() const { return history_; }
 
     // Messages sent to the frame's handle.
     MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam);
@@ -148,6 +152,7 @@ class Frame : public QMainWindow {
     bool menu_installed_ = false;
     QString project_path_;
     QString pending_open_;
+    EditHistory* history_ = nullptr;
 };
 
 // The live frame, or null.

@@ -8,6 +8,7 @@
 #include "model/project.h"
 #include "platform/message_box.h"
 #include "projectfile/project_file.h"
+#include "shell/edit_history.h"
 #include "shell/file_dialog.h"
 #include "shell/frame.h"
 #include "shell/window_layout.h"
@@ -165,6 +166,7 @@ int Frame::write_project(const QString& path) {
     }
     project_path_ = path;
     clear_modified();
+    history_->saved();
     update_title();
     return 1;
 }

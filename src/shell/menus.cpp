@@ -123,11 +123,34 @@ std::vector<MenuDef> build_definitions() {
     return defs;
 }
 
+// A popup a registered item asks for in the menus of a project (those with
+// a simulator popup), right after the popup it names, when the menu has
+// none of its title.
+void add_registered_popup(MenuSet& set, const MenuEntry& entry) {
+    const QString title = QString::fromUtf8(entry.popup);
+    if (!entry.popup_after || !set.simulator_popup) {
+        return;
+    }
+    for (QMenu* popup : set.popups) {
+        if (popup->title() == title) {
+            return;
+        }
+    }
+    for (qsizetype i = 0; i < set.popups.size(); ++i) {
+        if (set.popups[i]->title() == QString::fromUtf8(entry.popup_after)) {
+            auto* popup = new QMenu(title, set.popups[i]->parentWidget());
+            set.popups.insert(i + 1, popup);
+            return;
+        }
+    }
+}
+
 // The items registered commands bring beyond the table, into every popup
 // of the title they name.
 void add_registered_items(MenuSet& set, CommandActions& actions) {
     for (const auto& [command, kind] : window_kinds().commands) {
         for (const MenuEntry& entry : kind.menu) {
+            add_registered_popup(set, entry);
             for (QMenu* popup : set.popups) {
                 if (popup->title() != QString::fromUtf8(entry.popup)) {
                     continue;

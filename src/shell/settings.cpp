@@ -15,6 +15,7 @@
 #include "model/text.h"
 
 Placement window_placement = placement_default();
+int undo_steps = kUndoStepsDefault;
 ObjList* dll_registry = nullptr;
 
 Placement placement_default() {
@@ -119,12 +120,17 @@ bool read_profile(const QString& path, const char* consequence, ProfileFile* fil
 }  // namespace
 
 SettingsData settings_load(const QString& path, QSize screen, QSize min_size) {
-    SettingsData data{placement_default(), {}};
+    SettingsData data{placement_default(), {}, kUndoStepsDefault};
     ProfileFile file;
     if (!read_profile(path, "the defaults are used", &file)) {
         return data;
     }
     data.placement = placement_parse(text_value(file, "ORB", "Window"), screen, min_size);
+    bool number = false;
+    const int steps = text_value(file, "ORB", "UndoSteps").trimmed().toInt(&number);
+    if (number && steps > 0) {
+        data.undo_steps = steps;
+    }
     for (const std::string& dll : channel_registry_load(file)) {
         data.dlls.push_back(QString::fromStdString(dll));
     }
@@ -159,6 +165,7 @@ QString settings_file_path() {
 void settings_read(QSize screen, QSize min_size) {
     const SettingsData data = settings_load(settings_file_path(), screen, min_size);
     window_placement = data.placement;
+    undo_steps = data.undo_steps;
     std::vector<std::string> dlls;
     for (const QString& dll : data.dlls) {
         dlls.push_back(dll.toStdString());

@@ -56,9 +56,14 @@ Placement placement_limit(const Placement& placement, QSize screen);
 Placement placement_keep_visible(const Placement& placement, const QList<QRect>& screens,
                                  QSize min_size = QSize(kFrameMinWidth, kFrameMinHeight));
 
+// How many steps the undo history keeps ("ORB/UndoSteps") when the file
+// names no positive number.
+constexpr int kUndoStepsDefault = 200;
+
 struct SettingsData {
     Placement placement;
     QStringList dlls;  // full paths, in registration order
+    int undo_steps = kUndoStepsDefault;
 };
 
 // Reads a settings file (profile_file.h: values verbatim). A missing file or
@@ -85,6 +90,8 @@ extern Placement window_placement;
 // memory manager, owned by this list; null before settings_read and after
 // settings_write.
 extern ObjList* dll_registry;
+// The steps of the undo history; kUndoStepsDefault until settings_read.
+extern int undo_steps;
 
 // Start: fills window_placement and dll_registry from the settings file.
 void settings_read(QSize screen, QSize min_size = QSize(kFrameMinWidth, kFrameMinHeight));

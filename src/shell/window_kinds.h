@@ -60,6 +60,10 @@ struct MenuEntry {
     const char* popup;
     const char* label;
     int position = -1;
+    // In the menus of a project without a popup of that title: the popup
+    // is made, right after the one titled so. Null: the item goes only
+    // into popups the menu has.
+    const char* popup_after = nullptr;
 };
 
 // Everything one command brings, registered under its number: what it runs,
@@ -92,6 +96,12 @@ struct CommandKind {
     // The item's check mark, asked whenever a popup opens; null: none (a
     // tool's window checks its item itself).
     std::function<bool()> checked;
+    // Whether the command can run now, asked with the items' states (a
+    // popup opens, the active window changes); null: always.
+    std::function<bool()> enabled;
+    // The item's text as it is now ("&Rückgängig: Punkt verschieben"),
+    // asked at the same times; null: the label of its entries.
+    std::function<QString()> label;
 };
 
 // The number of rule-set views: edit_mode 1 network plan, 2 matrix, 3 text,

@@ -1,0 +1,85 @@
+#pragma once
+// The undo history of one project, recorded from the project's change hub:
+// every edit marks the project modified, and the hub announces each mark
+// (change::Modified{true}), so no kind of edit has to remember undo. The
+// notifications before a mark name the edit ("Punkt verschieben"); a mark
+// alone is "Änderung".
+//
+// Marks are collected until commit() turns them into one step, the project
+// as the writer's bytes after them: whatever belongs to one user action
+// (a drag, a dialog that marks the project while it is up, a deletion with
+// its cascade) is committed once, when the action is over. undo() and redo()
+// commit first.
+//
+// Restoring reads the bytes of the state back into the same Project: its
+// records are replaced (pointers to the old Variables, RuleSets and Members
+// dangle; the caller closes their windows first), while the hub, the window
+// of the rule net and the run flag stay. The file name and folder of the
+// project stay as they are now (they belong to the file, not to an edit).
+// The modified mark is cleared when the restored state is the saved one,
+// set otherwise.
+
+#include <cstddef>
+#include <string>
+
+#include "history/undo_history.h"
+#include "model/change_hub.h"
+
+struct Project;
+
+// The name of the edit a notification stands for, empty for those that
+// name none (the run, Modified).
+std::string change_label(const Change& change);
+
+// The label of a mark without a notification of its own.
+extern const char* const kGeneralEditLabel;
+
+class ProjectHistory {
+  public:
+    // Listens on the project's hub; the history starts empty (restart()).
+    explicit ProjectHistory(Project* project, std::size_t limit = 200);
+    ProjectHistory(const ProjectHistory&) = delete;
+    ProjectHistory& operator=(const ProjectHistory&) = delete;
+
+    // A new history at the project's current state, which counts as saved
+    // when the project is not marked modified. Empty without a project.
+    void restart();
+
+    // True when marks wait for commit().
+    bool pending() const { return pending_; }
+    // The waiting marks become one step (nothing when none wait or the
+    // project cannot be written).
+    void commit();
+
+    bool can_undo() const;
+    bool can_redo() const;
+    // What undo() and redo() would take back or bring again.
+    std::string undo_label() const;
+    std::string redo_label() const;
+
+    // Commits, then restores the previous (next) state. False when there
+    // is none or it could not be read back.
+    bool undo();
+    bool redo();
+
+    // The project was saved: its current state is the saved one.
+    void saved();
+
+    // True while undo() or redo() replace the records.
+    bool restoring() const { return restoring_; }
+
+    UndoHistory& history() { return history_; }
+    const UndoHistory& history() const { return history_; }
+
+  private:
+    void hear(const Change& change);
+    bool restore(const UndoHistory::Bytes& bytes);
+
+    Project* project_;
+    UndoHistory history_;
+    Subscription subscription_;
+    bool pending_ = false;
+    bool restoring_ = false;
+    std::string label_;
+    int label_rank_ = 0;
+};
