@@ -12,6 +12,8 @@ constexpr int CMD_SAVE_AS = 13;
 constexpr int CMD_C_SOURCE = 14;
 constexpr int CMD_PRINT = 15;
 constexpr int CMD_EXIT = 16;
+constexpr int CMD_IMPORT = 17;  // "&Importieren..." (shell/exchange_commands.h)
+constexpr int CMD_EXPORT = 18;  // "&Exportieren..."
 
 // "&Fenster"
 constexpr int CMD_TILE = 20;

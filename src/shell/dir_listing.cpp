@@ -40,7 +40,9 @@ QString existing_file(const QString& full) {
 
 QStringList matching_files(const QString& dir, const QString& pattern) {
     const QString any = pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern;
-    return QDir(dir).entryList({any}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Several patterns are separated by ';' ("*.fis;*.fcl").
+    return QDir(dir).entryList(any.split(QLatin1Char(';'), Qt::SkipEmptyParts), QDir::Files,
+                               QDir::Name | QDir::IgnoreCase);
 }
 
 QStringList directory_rows(const QString& dir) {

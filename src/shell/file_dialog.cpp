@@ -39,13 +39,30 @@ FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QStr
             caption = QStringLiteral("C-Quelltext erzeugen");
             ext_ = QStringLiteral("c");  // gcc reads ".C" as C++
             break;
+        case FILEDLG_IMPORT:
+            caption = QStringLiteral("Importieren");
+            exts_ = QStringList{QStringLiteral("fis"), QStringLiteral("fcl")};
+            break;
+        case FILEDLG_EXPORT:
+            caption = QStringLiteral("Exportieren");
+            exts_ = QStringList{QStringLiteral("fis"), QStringLiteral("fcl"), QStringLiteral("c")};
+            break;
         default:
             mode_ = FILEDLG_OPEN;
             caption = QStringLiteral("Projekt öffnen");
             ext_ = QStringLiteral("FP");
             break;
     }
-    filter_ = QStringLiteral("*.") + ext_;
+    if (exts_.isEmpty()) {
+        exts_ = QStringList{ext_};
+    }
+    ext_ = exts_.front();
+    reading_ = mode_ == FILEDLG_OPEN || mode_ == FILEDLG_IMPORT;
+    QStringList filters;
+    for (const QString& ext : exts_) {
+        filters << QStringLiteral("*.") + ext;
+    }
+    filter_ = filters.join(QLatin1Char(';'));
     setWindowTitle(caption);
     setObjectName(QStringLiteral("ORBFileDlg"));
     // Boxes are owned by a window handle: a hidden window of ours inside the
@@ -103,12 +120,12 @@ FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QStr
     // The initial text: the filter, or in the writing modes the base name
     // with the mode's extension. A directory in front of it is listed.
     QString initial = filter_;
-    if (mode_ != FILEDLG_OPEN && !name.trimmed().isEmpty()) {
+    if (!reading_ && !name.trimmed().isEmpty()) {
         initial = name.trimmed();
         initial.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QString given;
         if (!extension_of(last_component(initial), &given) ||
-            given.compare(ext_, Qt::CaseInsensitive) != 0) {
+            !exts_.contains(given, Qt::CaseInsensitive)) {
             initial += QLatin1Char('.') + ext_;
         }
     }
@@ -127,7 +144,7 @@ FileDialog::FileDialog(QWidget* owner, int mode, const QString& name, const QStr
     }
     edit_->setText(initial);
     on_text_changed(edit_->text());
-    files_->setEnabled(mode_ == FILEDLG_OPEN);
+    files_->setEnabled(reading_);
     select_edit();
     fit_dialog(this);
 }
@@ -242,7 +259,7 @@ bool FileDialog::relist_or_error(const QString& spec) {
 }
 
 bool FileDialog::confirm_overwrite(const QString& full) {
-    if (mode_ == FILEDLG_OPEN) {
+    if (reading_) {
         return true;
     }
     const QString text =
@@ -269,7 +286,7 @@ void FileDialog::take_file(const QString& text, const QString& fallback) {
         }
         return;
     }
-    if (mode_ == FILEDLG_OPEN) {
+    if (reading_) {
         relist_or_error(fallback);
         return;
     }
@@ -294,8 +311,15 @@ void FileDialog::on_ok() {
     }
     QString ext;
     if (extension_of(last_component(text), &ext)) {
-        if (ext.compare(ext_, Qt::CaseInsensitive) != 0) {
-            const QByteArray wanted = ext_.toUtf8();
+        if (!exts_.contains(ext, Qt::CaseInsensitive)) {
+            // "fis oder .fcl": the box puts the first dot.
+            QString names = exts_.front();
+            for (int i = 1; i < exts_.size(); ++i) {
+                names +=
+                    (i + 1 == exts_.size() ? QStringLiteral(" oder .") : QStringLiteral(", ."));
+                names += exts_[i];
+            }
+            const QByteArray wanted = names.toUtf8();
             error_box(handle(), kErrWrongExtension, wanted.constData());
             return;
         }
@@ -313,7 +337,8 @@ void FileDialog::on_ok() {
 }
 
 int file_dialog(QWidget* owner, int mode, QString& path) {
-    FileDialog dialog(owner, mode, mode == FILEDLG_OPEN ? QString() : path, g_last_dir);
+    const bool reading = mode == FILEDLG_OPEN || mode == FILEDLG_IMPORT;
+    FileDialog dialog(owner, mode, reading ? QString() : path, g_last_dir);
     const int result = dialog.exec();
     g_last_dir = dialog.current_dir();
     if (result != 1) {

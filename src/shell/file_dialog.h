@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include "platform/window.h"
 
@@ -19,6 +20,8 @@ class QPushButton;
 constexpr int FILEDLG_OPEN = 1;     // open a project
 constexpr int FILEDLG_SAVEAS = 2;   // save a project under a name
 constexpr int FILEDLG_CSOURCE = 3;  // target of the C-source generation
+constexpr int FILEDLG_IMPORT = 4;   // a controller to import: .fcl or .fis
+constexpr int FILEDLG_EXPORT = 5;   // target of an export: .fcl, .fis or .c
 
 // Runs the dialog modally, starting in the directory the last one ended in
 // (at first the process's current directory). On entry in modes 2 and 3
@@ -60,9 +63,11 @@ class FileDialog : public QDialog {
     QString selected_dir_spec() const;
 
     int mode_;
-    QString ext_;      // "FP" or "C"
-    QString filter_;   // "*.FP" or "*.c"
-    QString pattern_;  // the pattern listed now
+    bool reading_;      // the open and import modes: existing files only
+    QString ext_;       // "FP", "c", ...: given to a name without one
+    QStringList exts_;  // every extension the mode takes
+    QString filter_;    // "*.FP", "*.fis;*.fcl", ...
+    QString pattern_;   // the pattern listed now
     QString dir_;
     QString chosen_;
     QLineEdit* edit_;

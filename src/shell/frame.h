@@ -79,6 +79,11 @@ class Frame : public QMainWindow {
     // Opens a project file as "Ö&ffnen..." does once a file was chosen: read,
     // name from the path, the project dialog "Projekt", the project windows.
     bool open_project_file(const QString& path);
+    // Replaces the project as opening a file does, with what `build` makes
+    // in the emptied project (an import): no file, the project dialog, the
+    // project windows. False, with no project left, when `build` fails.
+    // The caller asks the save question (confirm_discard) first.
+    bool replace_project(const std::function<bool(Project*)>& build);
     // The same for a project handed over by a second start, which may come
     // while a dialog or box of this one is up: the opening waits until no
     // modal window is left (a project replaced under an open dialog would

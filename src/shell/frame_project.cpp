@@ -80,6 +80,25 @@ bool Frame::open_project_file(const QString& path) {
     return load_project(path);
 }
 
+bool Frame::replace_project(const std::function<bool(Project*)>& build) {
+    remember_layout();
+    close_project_windows();
+    KillProject(project_);
+    project_path_.clear();
+    const bool ok = build(project_);
+    // The old project's changes were settled by the save question; the
+    // imported one has no file until it is saved.
+    clear_modified();
+    if (ok) {
+        project_dialog_hook(this, project_, false);
+        open_project_windows();
+    } else {
+        KillProject(project_);
+    }
+    update_title();
+    return ok;
+}
+
 void Frame::open_project_file_when_idle(const QString& path) {
     if (!isVisible()) {
         pending_open_.clear();

@@ -5,6 +5,7 @@
 #include "shell/data_source_dialog.h"
 #include "shell/dll_registry_dialog.h"
 #include "shell/edit_commands.h"
+#include "shell/exchange_commands.h"
 #include "shell/frame.h"
 #include "shell/help_window.h"
 #include "shell/window_kinds.h"
@@ -12,6 +13,7 @@
 void shell_register(WindowKinds& kinds) {
     c_source_command_register(kinds);
     edit_commands_register(kinds);
+    exchange_commands_register(kinds);
     kinds.commands[CMD_DLLS] = [](QWidget* owner, Project*) -> MsgResult {
         edit_dll_registry(owner);
         return 0;
