@@ -44,7 +44,13 @@ std::string where(const QString& path, const FclPos& pos) {
     return text;
 }
 
-QStringList report_lines(const QString& path, const FclImportReport& report) {
+void show_error(Frame* frame, const std::string& text) {
+    message_box(frame->handle(), text, kAppTitle, MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace
+
+QStringList import_report_lines(const QString& path, const FclImportReport& report) {
     QStringList lines;
     for (const FclApproximation& a : report.approximations) {
         std::string line = where(path, a.pos) + ": ";
@@ -64,12 +70,6 @@ QStringList report_lines(const QString& path, const FclImportReport& report) {
     }
     return lines;
 }
-
-void show_error(Frame* frame, const std::string& text) {
-    message_box(frame->handle(), text, kAppTitle, MB_OK | MB_ICONSTOP);
-}
-
-}  // namespace
 
 ImportReportDialog::ImportReportDialog(QWidget* owner, const QStringList& lines) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Importieren"));
@@ -128,7 +128,7 @@ int import_command(Frame* frame) {
         show_error(frame, where(path, error.pos) + ": " + error.message);
         return 0;
     }
-    const QStringList lines = report_lines(path, report);
+    const QStringList lines = import_report_lines(path, report);
     if (!lines.isEmpty()) {
         ImportReportDialog dialog(frame, lines);
         if (dialog.exec() != QDialog::Accepted) {

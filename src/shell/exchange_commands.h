@@ -12,11 +12,17 @@
 #include <QStringList>
 
 class Frame;
+struct FclImportReport;
 class QListWidget;
 struct WindowKinds;
 
 // The list of an import's approximations and warnings, one line each with
 // the place in the file: OK takes the imported project, Abbrechen not.
+// The lines of an import's report, as the list shows them: the file's
+// name, line and column, the term, what was approximated and the largest
+// deviation in grade; then the warnings.
+QStringList import_report_lines(const QString& path, const FclImportReport& report);
+
 class ImportReportDialog : public QDialog {
     Q_OBJECT
   public:

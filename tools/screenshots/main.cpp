@@ -30,6 +30,7 @@
 #include "analysis/surface_window.h"
 #include "channels/channel_registry.h"
 #include "engine/simulator.h"
+#include "exchange/fis_import.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -50,6 +51,7 @@
 #include "shell/commands.h"
 #include "shell/data_source_dialog.h"
 #include "shell/dll_registry_dialog.h"
+#include "shell/exchange_commands.h"
 #include "shell/frame.h"
 #include "shell/help_window.h"
 #include "shell/orb_window.h"
@@ -491,6 +493,31 @@ QWidget* help_shot(Frame& frame) {
     return w;
 }
 
+// "&Importieren..." of a .fis file with bell and Gaussian shapes: the list
+// of what the import approximates, before the project is replaced.
+QWidget* import_report_shot(Frame& frame) {
+    const char* const text =
+        "[System]\nName='kessel'\nType='mamdani'\nVersion=2.0\nNumInputs=1\nNumOutputs=1\n"
+        "NumRules=3\nAndMethod='min'\nOrMethod='max'\nImpMethod='prod'\nAggMethod='max'\n"
+        "DefuzzMethod='centroid'\n\n[Input1]\nName='temperatur'\nRange=[0 100]\nNumMFs=3\n"
+        "MF1='kalt':'gaussmf',[15 0]\nMF2='mild':'gbellmf',[20 2 50]\n"
+        "MF3='warm':'sigmf',[0.2 70]\n\n[Output1]\nName='ventil'\nRange=[0 1]\nNumMFs=3\n"
+        "MF1='zu':'trimf',[-0.5 0 0.5]\nMF2='halb':'trimf',[0 0.5 1]\n"
+        "MF3='auf':'trimf',[0.5 1 1.5]\n\n[Rules]\n1, 3 (1) : 1\n2, 2 (1) : 1\n3, 1 (1) : 1\n";
+    Project* scratch = project_create();
+    FclDiag error;
+    FclImportReport report;
+    fis_import(text, FclImportOptions{}, scratch, &error, &report);
+    project_free(scratch);
+    auto* dialog =
+        new ImportReportDialog(&frame, import_report_lines(QStringLiteral("kessel.fis"), report));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->resize(860, 230);
+    settle();
+    return dialog;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -516,6 +543,7 @@ const std::vector<Shot>& shots() {
         {"surface.png", "01-pendulum.fp", surface_shot},
         {"activity.png", "01-pendulum.fp", activity_shot},
         {"help.png", "02-tank.fp", help_shot},
+        {"import-report.png", "02-tank.fp", import_report_shot},
     };
     return table;
 }
