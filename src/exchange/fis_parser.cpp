@@ -174,9 +174,11 @@ class Parser {
         const std::string digits = s.substr(eq + 1);
         long value = 0;
         bool ok = !digits.empty() && digits.size() < 7;
-        for (const char c : digits) {
-            ok = ok && c >= '0' && c <= '9';
-            value = value * 10 + (c - '0');
+        // At most six digits are read: a longer text is refused before it
+        // could overflow.
+        for (std::size_t i = 0; ok && i < digits.size(); ++i) {
+            ok = digits[i] >= '0' && digits[i] <= '9';
+            value = value * 10 + (digits[i] - '0');
         }
         if (resolution) {
             if (!ok || value < 2 || value > 32767) {

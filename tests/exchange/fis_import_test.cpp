@@ -502,6 +502,9 @@ const FclRefusal kBadSyntax[] = {
     {"odd character", "[System]\nName=@\n", 2, 6, "unexpected character '@'"},
     {"input without input 1", "[Input2]\nName='x'\n", 1, 1, "section [Input2] without [Input1]"},
     {"bad resolution", "[Input1]\n% Resolution=1\n", 2, 1, "the resolution must be a whole number"},
+    // Twenty digits: refused, never multiplied past a long.
+    {"huge resolution", "[Input1]\n% Resolution=99999999999999999999\n", 2, 1,
+     "the resolution must be a whole number"},
 };
 
 TEST(FisParser, RefusesFaultsOfTheSyntaxWithTheirPlace) {
