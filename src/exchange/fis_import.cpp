@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -348,9 +349,12 @@ class Converter {
         const double whole = std::floor(a + 1e-9);
         const double fraction = a - whole;
         if (whole > static_cast<double>(v.terms.size())) {
-            return fail(at, "term " + std::to_string(static_cast<long>(whole)) + " of " +
-                                quoted(v.name) + " does not exist: it has " +
-                                std::to_string(v.terms.size()) + " terms");
+            // As text, not through a long: a fuzzed 1e57 does not fit one.
+            char number[32];
+            std::snprintf(number, sizeof number, "%.15g", whole);
+            return fail(at, "term " + std::string(number) + " of " + quoted(v.name) +
+                                " does not exist: it has " + std::to_string(v.terms.size()) +
+                                " terms");
         }
         *term = static_cast<int>(whole);
         if (value < 0.0) {
