@@ -17,17 +17,30 @@ constexpr int kBayer[8][8] = {
 
 }  // namespace
 
-MatrixLayout matrix_layout(int n, int inputs, int cw, int ch) {
+MatrixLayout matrix_layout(int n, int inputs, int cw, int ch, int combo_h) {
     MatrixLayout l;
     l.n = n;
     l.cw = cw;
     l.ch = ch;
-    l.area = ltrb(cw, ch, cw * (4 * n + 30) + cw + 4, 3 * n * ch + ch);
-    l.axis_area = ltrb(cw, ch, 19 * cw + 4, n * ch + ch);
-    l.col_head_area = ltrb(19 * cw + 4, ch, 4 * cw * (n + 3) + 19 * cw + 4, n * ch + ch);
-    l.row_head_area = ltrb(cw, (n + 1) * ch, 19 * cw + 4, 2 * n * ch + (n + 1) * ch);
+    const int drop = ch / 2 + 5 * ch;
+    // The two axis lists: the column's at the top, the row's just above the
+    // last heading row, or lower when the column's list reaches that far.
+    const int gap = std::max(6, ch / 3);  // two sunken frames and air between
+    const int col_top = ch + 2;
+    int row_top = (n - 1) * ch + ch - ch / 2 - 1;
+    int extra = 0;
+    if (combo_h > 0) {
+        row_top = std::max(row_top, col_top + combo_h + gap);
+        extra = std::max(0, row_top + combo_h + gap - (n * ch + ch));
+    }
+    const int band_bottom = n * ch + ch + extra;  // where the rows start
+
+    l.area = ltrb(cw, ch, cw * (4 * n + 30) + cw + 4, 3 * n * ch + ch + extra);
+    l.axis_area = ltrb(cw, ch, 19 * cw + 4, band_bottom);
+    l.col_head_area = ltrb(19 * cw + 4, ch, 4 * cw * (n + 3) + 19 * cw + 4, band_bottom);
+    l.row_head_area = ltrb(cw, band_bottom, 19 * cw + 4, 2 * n * ch + band_bottom);
     l.cell_area =
-        ltrb(19 * cw + 4, (n + 1) * ch, 4 * n * cw + 19 * cw + 4, 2 * n * ch + (n + 1) * ch);
+        ltrb(19 * cw + 4, band_bottom, 4 * n * cw + 19 * cw + 4, 2 * n * ch + band_bottom);
     const int area_right = l.area.right() + 1;
     const int area_bottom = l.area.bottom() + 1;
     l.out_area = ltrb(area_right + 2 * cw, l.area.top(), area_right + 24 * cw, area_bottom);
@@ -41,13 +54,16 @@ MatrixLayout matrix_layout(int n, int inputs, int cw, int ch) {
     // The union of the three, widened by its left margin and its top margin.
     l.client = QSize(out_right + l.area.left(), sel_bottom + l.area.top());
 
-    const int drop = ch / 2 + 5 * ch;
-    l.col_combo = QRect(l.area.left() + 2, l.area.top() + 2, 18 * cw, drop);
-    l.row_combo = QRect(l.area.left() + 2, (n - 1) * ch + l.area.top() - ch / 2 - 1, 18 * cw, drop);
-    l.out_combo =
-        QRect(l.out_area.left() + 1, (n - 1) * ch + l.out_area.top() - ch / 2, 22 * cw - 2, drop);
-    l.out_list = QRect(l.out_area.left() + 2, n * ch + l.out_area.top() + 4, 22 * cw - 4,
-                       area_bottom - n * ch - l.out_area.top() - 4);
+    l.col_combo = QRect(l.area.left() + 2, col_top, 18 * cw, drop);
+    l.row_combo = QRect(l.area.left() + 2, row_top, 18 * cw, drop);
+    // The output's list level with the row's, its attributes below it.
+    const int out_top = combo_h > 0 ? row_top + 1 : (n - 1) * ch + l.out_area.top() - ch / 2;
+    l.out_combo = QRect(l.out_area.left() + 1, out_top, 22 * cw - 2, drop);
+    int list_top = n * ch + l.out_area.top() + 4;
+    if (combo_h > 0) {
+        list_top = std::max(list_top, out_top + combo_h + gap);
+    }
+    l.out_list = QRect(l.out_area.left() + 2, list_top, 22 * cw - 4, area_bottom - list_top);
     for (int i = 0; i < inputs; ++i) {
         l.selectors.emplace_back((i % k) * 24 * cw + l.sel_area.left(),
                                  (i / k) * (ch / 2 + 4 * ch) + sel_top + ch / 2 + ch, 22 * cw,

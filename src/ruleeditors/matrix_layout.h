@@ -30,8 +30,13 @@ struct MatrixLayout {
     int ch = 1;
 };
 
-// The layout of an n × n matrix over `inputs` input variables.
-MatrixLayout matrix_layout(int n, int inputs, int cw, int ch);
+// The layout of an n × n matrix over `inputs` input variables. `combo_h`
+// is the height a drop-down list takes on the screen: the column and row
+// lists stand one above the other left of the column headings, and when
+// the n heading rows do not hold both, the band of headings grows (and all
+// below it moves down) so that they never overlap; the output's list and
+// its attributes below it likewise. 0 keeps the rows the headings need.
+MatrixLayout matrix_layout(int n, int inputs, int cw, int ch, int combo_h = 0);
 
 // The cell of row i and column j.
 QRect matrix_cell_rect(const MatrixLayout& layout, int i, int j);

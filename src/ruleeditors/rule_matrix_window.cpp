@@ -115,8 +115,7 @@ RuleMatrixWindow::RuleMatrixWindow(RuleSet* rule_set)
     on_choice(out_list_, &QListWidget::itemSelectionChanged, &RuleMatrixWindow::on_output_changed);
 
     matrix_->recompute();
-    layout_ = matrix_layout(matrix_->size(), static_cast<int>(matrix_->selectors().size()),
-                            char_width, char_height);
+    relayout();
     place_children();
     set_tool(CMD_DRAW_AND);
     setWindowTitle(ruleset_window_title(rule_set));
@@ -276,6 +275,13 @@ void RuleMatrixWindow::apply_axis_rule() {
     filling_ = was_filling;
 }
 
+// The lists are as high as the style makes them, which may be more than the
+// heading rows leave them.
+void RuleMatrixWindow::relayout() {
+    layout_ = matrix_layout(matrix_->size(), static_cast<int>(selectors_.size()), char_width,
+                            char_height, col_combo_->sizeHint().height());
+}
+
 QPoint RuleMatrixWindow::origin() const {
     return QPoint(hbar_ && hbar_->isVisible() ? -hbar_->value() : 0,
                   vbar_ && vbar_->isVisible() ? -vbar_->value() : 0);
@@ -362,8 +368,7 @@ void RuleMatrixWindow::refresh(const Variable* leaving, const Member* leaving_me
     const int n = matrix_->size();
     matrix_->recompute();
     if (matrix_->size() != n || selectors_.size() != shown_selectors) {
-        layout_ = matrix_layout(matrix_->size(), static_cast<int>(selectors_.size()), char_width,
-                                char_height);
+        relayout();
         update_bars();
         // The window grows with its matrix.
         resize_frame(layout_.client);

@@ -75,6 +75,7 @@ class RuleMatrixWindow : public RuleSetView {
     void fill_selector(int i);
     void build_selectors();
     void apply_axis_rule();
+    void relayout();
     void place_children();
     // The scroll bars for the part of the matrix the window does not hold.
     void update_bars();

@@ -5,15 +5,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <string>
 
 #include "foundation/errors.h"
+#include "foundation/objlist.h"
 #include "rule_views_fixture.h"
 #include "ruleeditors/rule_matrix_window.h"
 #include "shell/commands.h"
@@ -319,6 +322,36 @@ TEST_F(RuleMatrixWindowTest, ANewInputGetsASelectorAndARenameIsShown) {
     text_set(x->name, "Winkel", kNameChars);
     send_message(r->window, UM_VARIABLE_EDITED, 0, to_lparam(x));
     EXPECT_EQ(mw->col_combo()->currentText(), QStringLiteral("Winkel"));
+}
+
+// The tank's matrix, three attributes a side: its column and row lists, and
+// the output's list and its attributes, stand clear of each other and of
+// the cells at every width of the window, scrolled or not.
+TEST_F(RuleMatrixWindowTest, TheTanksListsNeverOverlapAtAnyWidth) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("tank.fp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORB_SOURCE_DIR "/examples/02-tank.fp"), copy));
+    ASSERT_TRUE(frame->open_project_file(copy));
+    r = static_cast<RuleSet*>(objlist_first(frame->project()->rule_sets));
+    RuleMatrixWindow* mw = open_matrix();
+    ASSERT_NE(mw, nullptr);
+    ASSERT_EQ(mw->model().size(), 3);
+    const QRect cells = mw->layout().cell_area;
+    for (int width :
+         {mw->layout().client.width() + 40, mw->layout().client.width(), 400, 250, 120}) {
+        QMdiSubWindow* sub = mw->mdi_frame();
+        sub->resize(sub->size() - mw->size() + QSize(width, mw->layout().client.height()));
+        QApplication::processEvents();
+        const QRect col = mw->col_combo()->geometry();
+        const QRect row = mw->row_combo()->geometry();
+        const QRect out = mw->out_combo()->geometry();
+        const QRect shown_cells = cells.translated(mw->origin());
+        EXPECT_FALSE(col.intersects(row)) << width;
+        EXPECT_FALSE(row.intersects(shown_cells)) << width;
+        EXPECT_FALSE(col.intersects(shown_cells)) << width;
+        EXPECT_FALSE(out.intersects(mw->out_list()->geometry())) << width;
+        EXPECT_LT(row.bottom(), shown_cells.top()) << width;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr int cw = 8;
@@ -34,6 +36,53 @@ TEST(MatrixLayout, RegionsOfAThreeByThreeMatrix) {
     EXPECT_EQ(l.client, QSize(l.out_area.right() + 1 + cw, l.sel_area.bottom() + 1 + ch));
     // The last column header ends at the area's right edge.
     EXPECT_EQ(matrix_col_header_rect(l, 2).right(), l.area.right());
+}
+
+// The column and row lists, and the output's list and its attributes,
+// never overlap however high the style makes a drop-down list, and stay
+// clear of the headings and cells; lists well within a heading row keep
+// the layout the headings alone give.
+TEST(MatrixLayout, ListsAsHighAsTheStyleMakesThemNeverOverlap) {
+    struct Font {
+        int cw;
+        int ch;
+    };
+    const Font fonts[] = {{8, 16}, {7, 13}, {10, 20}, {6, 11}};
+    for (const Font& f : fonts) {
+        for (int n = 3; n <= 9; ++n) {
+            const MatrixLayout parts = matrix_layout(n, 2, f.cw, f.ch);
+            for (int combo_h = f.ch / 2; combo_h <= 3 * f.ch; ++combo_h) {
+                const MatrixLayout l = matrix_layout(n, 2, f.cw, f.ch, combo_h);
+                const auto shown = [combo_h](const QRect& r) {
+                    return QRect(r.left(), r.top(), r.width(), combo_h);
+                };
+                const QRect col = shown(l.col_combo);
+                const QRect row = shown(l.row_combo);
+                const QRect out = shown(l.out_combo);
+                const std::string where = std::to_string(f.ch) + " n " + std::to_string(n) +
+                                          " combo " + std::to_string(combo_h);
+                EXPECT_FALSE(col.intersects(row)) << where;
+                EXPECT_TRUE(l.axis_area.contains(col)) << where;
+                EXPECT_TRUE(l.axis_area.contains(row)) << where;
+                EXPECT_FALSE(row.intersects(l.row_head_area)) << where;
+                EXPECT_FALSE(out.intersects(l.out_list)) << where;
+                EXPECT_TRUE(l.out_area.contains(out)) << where;
+                EXPECT_TRUE(l.out_area.contains(l.out_list)) << where;
+                EXPECT_GT(l.out_list.height(), 2 * f.ch) << where;
+                EXPECT_EQ(l.cell_area.top(), l.row_head_area.top()) << where;
+                EXPECT_EQ(l.cell_area.top(), l.axis_area.bottom() + 1) << where;
+                EXPECT_EQ(l.cell_area.size(), parts.cell_area.size()) << where;
+                EXPECT_LE(matrix_col_header_rect(l, n - 1).bottom(), l.cell_area.top()) << where;
+                EXPECT_TRUE(l.sel_area.top() > l.area.bottom()) << where;
+                if (combo_h <= f.ch * 3 / 4) {
+                    EXPECT_EQ(l.cell_area, parts.cell_area) << where;
+                    EXPECT_EQ(l.row_combo, parts.row_combo) << where;
+                    EXPECT_EQ(l.out_list, parts.out_list) << where;
+                    EXPECT_EQ(l.client, parts.client) << where;
+                }
+            }
+        }
+    }
 }
 
 TEST(MatrixLayout, CellsAndTheirHits) {
