@@ -100,11 +100,11 @@ if [ "$check" = 1 ]; then
 fi
 "$build/orb-screenshots" examples "$out" "$root/channels"
 
-# The printed pages of the tank example, through the workbench without a
+# The printed pages of the pendulum example, through the workbench without a
 # window and poppler.
 mkdir "$work/pages"
-"$build/orbweaver" --print examples/02-tank.fp --pdf "$work/pages/tank.pdf"
-pdftoppm -r 60 -png "$work/pages/tank.pdf" "$work/pages/page"
+"$build/orbweaver" --print examples/01-pendulum.fp --pdf "$work/pages/pendulum.pdf"
+pdftoppm -r 60 -png "$work/pages/pendulum.pdf" "$work/pages/page"
 for part in 1:overview 2:variables 3:rulesets; do
     cp "$work/pages/page-${part%%:*}.png" "$out/print-${part#*:}.png"
     echo "$out/print-${part#*:}.png"

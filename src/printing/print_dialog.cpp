@@ -20,6 +20,7 @@
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "printing/print_preferences.h"
 #include "printing/print_settings.h"
 #include "widgets/control_id.h"
 #include "widgets/dialog_buttons.h"
@@ -109,6 +110,16 @@ PrintDialog::PrintDialog(QWidget* owner, Project* project, PrintSettings* settin
                        static_cast<QWidget*>(rule_sets_)}) {
         parts->addWidget(w);
     }
+    // The forms the chosen rule sets are printed in.
+    auto* forms = new QHBoxLayout;
+    rule_text_ = make_box(210, "Regel&text", group);
+    rule_table_ = make_box(211, "Regelta&belle", group);
+    rule_matrix_ = make_box(212, "Regel&matrix", group);
+    for (QCheckBox* box : {rule_text_, rule_table_, rule_matrix_}) {
+        forms->addWidget(box);
+    }
+    forms->addStretch(1);
+    parts->addLayout(forms);
     layout->addWidget(group);
 
     auto* pdf_row = new QHBoxLayout;
@@ -125,6 +136,11 @@ PrintDialog::PrintDialog(QWidget* owner, Project* project, PrintSettings* settin
     QHBoxLayout* buttons = ok_cancel_row(this);
     buttons->addWidget(setup);
     layout->addLayout(buttons);
+
+    const PrintPreferences remembered = print_preferences_read();
+    rule_text_->setChecked(remembered.rule_text);
+    rule_table_->setChecked(remembered.rule_table);
+    rule_matrix_->setChecked(remembered.rule_matrix);
 
     print_settings_read_printer(settings_, default_printer_entry());
     printer_->setText(printer_label(settings_));
@@ -158,6 +174,9 @@ void PrintDialog::refill_rule_sets() {
     rule_sets_->clear();
     fill_sorted<RuleSet>(rule_sets_, project_ ? project_->rule_sets : nullptr);
     rule_sets_->setEnabled(settings_->print_rules != 0);
+    for (QCheckBox* box : {rule_text_, rule_table_, rule_matrix_}) {
+        box->setEnabled(settings_->print_rules != 0);
+    }
 }
 
 void PrintDialog::set_up_printer() {
@@ -196,6 +215,19 @@ void PrintDialog::accept() {
         collect(rule_sets_, settings_->rule_sets);
         settings_->print_rules = objlist_is_empty(settings_->rule_sets) ? 0 : 1;
     }
+    settings_->rule_text = rule_text_->isChecked() ? 1 : 0;
+    settings_->rule_table = rule_table_->isChecked() ? 1 : 0;
+    settings_->rule_matrix = rule_matrix_->isChecked() ? 1 : 0;
+    if (settings_->print_rules && !settings_->rule_text && !settings_->rule_table &&
+        !settings_->rule_matrix) {
+        // No form chosen: the rule sets show nothing.
+        settings_->print_rules = 0;
+    }
+    PrintPreferences remembered = print_preferences_read();
+    remembered.rule_text = rule_text_->isChecked();
+    remembered.rule_table = rule_table_->isChecked();
+    remembered.rule_matrix = rule_matrix_->isChecked();
+    print_preferences_write(remembered);
     settings_->to_pdf = pdf_box_->isChecked() ? 1 : 0;
     text_copy(settings_->pdf_file, sizeof settings_->pdf_file,
               pdf_file_->text().toUtf8().constData(), sizeof settings_->pdf_file);

@@ -7,7 +7,9 @@
 // vorhanden"), 202 "Über&sicht", 203 "&Variable(n)" with its list 204, 205
 // "&Regel(n)" with its list 206 (sorted, extended selection, enabled only
 // while their box is checked), 207 "&Einrichten...", 208 "In PDF-&Datei"
-// with the file's path in 209, 1 OK, 2 "Abbrechen".
+// with the file's path in 209, the rule forms 210 "Regel&text", 211
+// "Regelta&belle" and 212 "Regel&matrix" (enabled with the rule sets' list,
+// remembered in the settings), 1 OK, 2 "Abbrechen".
 
 #include <QDialog>
 
@@ -43,6 +45,9 @@ class PrintDialog : public QDialog {
     QListWidget* variables_;
     QCheckBox* rules_box_;
     QListWidget* rule_sets_;
+    QCheckBox* rule_text_;
+    QCheckBox* rule_table_;
+    QCheckBox* rule_matrix_;
     QCheckBox* pdf_box_;
     QLineEdit* pdf_file_;
 };
@@ -53,5 +58,6 @@ QString printer_label(const PrintSettings* settings);
 // Runs the dialog. True on OK, with the choice in `settings`: the flags of
 // the three parts, the chosen rows of a checked list appended in the list's
 // order (a part whose list had no row chosen is off again), and the PDF
-// choice. False on "Abbrechen".
+// choice; the rule forms (the rule sets are off again without one). The
+// forms are remembered for the next dialog. False on "Abbrechen".
 bool print_dialog(QWidget* owner, Project* project, PrintSettings* settings);

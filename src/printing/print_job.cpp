@@ -288,7 +288,9 @@ bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* 
     }
     if (settings.print_rules) {
         parts.emplace_back([&settings](QPainter& p, const QRect& r, int index) {
-            return paint_rulesets_page(p, r, settings.rule_sets, index);
+            const RuleForms forms{settings.rule_text != 0, settings.rule_table != 0,
+                                  settings.rule_matrix != 0};
+            return paint_rulesets_page(p, r, settings.rule_sets, index, forms);
         });
     }
     // The document is named after the project.

@@ -9,12 +9,14 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "printing/print_matrix.h"
 #include "ruleeditors/rule_table_picture.h"
 #include "rulenet/rule_net_picture.h"
 #include "ruletext/ruletext_generate.h"
@@ -123,13 +125,30 @@ void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
     }
 }
 
-// A rule set's part of its page: the name, the rule text, and the table
-// where the rule set can be shown as one.
+// A matrix of a rule set ready to paint: its caption, heads and cells, the
+// widths of its columns (the row heads' first) and the factor it prints
+// smaller by when it is wider than the page.
+struct MatrixBlock {
+    QString caption;
+    QStringList row_heads;
+    QStringList col_heads;
+    QStringList cells;  // row by row
+    std::vector<int> col_w;
+    int width = 0;
+    qreal shrink = 1.0;
+};
+
+// A rule set's part of its pages: the name, its matrices, the rule text
+// rule by rule (each rule's lines, numbered as the table numbers its
+// rows), and the table where the rule set can be shown as one; a note when
+// none of the forms chosen can show its rules.
 struct RuleSetBlock {
     const RuleSet* rule_set;
     QString name;
-    QStringList lines;
+    std::vector<MatrixBlock> matrices;
+    std::vector<QStringList> rules;
     QSize table;  // empty without a table
+    QString note;
 };
 
 }  // namespace
@@ -316,13 +335,15 @@ bool paint_variables_page(QPainter& painter, const QRect& page, const ObjList* v
 namespace {
 
 // A piece of the rule-set part at `y` of its page: a rule set's name, one
-// line of its rule text, or `rows` rows of its table from rule `first`
-// under the table's header.
+// rule of its text, `rows` rows of its table from rule `first` under the
+// table's header, or `rows` rows of its matrix `item` from row `first`
+// under its caption and heads, or the note.
 struct RulePiece {
-    enum Kind { name, line, table } kind;
+    enum Kind { name, rule, table, matrix, note } kind;
     int block;
     int first;
     int rows;
+    int item;
     int y;
 };
 using RulePage = std::vector<RulePiece>;
@@ -331,62 +352,93 @@ struct RuleFonts {
     QFontMetrics heading;
     QFontMetrics body;
     RuleTableMetrics table;
+    QFontMetrics cells;
 };
 
+// A matrix's parts in unscaled units: its caption line and each row (the
+// heads' included).
+int matrix_caption_h(const RuleFonts& f) {
+    return f.cells.height() + f.cells.height() / 4;
+}
+
 // The pieces flowed onto pages `height` high: a name stays with the first
-// line under it, a table is cut between rows and goes on under its header
-// on the next page, where at least a few rows fit.
+// piece under it, a rule is never cut, a table or a matrix is cut between
+// rows and goes on under its header on the next page, where at least a few
+// rows fit.
 std::vector<RulePage> flow_rule_sets(const std::vector<RuleSetBlock>& blocks, const RuleFonts& f,
                                      int height) {
     const int gap = f.heading.height() / 2;
     const int name_h = f.heading.height() + gap;
     const int line_h = f.body.lineSpacing();
+    const int rule_gap = line_h / 2;
     std::vector<RulePage> pages(1);
     int y = 0;
     auto fits = [&](int h) { return y == 0 || y + h <= height; };
+    auto next_page = [&] {
+        pages.emplace_back();
+        y = 0;
+    };
     auto place = [&](RulePiece piece, int h) {
         if (!fits(h)) {
-            pages.emplace_back();
-            y = 0;
+            next_page();
         }
         piece.y = y;
         pages.back().push_back(piece);
         y += h;
     };
-    for (int b = 0; b < static_cast<int>(blocks.size()); ++b) {
-        const RuleSetBlock& block = blocks[static_cast<std::size_t>(b)];
-        if (!fits(name_h + line_h)) {
-            pages.emplace_back();
-            y = 0;
-        }
-        place({RulePiece::name, b, 0, 0, 0}, name_h);
-        for (int l = 0; l < static_cast<int>(block.lines.size()); ++l) {
-            // A blank line that would open a page is left out.
-            if (block.lines[static_cast<qsizetype>(l)].isEmpty() && !fits(line_h)) {
+    // Rows of `head` above `n` rows of `row` each, cut where the page ends.
+    auto place_rows = [&](RulePiece::Kind kind, int b, int item, int head, int row, int n) {
+        row = std::max(1, row);
+        for (int first = 0;;) {
+            const int left = n - first;
+            int rows = std::min(left, (height - y - head) / row);
+            if (rows < std::min(left, 3) && y > 0) {
+                next_page();
                 continue;
             }
-            place({RulePiece::line, b, l, 0, 0}, line_h);
+            rows = std::max(rows, std::min(left, 1));
+            place({kind, b, first, rows, item, 0}, head + rows * row);
+            first += rows;
+            if (first >= n) {
+                break;
+            }
+        }
+    };
+    for (int b = 0; b < static_cast<int>(blocks.size()); ++b) {
+        const RuleSetBlock& block = blocks[static_cast<std::size_t>(b)];
+        // The name goes where the first piece under it fits.
+        int first_h = line_h;
+        if (!block.matrices.empty()) {
+            const MatrixBlock& m = block.matrices.front();
+            first_h = static_cast<int>((matrix_caption_h(f) + 2 * f.table.row_h) * m.shrink);
+        } else if (!block.rules.empty()) {
+            first_h = static_cast<int>(block.rules.front().size()) * line_h;
+        }
+        if (!fits(name_h + std::min(first_h, height - name_h))) {
+            next_page();
+        }
+        place({RulePiece::name, b, 0, 0, 0, 0}, name_h);
+        if (!block.note.isEmpty()) {
+            place({RulePiece::note, b, 0, 0, 0, 0}, line_h + gap);
+        }
+        for (int m = 0; m < static_cast<int>(block.matrices.size()); ++m) {
+            const MatrixBlock& matrix = block.matrices[static_cast<std::size_t>(m)];
+            const int row = static_cast<int>(f.table.row_h * matrix.shrink);
+            const int head = static_cast<int>(matrix_caption_h(f) * matrix.shrink) + row;
+            place_rows(RulePiece::matrix, b, m, head, row,
+                       static_cast<int>(matrix.row_heads.size()));
+            y += gap;
+        }
+        for (int r = 0; r < static_cast<int>(block.rules.size()); ++r) {
+            const int h =
+                static_cast<int>(block.rules[static_cast<std::size_t>(r)].size()) * line_h;
+            place({RulePiece::rule, b, r, 0, 0, 0}, h + rule_gap);
         }
         if (!block.table.isEmpty()) {
             y += gap;
             const int head = rule_table_picture_size(block.rule_set, f.table, 0).height();
-            const int row = std::max(1, f.table.row_h);
-            const int n = static_cast<int>(rule_table_rows(block.rule_set).size());
-            for (int first = 0;;) {
-                const int left = n - first;
-                int rows = std::min(left, (height - y - head) / row);
-                if (rows < std::min(left, 3) && y > 0) {
-                    pages.emplace_back();
-                    y = 0;
-                    continue;
-                }
-                rows = std::max(rows, std::min(left, 1));
-                place({RulePiece::table, b, first, rows, 0}, head + rows * row);
-                first += rows;
-                if (first >= n) {
-                    break;
-                }
-            }
+            place_rows(RulePiece::table, b, 0, head, f.table.row_h,
+                       static_cast<int>(rule_table_rows(block.rule_set).size()));
             y += gap;
         }
         y += gap;
@@ -394,14 +446,17 @@ std::vector<RulePage> flow_rule_sets(const std::vector<RuleSetBlock>& blocks, co
     return pages;
 }
 
-// Where a job's rule-set pages were laid out for: the list, the frame's
-// inside and the resolution.
+// Where a job's rule-set pages were laid out for: the list, the forms, the
+// frame's inside and the resolution.
 struct RuleFlowKey {
     const ObjList* rule_sets = nullptr;
+    RuleForms forms;
     QSize inner;
     int dpi = 0;
     bool operator==(const RuleFlowKey& o) const {
-        return rule_sets == o.rule_sets && inner == o.inner && dpi == o.dpi;
+        return rule_sets == o.rule_sets && forms.text == o.forms.text &&
+               forms.table == o.forms.table && forms.matrix == o.forms.matrix && inner == o.inner &&
+               dpi == o.dpi;
     }
 };
 
@@ -412,38 +467,229 @@ struct RuleFlowCache {
     qreal scale = 1.0;
 };
 
-// The rule sets' texts and tables flowed onto pages of `inner`.
-void lay_out_rule_sets(const ObjList* rule_sets, const RuleFonts& f, const QRect& inner,
-                       RuleFlowCache* out) {
+QString condition_text(const Member* m) {
+    return QStringLiteral("(%1 IST %2)")
+        .arg(QString::fromUtf8(m->variable->name), QString::fromUtf8(m->name));
+}
+
+QString operator_word(const FuzzyOp* op) {
+    switch (op->op_type) {
+        case OP_AND:
+            return QStringLiteral(" UND ");
+        case OP_OR:
+            return QStringLiteral(" ODER ");
+        case OP_AVERAGE:
+            return QStringLiteral(" MWRT ");
+        case OP_PRODUCT:
+            return QStringLiteral(" MAL ");
+        case OP_SUM:
+            return QStringLiteral(" PLUS ");
+        case OP_GAMMA:
+            return QString::asprintf(" GAMMA[%.3f] ", op->param);
+        default:
+            return QStringLiteral(" ??? ");
+    }
+}
+
+// The rule text of a rule set the table can show, rule by rule in the
+// table's order: "WENN" with the conditions in the inputs' order, then a
+// "DANN" line for each conclusion, in the words of the rule text window.
+std::vector<QStringList> table_rule_texts(const RuleSet* rule_set) {
+    std::vector<QStringList> rules;
+    for (const RuleTableRow& row : rule_table_rows(rule_set)) {
+        QString condition;
+        for (const Member* m : row.inputs) {
+            if (m) {
+                condition +=
+                    (condition.isEmpty() ? QString() : operator_word(row.op)) + condition_text(m);
+            }
+        }
+        QStringList lines{QStringLiteral("WENN ") + condition};
+        const QString weight = row.weighted ? QString::asprintf("%f * ", row.weight) : QString();
+        for (const Member* m : row.outputs) {
+            if (m) {
+                lines << QStringLiteral("    DANN ") + weight + condition_text(m);
+            }
+        }
+        rules.push_back(lines);
+    }
+    return rules;
+}
+
+// Any rule set's text as the rule text window makes it, cut into its rules.
+std::vector<QStringList> generated_rule_texts(RuleSet* rule_set) {
+    std::string text;
+    ruletext_generate_text(rule_set, &text);
+    QString shown = QString::fromUtf8(text.c_str());
+    shown.replace(QLatin1Char('\t'), QStringLiteral("    "));
+    std::vector<QStringList> rules;
+    for (const QString& line : shown.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("WENN")) || (rules.empty() && !line.isEmpty())) {
+            rules.emplace_back();
+        }
+        if (!line.isEmpty()) {
+            rules.back() << line;
+        }
+    }
+    return rules;
+}
+
+// Numbers the rules: "12  WENN ...", the lines under it indented as far.
+void number_rules(std::vector<QStringList>& rules) {
+    const int digits = static_cast<int>(QString::number(rules.size()).size());
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        QStringList& lines = rules[r];
+        const QString number = QStringLiteral("%1  ").arg(r + 1, digits);
+        const QString indent(number.size(), QLatin1Char(' '));
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            lines[l].prepend(l == 0 ? number : indent);
+        }
+    }
+}
+
+MatrixBlock matrix_block(const RuleMatrixPrint& m, const RuleFonts& f) {
+    MatrixBlock b;
+    b.caption = QString::fromStdString(rule_matrix_caption(m));
+    for (const std::string& h : m.row_heads) {
+        b.row_heads << QString::fromStdString(h);
+    }
+    for (const std::string& h : m.col_heads) {
+        b.col_heads << QString::fromStdString(h);
+    }
+    for (const std::string& c : m.cells) {
+        b.cells << QString::fromStdString(c);
+    }
+    const int pad = 2 * f.table.char_w;
+    int head_w = 0;
+    for (const QString& h : b.row_heads) {
+        head_w = std::max(head_w, f.cells.horizontalAdvance(h));
+    }
+    b.col_w.push_back(head_w + pad);
+    // The cells all as wide as the widest, so the grid reads evenly.
+    int cell_w = 4 * f.table.char_w;
+    for (const QString& h : b.col_heads) {
+        cell_w = std::max(cell_w, f.cells.horizontalAdvance(h));
+    }
+    for (const QString& c : b.cells) {
+        cell_w = std::max(cell_w, f.cells.horizontalAdvance(c));
+    }
+    b.col_w.insert(b.col_w.end(), static_cast<std::size_t>(b.col_heads.size()), cell_w + pad);
+    for (const int w : b.col_w) {
+        b.width += w;
+    }
+    b.width = std::max(b.width, f.cells.horizontalAdvance(b.caption));
+    return b;
+}
+
+// Rows [first, first + rows) of the matrix at y under its caption and its
+// column heads: a grid, the heads bold.
+void paint_matrix(QPainter& painter, const MatrixBlock& m, const RuleFonts& f, const QFont& font,
+                  int y, int first, int rows) {
+    painter.save();
+    painter.translate(0, y);
+    painter.scale(m.shrink, m.shrink);
+    const int row_h = f.table.row_h;
+    const int pad = f.table.char_w;
+    painter.setFont(font);
+    painter.drawText(0, f.cells.ascent(), m.caption);
+    const int top = matrix_caption_h(f);
+    const QFont heads = bold(font);
+    const qsizetype cols = m.col_heads.size();
+    const int width = std::accumulate(m.col_w.begin(), m.col_w.end(), 0);
+    // The column heads, then the rows with their heads.
+    for (int r = -1; r < rows; ++r) {
+        const int row_top = top + (r + 1) * row_h;
+        int x = 0;
+        for (qsizetype c = -1; c < cols; ++c) {
+            const int w = m.col_w[static_cast<std::size_t>(c + 1)];
+            const QRect cell(x + pad, row_top, w - 2 * pad, row_h);
+            QString text;
+            if (r < 0) {
+                text = c < 0 ? QString() : m.col_heads[c];
+            } else {
+                text = c < 0 ? m.row_heads[first + r] : m.cells[(first + r) * cols + c];
+            }
+            painter.setFont(r < 0 || c < 0 ? heads : font);
+            painter.drawText(cell, Qt::AlignVCenter | (c < 0 ? Qt::AlignLeft : Qt::AlignHCenter),
+                             text);
+            x += w;
+        }
+    }
+    // The grid, the heads' lines doubled in weight.
+    const int pen = pen_width(painter);
+    const int bottom = top + (rows + 1) * row_h;
+    for (int r = 0; r <= rows + 1; ++r) {
+        painter.setPen(QPen(Qt::black, r == 1 ? 2 * pen : pen));
+        painter.drawLine(0, top + r * row_h, width, top + r * row_h);
+    }
+    int x = 0;
+    for (std::size_t c = 0; c <= m.col_w.size(); ++c) {
+        painter.setPen(QPen(Qt::black, c == 1 ? 2 * pen : pen));
+        painter.drawLine(x, top, x, bottom);
+        if (c < m.col_w.size()) {
+            x += m.col_w[c];
+        }
+    }
+    painter.restore();
+}
+
+// The rule sets' forms flowed onto pages of `inner`.
+void lay_out_rule_sets(const ObjList* rule_sets, const RuleForms& forms, const RuleFonts& f,
+                       const QRect& inner, RuleFlowCache* out) {
     std::vector<RuleSetBlock>& blocks = out->blocks;
     for (RuleSet* rule_set : objlist_items<RuleSet>(rule_sets)) {
-        std::string text;
-        ruletext_generate_text(rule_set, &text);
-        QString shown = QString::fromUtf8(text.c_str());
-        shown.replace(QLatin1Char('\t'), QStringLiteral("    "));
-        while (shown.endsWith(QLatin1Char('\n'))) {
-            shown.chop(1);
+        RuleSetBlock block{rule_set, QString::fromUtf8(rule_set->name), {}, {}, QSize(), QString()};
+        const bool table = ruleset_can_show(rule_set, EDIT_TABLE) != 0;
+        if (forms.matrix) {
+            for (const RuleMatrixPrint& m : rule_matrices_for_print(rule_set)) {
+                block.matrices.push_back(matrix_block(m, f));
+            }
         }
-        blocks.push_back(
-            {rule_set, QString::fromUtf8(rule_set->name), shown.split(QLatin1Char('\n')), QSize()});
+        if (forms.text) {
+            block.rules = table ? table_rule_texts(rule_set) : generated_rule_texts(rule_set);
+            number_rules(block.rules);
+        }
+        if (forms.table && table) {
+            block.table = rule_table_picture_size(rule_set, f.table);
+        }
+        if (block.matrices.empty() && block.rules.empty() && block.table.isEmpty()) {
+            // Say why the forms chosen show nothing.
+            const char* why = forms.matrix  ? ruleset_show_refusal(rule_set, EDIT_MATRIX)
+                              : forms.table ? ruleset_show_refusal(rule_set, EDIT_TABLE)
+                                            : nullptr;
+            block.note = why ? QStringLiteral("Nicht als %1 darstellbar: %2")
+                                   .arg(forms.matrix ? QStringLiteral("Regelmatrix")
+                                                     : QStringLiteral("Regeltabelle"),
+                                        QString::fromUtf8(why))
+                             : QStringLiteral("Keine Regeln");
+        }
+        blocks.push_back(std::move(block));
     }
     if (blocks.empty() || inner.isEmpty()) {
         return;
     }
     int width = 0;
-    for (RuleSetBlock& b : blocks) {
-        if (ruleset_can_show(b.rule_set, EDIT_TABLE)) {
-            b.table = rule_table_picture_size(b.rule_set, f.table);
-            width = std::max(width, b.table.width());
-        }
+    for (const RuleSetBlock& b : blocks) {
+        width = std::max(width, b.table.width());
         width = std::max(width, f.heading.horizontalAdvance(b.name));
-        for (const QString& l : b.lines) {
-            width = std::max(width, f.body.horizontalAdvance(l));
+        width = std::max(width, f.body.horizontalAdvance(b.note));
+        for (const QStringList& rule : b.rules) {
+            for (const QString& l : rule) {
+                width = std::max(width, f.body.horizontalAdvance(l));
+            }
         }
     }
     // A line wider than the page prints smaller; a long part goes on over
-    // further pages.
-    out->scale = std::min(1.0, static_cast<qreal>(inner.width()) / std::max(width, 1));
+    // further pages. A matrix wider than that prints smaller on its own, so
+    // that a wide one leaves the text as it is.
+    width = std::max(width, 1);
+    out->scale = std::min(1.0, static_cast<qreal>(inner.width()) / width);
+    const qreal room = inner.width() / out->scale;
+    for (RuleSetBlock& b : blocks) {
+        for (MatrixBlock& m : b.matrices) {
+            m.shrink = std::min(1.0, room / std::max(m.width, 1));
+        }
+    }
     out->pages = flow_rule_sets(blocks, f, static_cast<int>(inner.height() / out->scale));
 }
 
@@ -469,19 +715,20 @@ void clear_rule_flow_cache() {
 
 }  // namespace
 
-bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets,
-                         int index) {
+bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets, int index,
+                         const RuleForms& forms) {
     const QRect inner = page_frame_inside(painter, page);
     const QFont heading = bold(print_page_font());
     const QFont body = text_font();
     const QFont table = table_font();
     const RuleFonts f{QFontMetrics(heading, painter.device()), QFontMetrics(body, painter.device()),
-                      rule_table_metrics(table, painter.device())};
+                      rule_table_metrics(table, painter.device()),
+                      QFontMetrics(table, painter.device())};
     RuleFlowCache* cache = rule_flow_cache();
-    const RuleFlowKey key{rule_sets, inner.size(), painter.device()->logicalDpiY()};
+    const RuleFlowKey key{rule_sets, forms, inner.size(), painter.device()->logicalDpiY()};
     if (!cache || !(cache->key == key)) {
         RuleFlowCache fresh{key, {}, {}, 1.0};
-        lay_out_rule_sets(rule_sets, f, inner, &fresh);
+        lay_out_rule_sets(rule_sets, forms, f, inner, &fresh);
         if (cache) {
             *cache = std::move(fresh);
         } else {
@@ -516,6 +763,7 @@ bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
     painter.translate(inner.topLeft());
     painter.scale(scale, scale);
     painter.setPen(QPen(Qt::black, pen_width(painter)));
+    const int line_h = f.body.lineSpacing();
     for (const RulePiece& piece : pages[static_cast<std::size_t>(index)]) {
         const RuleSetBlock& b = blocks[static_cast<std::size_t>(piece.block)];
         switch (piece.kind) {
@@ -523,15 +771,27 @@ bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
                 painter.setFont(heading);
                 painter.drawText(0, piece.y + f.heading.ascent(), b.name);
                 break;
-            case RulePiece::line:
+            case RulePiece::note:
                 painter.setFont(body);
-                painter.drawText(0, piece.y + f.body.ascent(),
-                                 b.lines[static_cast<qsizetype>(piece.first)]);
+                painter.drawText(0, piece.y + f.body.ascent(), b.note);
                 break;
+            case RulePiece::rule: {
+                painter.setFont(body);
+                const QStringList& lines = b.rules[static_cast<std::size_t>(piece.first)];
+                for (qsizetype l = 0; l < lines.size(); ++l) {
+                    painter.drawText(0, piece.y + static_cast<int>(l) * line_h + f.body.ascent(),
+                                     lines[l]);
+                }
+                break;
+            }
             case RulePiece::table:
                 painter.setFont(table);
                 paint_rule_table(painter, b.rule_set, QPoint(0, piece.y), f.table, piece.first,
                                  piece.rows);
+                break;
+            case RulePiece::matrix:
+                paint_matrix(painter, b.matrices[static_cast<std::size_t>(piece.item)], f, table,
+                             piece.y, piece.first, piece.rows);
                 break;
         }
     }

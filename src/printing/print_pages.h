@@ -9,8 +9,8 @@
 //   character of the screen one of the page font (smaller to fit);
 // - "Variablen": each variable's membership functions, named with its unit,
 //   its bounds under the axis and a legend of its attributes;
-// - "Regelmengen": each rule set's rule text and, where the rule set can be
-//   shown as a table, its table.
+// - "Regelmengen": each rule set in the forms chosen: its rule matrices,
+//   its numbered rule text, its rule table.
 // The overview is scaled down to fit its page. Variables and rule sets that
 // do not fit on one page go on over further pages under the same title.
 
@@ -58,6 +58,16 @@ void paint_overview_page(QPainter& painter, const QRect& page, Project* project)
 // follows. `variables`: Variable*, in the order to print.
 bool paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables,
                           int index = 0);
-// `rule_sets`: RuleSet*, in the order to print.
+// The forms a rule set is printed in, in this order on its pages: its
+// rule matrices where it can show them, its rule text, its rule table where
+// it can show one.
+struct RuleForms {
+    bool text = true;
+    bool table = true;
+    bool matrix = true;
+};
+
+// `rule_sets`: RuleSet*, in the order to print. The text numbers the rules
+// as the table does, in the table's order; no rule is cut by a page's end.
 bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* rule_sets,
-                         int index = 0);
+                         int index = 0, const RuleForms& forms = RuleForms());

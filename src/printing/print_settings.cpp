@@ -35,6 +35,9 @@ PrintSettings* print_settings_create() {
     if (settings == nullptr) {
         return nullptr;
     }
+    settings->rule_text = 1;
+    settings->rule_table = 1;
+    settings->rule_matrix = 1;
     settings->variables = objlist_create();
     settings->rule_sets = objlist_create();
     if (settings->variables == nullptr || settings->rule_sets == nullptr) {

@@ -20,6 +20,7 @@
 #include "printing/print_dialog.h"
 #include "printing/print_fixture.h"
 #include "printing/print_job.h"
+#include "printing/print_preferences.h"
 #include "printing/print_settings.h"
 #include "printing/printing_register.h"
 #include "shell/window_kinds.h"
@@ -66,7 +67,12 @@ std::vector<std::string> names(const ObjList* list) {
 
 class PrintDialogTest : public ::testing::Test {
   protected:
-    ~PrintDialogTest() override { print_settings_free(settings); }
+    // Each test starts from what a first print command remembers.
+    PrintDialogTest() { print_preferences_write(PrintPreferences{}); }
+    ~PrintDialogTest() override {
+        print_settings_free(settings);
+        print_preferences_write(PrintPreferences{});
+    }
 
     // Opens the dialog, runs `steps` on it and presses `button`.
     bool run(const std::function<void(QDialog*)>& steps, int button = 1) {
@@ -199,6 +205,60 @@ TEST_F(PrintDialogTest, APartWithoutAChosenRowIsOffAfterOk) {
         EXPECT_TRUE(objlist_is_empty(settings->variables));
         EXPECT_TRUE(objlist_is_empty(settings->rule_sets));
     }
+}
+
+// The rule forms go into the record on OK and are there again, checked as
+// they were left, in the next dialog; "Abbrechen" leaves them as they were.
+TEST_F(PrintDialogTest, TheRuleFormsAreTakenAndRemembered) {
+    auto checked = [](QDialog* d) {
+        std::string boxes;
+        for (int id : {210, 211, 212}) {
+            boxes += find_control<QCheckBox>(d, id)->isChecked() ? '1' : '0';
+        }
+        return boxes;
+    };
+    std::string first;
+    bool enabled_before = true;
+    bool enabled_after = false;
+    ASSERT_TRUE(run([&](QDialog* d) {
+        first = checked(d);
+        enabled_before = find_control<QCheckBox>(d, 211)->isEnabled();
+        click(d, 205);
+        enabled_after = find_control<QCheckBox>(d, 211)->isEnabled();
+        choose(d, 206, "Regler");
+        click(d, 211);
+    }));
+    EXPECT_EQ(first, "111");
+    EXPECT_FALSE(enabled_before);
+    EXPECT_TRUE(enabled_after);
+    EXPECT_EQ(settings->print_rules, 1);
+    EXPECT_EQ(settings->rule_text, 1);
+    EXPECT_EQ(settings->rule_table, 0);
+    EXPECT_EQ(settings->rule_matrix, 1);
+
+    std::string second;
+    EXPECT_FALSE(run(
+        [&](QDialog* d) {
+            second = checked(d);
+            click(d, 205);
+            click(d, 210);
+        },
+        2));
+    EXPECT_EQ(second, "101");
+    const PrintPreferences kept = print_preferences_read();
+    EXPECT_TRUE(kept.rule_text);
+    EXPECT_FALSE(kept.rule_table);
+
+    // No form left: the rule sets are not printed.
+    print_settings_free(settings);
+    settings = print_settings_create();
+    ASSERT_TRUE(run([&](QDialog* d) {
+        click(d, 205);
+        choose(d, 206, "Regler");
+        click(d, 210);
+        click(d, 212);
+    }));
+    EXPECT_EQ(settings->print_rules, 0);
 }
 
 TEST_F(PrintDialogTest, TheSetUpChangesThePrintersSettingsInTheRecord) {

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "model/text.h"
 #include "printing/print_fixture.h"
 #include "printing/print_job.h"
+#include "printing/print_pages.h"
 #include "printing/print_settings.h"
 #include "support/recording_platform.h"
 
@@ -84,6 +86,7 @@ struct Choice {
     bool overview;
     std::vector<Variable*> variables;
     std::vector<RuleSet*> rule_sets;
+    RuleForms forms = RuleForms();
 };
 
 // Settings as the dialog leaves them after OK.
@@ -98,6 +101,9 @@ PrintSettings* settings_for(const Choice& c) {
     s->print_overview = c.overview ? 1 : 0;
     s->print_variables = c.variables.empty() ? 0 : 1;
     s->print_rules = c.rule_sets.empty() ? 0 : 1;
+    s->rule_text = c.forms.text ? 1 : 0;
+    s->rule_table = c.forms.table ? 1 : 0;
+    s->rule_matrix = c.forms.matrix ? 1 : 0;
     return s;
 }
 
@@ -244,12 +250,17 @@ class PdfJob : public ::testing::Test {
         }
     }
 
-    QString text_of_page(const QString& file, int page) {
+    // With `layout` the lines as they stand on the page, the columns of a
+    // table or matrix side by side.
+    QString text_of_page(const QString& file, int page, bool layout = false) {
         QByteArray out;
         const QString n = QString::number(page);
-        EXPECT_TRUE(run_tool(
-            QStringLiteral("pdftotext"),
-            {QStringLiteral("-f"), n, QStringLiteral("-l"), n, file, QStringLiteral("-")}, &out));
+        QStringList args{QStringLiteral("-f"), n, QStringLiteral("-l"), n};
+        if (layout) {
+            args << QStringLiteral("-layout");
+        }
+        EXPECT_TRUE(
+            run_tool(QStringLiteral("pdftotext"), args << file << QStringLiteral("-"), &out));
         return QString::fromUtf8(out);
     }
 
@@ -531,9 +542,10 @@ TEST_F(PdfJob, EveryVariableAndEveryTableRowIsPrintedOnce) {
         }
         print_settings_free(s);
         ASSERT_TRUE(done);
+        // In its rule text, its table row and its row of the matrix.
         const QString text = whole_text(file);
         for (const std::string& name : names) {
-            EXPECT_EQ(text.count(QString::fromStdString(name)), 2) << name;
+            EXPECT_EQ(text.count(QString::fromStdString(name)), 3) << name;
         }
         project_free(p);
     }
@@ -567,6 +579,139 @@ TEST_F(PdfJob, AJobThatCannotWriteOrDoesNotEndLeavesNoFile) {
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), QByteArray("alt"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The rule-set part as an engineer reads it: the rule text numbers its
+// rules as the table numbers its rows, both in the order of the rule set's
+// rules (here not that of their attributes), each number once in each, and
+// no rule's "WENN" is left at a page's foot with its "DANN" on the next.
+TEST_F(PdfJob, TextAndTableNumberTheRulesAlikeAndNoRuleIsCut) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= 40; ++k) {
+        names.push_back(QString::asprintf("S%02d", k).toStdString());
+    }
+    std::vector<const char*> members;
+    for (const std::string& n : names) {
+        members.push_back(n.c_str());
+    }
+    Variable* stufe = builder::variable(f.project, "Stufe", members, 101, 0.0, 1.0);
+    Variable* lage = builder::variable(f.project, "Lage", {"oben", "unten"}, 101, 0.0, 1.0);
+    RuleSet* folge = builder::rule_set(f.project, "Folge", {stufe, lage}, {f.ventil});
+    // From the last attribute to the first; one rule weighted.
+    for (int k = 39; k >= 0; --k) {
+        for (const char* l : {"unten", "oben"}) {
+            Member* s = member_find(stufe, names[static_cast<std::size_t>(k)].c_str());
+            FuzzyOp* op = builder::op(folge, OP_AND,
+                                      {builder::node(folge, s), builder::node(folge, lage, l)});
+            FuzzyOp* to = op;
+            if (k == 20 && l[0] == 'o') {
+                to = builder::op(folge, OP_WEIGHT, {op}, 0.5);
+            }
+            builder::conclude(to, folge, member_find(f.ventil, k % 2 ? "auf" : "zu"));
+        }
+    }
+    ASSERT_TRUE(ruleset_can_show(folge, EDIT_TABLE));
+    const QString file = dir.filePath(QStringLiteral("folge.pdf"));
+    ASSERT_TRUE(print({false, {}, {folge}}, file));
+    const int n = static_cast<int>(rendered(file).size());
+    ASSERT_GE(n, 3);
+
+    const QRegularExpression text_rule(
+        QStringLiteral("^\\s*(\\d+)\\s+WENN \\(Stufe IST (S\\d\\d)\\) UND \\(Lage IST (\\w+)\\)"));
+    const QRegularExpression then(QStringLiteral("^\\s+DANN "));
+    const QRegularExpression table_row(
+        QStringLiteral("^\\s*(\\d+)\\s+(S\\d\\d)\\s+(oben|unten)\\s"));
+    std::vector<int> text_numbers;
+    std::vector<int> table_numbers;
+    QStringList text_rules;
+    QStringList table_rules;
+    for (int page = 1; page <= n; ++page) {
+        SCOPED_TRACE(page);
+        const QStringList lines = text_of_page(file, page, true).split(QLatin1Char('\n'));
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            if (const auto m = text_rule.match(lines[l]); m.hasMatch()) {
+                text_numbers.push_back(m.captured(1).toInt());
+                text_rules << m.captured(2) + m.captured(3);
+                // Its conclusion is the next line, on the same page.
+                ASSERT_LT(l + 1, lines.size());
+                EXPECT_TRUE(then.match(lines[l + 1]).hasMatch()) << lines[l].toStdString();
+            } else if (const auto t = table_row.match(lines[l]); t.hasMatch()) {
+                table_numbers.push_back(t.captured(1).toInt());
+                table_rules << t.captured(2) + t.captured(3);
+            }
+        }
+    }
+    std::vector<int> one_to_80(80);
+    std::iota(one_to_80.begin(), one_to_80.end(), 1);
+    EXPECT_EQ(text_numbers, one_to_80);
+    EXPECT_EQ(table_numbers, one_to_80);
+    EXPECT_EQ(text_rules, table_rules);
+    ASSERT_FALSE(text_rules.isEmpty());
+    EXPECT_EQ(text_rules.front(), QStringLiteral("S40unten"));
+    const QString all = whole_text(file);
+    EXPECT_EQ(all.count(QStringLiteral("WENN")), 80);
+    EXPECT_EQ(all.count(QStringLiteral("DANN")), 80);
+    EXPECT_EQ(all.count(QStringLiteral("DANN 0.500000 * (Ventil IST zu)")), 1);
+}
+
+// The forms chosen in the dialog, each alone: the others are left out, and a
+// rule set that cannot show the one chosen says why.
+TEST_F(PdfJob, EachRuleFormIsPrintedOnlyWhenChosen) {
+    Variable* klappe = builder::variable(f.project, "Klappe", {"offen"}, 101, 0.0, 1.0);
+    RuleSet* kette = builder::rule_set(f.project, "Kette", {f.temperatur, f.druck}, {klappe});
+    FuzzyOp* both = builder::op(
+        kette, OP_AND,
+        {builder::node(kette, f.temperatur, "warm"), builder::node(kette, f.druck, "hoch")});
+    builder::conclude(builder::op(kette, OP_OR, {both, builder::node(kette, f.temperatur, "kalt")}),
+                      kette, member_find(klappe, "offen"));
+    struct Case {
+        const char* what;
+        RuleForms forms;
+        std::vector<const char*> shown;
+        std::vector<const char*> not_shown;
+        const char* layout_line;  // a line of the page as laid out, or null
+    };
+    const Case cases[] = {
+        {"the text alone",
+         {true, false, false},
+         {"WENN (Temperatur IST warm)"},
+         {"Nr.", "Regelmatrix", "Nicht als"},
+         nullptr},
+        {"the table alone",
+         {false, true, false},
+         {"Nr.", "Nicht als Regeltabelle darstellbar: Eine Regel hat verschachtelte Operatoren"},
+         {"WENN", "Regelmatrix"},
+         nullptr},
+        {"the matrix alone",
+         {false, false, true},
+         {"Regelmatrix Ventil: Zeilen Temperatur, Spalten Druck",
+          "Nicht als Regelmatrix darstellbar: Eine Regel hat verschachtelte Operatoren"},
+         {"WENN", "Nr."},
+         "^\\s*warm\\s+auf\\s*$"},
+        {"all three",
+         {true, true, true},
+         {"WENN", "Nr.", "Regelmatrix"},
+         {"Nicht als"},
+         "^\\s*hoch\\s*$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("formen.pdf"));
+        ASSERT_TRUE(print({false, {}, {f.regler, kette}, c.forms}, file));
+        const QString text = whole_text(file);
+        for (const char* s : c.shown) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+        }
+        for (const char* s : c.not_shown) {
+            EXPECT_FALSE(text.contains(QString::fromUtf8(s))) << s;
+        }
+        if (c.layout_line) {
+            const QString laid = text_of_page(file, 1, true);
+            EXPECT_TRUE(laid.contains(QRegularExpression(QString::fromUtf8(c.layout_line),
+                                                         QRegularExpression::MultilineOption)))
+                << laid.toStdString();
+        }
+    }
 }
 
 }  // namespace
