@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 
@@ -102,6 +103,23 @@ void RuleNetCanvas::set_window_active(bool active) {
     }
 }
 
+void RuleNetCanvas::showEvent(QShowEvent* event) {
+    GridCanvas::showEvent(event);
+    // The press is seen at the top-level window before the focus it gives
+    // activates this window; installing again only moves the filter.
+    if (QWindow* top = window()->windowHandle()) {
+        top->installEventFilter(this);
+    }
+}
+
+bool RuleNetCanvas::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && qobject_cast<QWindow*>(watched)) {
+        inactive_press_ = !window_active_;
+        inactive_press_time_ = static_cast<QMouseEvent*>(event)->timestamp();
+    }
+    return GridCanvas::eventFilter(watched, event);
+}
+
 void RuleNetCanvas::set_active(NetSymbol symbol) {
     active_ = symbol;
     viewport()->update();
@@ -141,8 +159,11 @@ void RuleNetCanvas::scrollContentsBy(int, int) {
 }
 
 void RuleNetCanvas::mousePressEvent(QMouseEvent* event) {
-    if (just_activated_) {
+    const bool activating =
+        just_activated_ || (inactive_press_ && event->timestamp() == inactive_press_time_);
+    if (activating) {
         just_activated_ = false;
+        inactive_press_ = false;
         swallow_release_ = true;
         return;
     }

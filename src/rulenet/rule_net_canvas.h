@@ -14,6 +14,8 @@
 // Scrolling moves the view only: the objects keep their positions, which
 // are canvas coordinates of the unscrolled canvas.
 
+#include <cstdint>
+
 #include "platform/window.h"
 #include "rulenet/net_geometry.h"
 #include "widgets/grid_canvas.h"
@@ -43,8 +45,9 @@ class RuleNetCanvas : public GridCanvas {
     // Follows the activation of the rule-net window: the active symbol is
     // shown active only while the window is (and no line is being drawn).
     // A click that activates the window is no click into the canvas: a
-    // press in the same round of the event loop, and its release, are
-    // swallowed.
+    // press that reached the top-level window while this one was inactive,
+    // or one in the same round of the event loop as the activation, and its
+    // release, are swallowed.
     void set_window_active(bool active);
     // Drops a cancelled copy: no symbol active, the copy out of the
     // project and freed.
@@ -60,6 +63,8 @@ class RuleNetCanvas : public GridCanvas {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     int cw() const;
@@ -97,4 +102,8 @@ class RuleNetCanvas : public GridCanvas {
     bool copy_pending_ = false;
     bool just_activated_ = false;
     bool swallow_release_ = false;
+    // The time stamp of the last press the top-level window received while
+    // this window was inactive: the press the canvas then gets is that one.
+    std::uint64_t inactive_press_time_ = 0;
+    bool inactive_press_ = false;
 };

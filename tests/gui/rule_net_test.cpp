@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "dialog_script.h"
 #include "frame_fixture.h"
@@ -203,6 +204,74 @@ TEST_F(RuleNetTest, TheClickThatActivatesTheRuleNetOnlyActivatesIt) {
     // Active, the next click creates.
     dialogs.then(DialogScript::click(2));
     QTest::mouseClick(view(), Qt::LeftButton, {}, empty);
+}
+
+// Through the window system, as a user's mouse does: the press reaches the
+// canvas by way of the frame's window, focus and activation included; also
+// while another top-level window is in front, when the focus the press gives
+// comes only with the frame's own activation.
+TEST_F(RuleNetTest, ARealClickThatFocusesAnInactiveNetChangesNothing) {
+    RuleSet* r = builder::rule_set(project, "R", {in}, {out});
+    place(r, 32 * char_width, 0);
+    clear_modified();
+    struct Case {
+        const char* name;
+        int tool;
+        QPoint where;  // canvas point
+    };
+    const Case cases[] = {
+        {"variable tool on empty canvas", CMD_DRAW_VARIABLE, {40 * char_width, 20 * char_height}},
+        {"rule-set tool on empty canvas", CMD_DRAW_RULE_SET, {40 * char_width, 20 * char_height}},
+        {"variable tool on a symbol", CMD_DRAW_VARIABLE, inside(in)},
+        {"connection tool from a symbol", CMD_DRAW_CONNECTION, inside(in)},
+    };
+    RuleNetWindow* net = open_net();
+    ASSERT_NE(net, nullptr);
+    QWindow* window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto in_window = [&](QPoint canvas_point) {
+        return view()->mapTo(frame.get(), at(canvas_point));
+    };
+    for (const bool frame_in_front : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (frame_in_front ? "" : ", frame behind"));
+            command(c.tool);
+            ASSERT_TRUE(open_variable_window(out));
+            QApplication::processEvents();
+            ASSERT_NE(frame->mdi_client()->activeSubWindow(), net->mdi_frame());
+            QWidget other;
+            if (!frame_in_front) {
+                other.show();
+                other.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            }
+            const QPoint in_at(in->net_x, in->net_y);
+            const NetSymbol before = canvas()->active_symbol();
+            // Press, move a little and release, as a hand does.
+            const QPoint to = c.where + QPoint(3 * char_width, char_height);
+            QTest::mousePress(window, Qt::LeftButton, {}, in_window(c.where));
+            QTest::mouseMove(window, in_window(to));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, in_window(to));
+            QApplication::processEvents();
+            if (frame_in_front) {
+                EXPECT_EQ(frame->mdi_client()->activeSubWindow(), net->mdi_frame());
+            }
+            EXPECT_EQ(objlist_count(project->variables), 2);
+            EXPECT_EQ(objlist_count(project->rule_sets), 1);
+            EXPECT_EQ(ruleset_dialogs, 0);
+            EXPECT_EQ(QPoint(in->net_x, in->net_y), in_at);
+            EXPECT_EQ(objlist_count(r->inputs), 1);
+            EXPECT_EQ(canvas()->active_symbol(), before);
+            EXPECT_FALSE(canvas()->connecting());
+            EXPECT_FALSE(get_modified());
+            EXPECT_TRUE(boxes.empty());
+            other.close();
+            frame->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+            // Past the double-click time: the next case's press is a new click.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        }
+    }
 }
 
 TEST_F(RuleNetTest, ADraggedSymbolSnapsWhereItIsDropped) {
