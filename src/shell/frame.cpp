@@ -399,7 +399,7 @@ MsgResult Frame::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
     }
 }
 
-bool Frame::open_project_windows() {
+bool Frame::open_project_windows(bool new_history) {
     if (!project_ || !project_->info) {
         return false;
     }
@@ -413,7 +413,7 @@ bool Frame::open_project_windows() {
     }
     // A project made or read starts a new history; a restored state keeps
     // its own.
-    if (history_ && !history_->restoring()) {
+    if (history_ && new_history && !history_->restoring()) {
         history_->restart();
     }
     return tools_open(mdi_, project_);

@@ -72,8 +72,10 @@ class Frame : public QMainWindow {
     // modified mark.
     void update_title();
 
-    // The project windows: the rule net, then the tool windows.
-    bool open_project_windows();
+    // The project windows: the rule net, then the tool windows. A new undo
+    // history starts with them unless `new_history` is false (the caller
+    // started it already).
+    bool open_project_windows(bool new_history = true);
     void close_project_windows();
 
     // Opens a project file as "Ö&ffnen..." does once a file was chosen: read,

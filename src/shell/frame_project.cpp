@@ -90,8 +90,11 @@ bool Frame::replace_project(const std::function<bool(Project*)>& build) {
     // imported one has no file until it is saved.
     clear_modified();
     if (ok) {
+        // The history starts at the project as built: what the project
+        // dialog changes is its first step.
+        history_->restart();
         project_dialog_hook(this, project_, false);
-        open_project_windows();
+        open_project_windows(false);
     } else {
         KillProject(project_);
     }
@@ -122,8 +125,11 @@ bool Frame::load_project(const QString& path) {
     if (ok) {
         project_set_file(project_, file.constData());
         project_path_ = path;
+        // The history starts at the file as read: what the project dialog
+        // changes is its first step, and taking it back is the saved state.
+        history_->restart();
         project_dialog_hook(this, project_, false);
-        if (open_project_windows()) {
+        if (open_project_windows(false)) {
             layout_restore(mdi_, project_, layout_load(path));
         }
     } else {

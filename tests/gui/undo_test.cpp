@@ -1,29 +1,44 @@
-// Undo and redo in the workbench: edits of several kinds made with the
-// mouse and the keyboard, taken back one by one with Strg+Z, each time to
-// the project's bytes before the edit, and brought back with Strg+Y and
-// Strg+Umschalt+Z; the items of "&Bearbeiten" name what they take back.
+// Undo and redo in the workbench: one edit of every kind, made with the
+// mouse and the keyboard in the windows and dialogs a user has, taken back
+// one by one with Strg+Z, each time to the project's bytes (and what
+// `info --json` reads from them) before the edit, and brought back with
+// Strg+Y and Strg+Umschalt+Z; the items of "&Bearbeiten" name what they
+// take back. Windows of records an undo removes close.
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "dialog_script.h"
 #include "frame_fixture.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
+#include "ruleeditors/matrix_layout.h"
+#include "ruleeditors/rule_matrix_window.h"
 #include "ruleeditors/rule_text_window.h"
 #include "ruleeditors/ruleeditors_register.h"
+#include "rulenet/rule_net_canvas.h"
+#include "rulenet/rule_net_window.h"
+#include "rulenet/rulenet_register.h"
 #include "shell/commands.h"
+#include "shell/data_source_dialog.h"
 #include "shell/edit_commands.h"
 #include "shell/edit_history.h"
+#include "shell/project_dialog.h"
 #include "shell/window_kinds.h"
 #include "support/project_builder.h"
 #include "support/project_bytes.h"
@@ -42,18 +57,34 @@ class UndoTest : public FrameFixture {
         ASSERT_TRUE(project_new(project, "", "", ""));
         vareditor_register(kinds.kinds());
         ruleeditors_register(kinds.kinds());
+        rulenet_register(kinds.kinds());
+        kinds.kinds().data_source_dialog = edit_data_source;
         edit_commands_register(kinds.kinds());
         frame->resize(1100, 800);
         frame->show();
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        // Inputs at the left, the two rule sets in the middle, their outputs
+        // at the right of the rule net; "Frei" is connected to nothing.
         Variable* temp = builder::variable(project, "Temp", VAR_INPUT);
         builder::member(temp, "warm", {{0, 0}, {128, 0}, {230, 255}, {255, 255}});
+        Variable* pressure = builder::variable(project, "Druck", {"niedrig", "hoch"});
+        Variable* spare = builder::variable(project, "Frei", {"eins"});
         Variable* valve = builder::variable(project, "Ventil", VAR_OUTPUT);
         builder::member(valve, "auf", {{0, 0}, {255, 255}});
-        RuleSet* rules = builder::rule_set(project, "R", {temp}, {valve});
-        rules->edit_mode = EDIT_TEXT;
+        Variable* pump = builder::variable(project, "Pumpe", {"aus", "an"});
+        RuleSet* text = builder::rule_set(project, "R", {temp}, {valve});
+        text->edit_mode = EDIT_TEXT;
+        RuleSet* matrix = builder::rule_set(project, "M", {temp, pressure}, {pump});
+        matrix->edit_mode = EDIT_MATRIX;
         builder::set_kinds(project);
+        place(temp, 2, 0);
+        place(pressure, 2, 4);
+        place(spare, 2, 8);
+        place(text, 34, 0);
+        place(matrix, 34, 9);
+        place(valve, 56, 1);
+        place(pump, 56, 10);
         clear_modified();
         // The project's windows open: its history starts here.
         ASSERT_TRUE(frame->open_project_windows());
@@ -63,15 +94,100 @@ class UndoTest : public FrameFixture {
         FrameFixture::TearDown();
     }
 
-    Variable* temp() const { return variable_find(project->variables, "Temp"); }
+    // Positions in characters.
+    static void place(Variable* v, int x, int y) {
+        v->net_x = static_cast<std::int16_t>(x * char_width);
+        v->net_y = static_cast<std::int16_t>(y * char_height);
+    }
+    static void place(RuleSet* r, int x, int y) {
+        r->net_x = static_cast<std::int16_t>(x * char_width);
+        r->net_y = static_cast<std::int16_t>(y * char_height);
+    }
+
+    Variable* var(const char* name) const { return variable_find(project->variables, name); }
+    RuleSet* set(const char* name) const {
+        for (RuleSet* r : objlist_items<RuleSet>(project->rule_sets)) {
+            if (std::string(r->name) == name) {
+                return r;
+            }
+        }
+        return nullptr;
+    }
+    Variable* temp() const { return var("Temp"); }
     RuleSet* rules() const { return static_cast<RuleSet*>(objlist_first(project->rule_sets)); }
     VariableWindow* temp_window() const {
         return temp() ? qobject_cast<VariableWindow*>(OrbWindow::from_handle(temp()->window))
                       : nullptr;
     }
+
+    // The rule net, in front, its canvas ready for a click.
+    RuleNetCanvas* net() {
+        auto* w = static_cast<RuleNetWindow*>(OrbWindow::from_handle(project->rule_net_window));
+        if (frame->mdi_client()->activeSubWindow() != w->mdi_frame()) {
+            w->mdi_frame()->resize(900, 600);
+            frame->mdi_client()->setActiveSubWindow(w->mdi_frame());
+            QTest::qWait(1);
+        }
+        return w->canvas();
+    }
+    QPoint at(QPoint canvas_point) { return net()->to_viewport(canvas_point); }
+    static QPoint inside(const Variable* v) {
+        return {v->net_x + 2 * char_width, v->net_y + char_height / 2};
+    }
+    // `dx` characters from the rule set's left edge: the inputs' half
+    // below 7, the outputs' above.
+    static QPoint inside(const RuleSet* r, int dx) {
+        return {r->net_x + dx * char_width, r->net_y + 2 * char_height};
+    }
+    // A double click ends with the button's release, as a user's does
+    // (the dialog it opens is over by then).
+    void net_double_click(Qt::MouseButton button, QPoint canvas_point) {
+        QTest::mouseDClick(net()->viewport(), button, {}, at(canvas_point));
+        QTest::mouseRelease(net()->viewport(), button, {}, at(canvas_point));
+    }
+    void net_drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+        QWidget* view = net()->viewport();
+        QTest::mousePress(view, Qt::LeftButton, keys, at(from));
+        QTest::mouseMove(view, at((from + to) / 2));
+        QTest::mouseMove(view, at(to));
+        QTest::mouseRelease(view, Qt::LeftButton, keys, at(to));
+    }
+
+    RuleMatrixWindow* matrix_window() {
+        RuleSet* m = set("M");
+        return m ? dynamic_cast<RuleMatrixWindow*>(OrbWindow::from_handle(m->window)) : nullptr;
+    }
+    void matrix_click(int i, int j) {
+        RuleMatrixWindow* mw = matrix_window();
+        frame->mdi_client()->setActiveSubWindow(mw->mdi_frame());
+        QTest::mouseClick(mw, Qt::LeftButton, {},
+                          matrix_cell_rect(mw->layout(), i, j).translated(mw->origin()).center());
+    }
+    void matrix_tool(int tool) {
+        frame->mdi_client()->setActiveSubWindow(matrix_window()->mdi_frame());
+        frame->command(tool);
+    }
+    // Types over what a field of a dialog shows, as a user does.
+    static void type(QWidget* field, const QString& text) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    static DialogScript::Entry type_and_ok(int field, const QString& text) {
+        return [field, text](QDialog* d) {
+            type(find_control<QLineEdit>(d, field), text);
+            QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+        };
+    }
+    static DialogScript::Entry press(int button) {
+        return [button](QDialog* d) {
+            QTest::mouseClick(find_control<QAbstractButton>(d, button), Qt::LeftButton);
+        };
+    }
+
     // The user's action is over once the events it left are handled.
     void settle() {
-        for (int i = 0; i < 20 && frame->history()->core().pending(); ++i) {
+        for (int i = 0; i < 40 && frame->history()->core().pending(); ++i) {
             QTest::qWait(10);
         }
         ASSERT_FALSE(frame->history()->core().pending());
@@ -93,109 +209,274 @@ class UndoTest : public FrameFixture {
         QAction* action = menu_find_command(frame->menu(MenuKind::LingVar)->popups[1], command);
         return action && action->isEnabled();
     }
+    // What `info --json` makes of a state.
+    std::string json_of(const Bytes& bytes) {
+        const QString path = tmp.filePath(QStringLiteral("state.fp"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        f.close();
+        const CliResult run = cli_run_program(ORB_CLI_PATH, {"info", "--json", path.toStdString()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out;
+    }
+    // The titles of the MDI children shown.
+    QStringList titles() const {
+        QStringList list;
+        for (QMdiSubWindow* sub : frame->mdi_client()->subWindowList()) {
+            list << sub->windowTitle();
+        }
+        return list;
+    }
 
     ScopedWindowKinds kinds;
     DialogScript dialogs;
+    QTemporaryDir tmp;
 };
 
 TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
+    // The project from its file, through the project dialog: opening starts
+    // the history at the file as read, and the dialog's edit is its first
+    // step.
+    const QString file = tmp.filePath(QStringLiteral("anlage.fp"));
+    ASSERT_TRUE(project_write(project, file.toUtf8().constData()));
+    frame->project_dialog_hook = [](QWidget* owner, Project* p, bool fresh) {
+        return project_dialog(owner, p, fresh);
+    };
+    const Bytes as_read = [&] {
+        Project* copy = project_create();
+        EXPECT_TRUE(project_read(copy, file.toUtf8().constData()));
+        project_set_file(copy, file.toUtf8().constData());
+        Bytes b = bytes_of(copy);
+        project_free(copy);
+        return b;
+    }();
     EXPECT_FALSE(item_enabled(CMD_UNDO));
     EXPECT_FALSE(item_enabled(CMD_REDO));
     EXPECT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig\tSTRG+Z"));
-
-    std::vector<Bytes> before;
-    std::vector<QString> labels;
-    ASSERT_TRUE(open_variable_window(temp()));
-    VariableWindow* w = temp_window();
-    ASSERT_NE(w, nullptr);
-
-    // A point dragged: one step however many moves the drag makes.
-    before.push_back(bytes_of(project));
-    QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {},
-                      QPoint(2 * char_width, char_height / 2));
-    MemberEditor* editor = w->editor();
-    MBPoint* peak = builder::point_at(builder::member_at(temp(), 0)->points, 2);
-    QTest::mousePress(editor, Qt::LeftButton, {}, editor->device_point(peak->x, peak->y));
-    for (int x = 229; x >= 200; x -= 10) {
-        QTest::mouseMove(editor, editor->device_point(x, 255));
-    }
-    QTest::mouseRelease(editor, Qt::LeftButton, {}, editor->device_point(200, 255));
+    files.push_back(file);
+    dialogs.then(type_and_ok(12, QStringLiteral("Meier")));
+    ASSERT_EQ(frame->command(CMD_OPEN), 1);
+    ASSERT_STREQ(project->info->author, "Meier");
     settle();
-    ASSERT_NE(bytes_of(project), before.back());
-    labels.push_back(QStringLiteral("Punkt verschieben"));
     EXPECT_EQ(frame->history()->core().history().steps(), 1u);
 
-    // An attribute added through its dialog (marked while the name is typed).
-    before.push_back(bytes_of(project));
-    dialogs.then(DialogScript::answer(10, QStringLiteral("kalt"), 1));
-    QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {},
-                      QPoint(2 * char_width, 3 * char_height + 2));
-    settle();
-    ASSERT_EQ(objlist_count(temp()->members), 2);
-    labels.push_back(QStringLiteral("Attribut hinzufügen"));
+    struct Edit {
+        const char* label;  // what the items name it
+        std::function<void()> make;
+    };
+    const std::vector<Edit> edits = {
+        {"Punkt verschieben",
+         [&] {
+             // A point dragged: one step however many moves the drag makes.
+             ASSERT_TRUE(open_variable_window(temp()));
+             VariableWindow* w = temp_window();
+             QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {},
+                               QPoint(2 * char_width, char_height / 2));
+             MemberEditor* editor = w->editor();
+             MBPoint* peak = builder::point_at(builder::member_at(temp(), 0)->points, 2);
+             QTest::mousePress(editor, Qt::LeftButton, {}, editor->device_point(peak->x, peak->y));
+             for (int x = 229; x >= 200; x -= 10) {
+                 QTest::mouseMove(editor, editor->device_point(x, 255));
+             }
+             QTest::mouseRelease(editor, Qt::LeftButton, {}, editor->device_point(200, 255));
+         }},
+        {"Attribut hinzufügen",
+         [&] {
+             // Through its dialog, which marks while the name is typed.
+             dialogs.then(DialogScript::answer(10, QStringLiteral("kalt"), 1));
+             frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
+             QTest::mouseClick(temp_window()->list()->viewport(), Qt::LeftButton, {},
+                               QPoint(2 * char_width, 3 * char_height + 2));
+         }},
+        {"Regeln ändern",
+         [&] {
+             // Typed into the text view and applied with "Übernehmen".
+             ASSERT_TRUE(open_ruleset_window(rules()));
+             auto* text = qobject_cast<RuleTextWindow*>(OrbWindow::from_handle(rules()->window));
+             ASSERT_NE(text, nullptr);
+             text->edit()->setFocus();
+             text->edit()->selectAll();
+             QTest::keyClicks(text->edit(),
+                              QStringLiteral("IF (Temp IS kalt) THEN (Ventil IS auf)"));
+             QTest::mouseClick(text->apply_button(), Qt::LeftButton);
+         }},
+        {"Attribut löschen",
+         [&] {
+             // With the rule that reads it.
+             VariableWindow* w = temp_window();
+             frame->mdi_client()->setActiveSubWindow(w->mdi_frame());
+             QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {},
+                               QPoint(2 * char_width, char_height + char_height / 2));
+             answers.push_back(IDYES);
+             QTest::keyClick(w->list(), Qt::Key_Delete);
+         }},
+        {"Regelmenge umbenennen",
+         [&] {
+             // The rule-set dialog from a right double click on its symbol.
+             dialogs.then(type_and_ok(100, QStringLiteral("Regeln")));
+             net_double_click(Qt::RightButton, inside(set("R"), 3));
+         }},
+        {"Variable bearbeiten",
+         [&] {
+             // The variable dialog: a new name and new bounds.
+             dialogs.then([](QDialog* d) {
+                 type(find_control<QLineEdit>(d, 101), QStringLiteral("Zulauf"));
+                 type(find_control<QLineEdit>(d, 103), QStringLiteral("0"));
+                 type(find_control<QLineEdit>(d, 104), QStringLiteral("10"));
+                 QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+             });
+             net_double_click(Qt::RightButton, inside(var("Druck")));
+         }},
+        {"Änderung",
+         [&] {
+             // The defuzzification dialog, from the variable dialog that is
+             // then cancelled: the method stays.
+             dialogs.then(press(107));
+             dialogs.then([](QDialog* d) {
+                 find_control<QRadioButton>(d, 303)->click();
+                 QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+             });
+             dialogs.then(press(2));
+             net_double_click(Qt::RightButton, inside(var("Pumpe")));
+         }},
+        {"Änderung",
+         [&] {
+             // The data source, likewise.
+             dialogs.then(press(106));
+             dialogs.then([](QDialog* d) {
+                 find_control<QRadioButton>(d, 107)->click();
+                 QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+             });
+             dialogs.then(press(2));
+             net_double_click(Qt::RightButton, inside(var("Frei")));
+         }},
+        {"Regeln ändern",
+         [&] {
+             // Matrix cells: a rule set in one, ...
+             net_double_click(Qt::LeftButton, inside(set("M"), 3));
+             ASSERT_NE(matrix_window(), nullptr);
+             matrix_click(0, 0);
+         }},
+        {"Regeln ändern", [&] { matrix_click(1, 0); }},
+        {"Regeln ändern",
+         [&] {
+             // ... weighted in its dialog, ...
+             matrix_tool(CMD_DRAW_WEIGHTING);
+             dialogs.then(type_and_ok(101, QStringLiteral("0.5")));
+             matrix_click(0, 0);
+         }},
+        {"Regeln ändern",
+         [&] {
+             // ... a gamma operator with its value, ...
+             matrix_tool(CMD_DRAW_GAMMA);
+             dialogs.then(type_and_ok(101, QStringLiteral("0.3")));
+             matrix_click(1, 0);
+         }},
+        {"Regeln ändern",
+         [&] {
+             // ... and cleared again with the same tool.
+             matrix_click(1, 0);
+         }},
+        {"Änderung",
+         [&] {
+             // A symbol moved in the rule net.
+             net_drag(inside(var("Ventil")),
+                      inside(var("Ventil")) + QPoint(4 * char_width, 6 * char_height));
+         }},
+        {"Verbindung ändern",
+         [&] {
+             // A line drawn: "Frei" becomes an input of the rule set.
+             net();
+             frame->command(CMD_DRAW_CONNECTION);
+             net_drag(inside(var("Frei")), inside(set("Regeln"), 2));
+             frame->command(CMD_DRAW_VARIABLE);
+         }},
+        {"Variable anlegen",
+         [&] {
+             // A copy, dragged out with Umschalt and named in its dialog; its
+             // window is opened.
+             dialogs.then(type_and_ok(101, QStringLiteral("Kopie")));
+             net_drag(inside(var("Frei")), inside(var("Frei")) + QPoint(0, 6 * char_height),
+                      Qt::ShiftModifier);
+             ASSERT_NE(var("Kopie"), nullptr);
+             ASSERT_TRUE(open_variable_window(var("Kopie")));
+         }},
+        {"Variable löschen",
+         [&] {
+             // A variable that rules use, deleted in the rule net with its
+             // rules.
+             QTest::mouseClick(net()->viewport(), Qt::LeftButton, {}, at(inside(var("Zulauf"))));
+             QTest::keyClick(net(), Qt::Key_Delete);
+             ASSERT_EQ(var("Zulauf"), nullptr);
+         }},
+    };
 
-    // Rules typed into the text view and applied with "Übernehmen".
-    before.push_back(bytes_of(project));
-    ASSERT_TRUE(open_ruleset_window(rules()));
-    auto* text = qobject_cast<RuleTextWindow*>(OrbWindow::from_handle(rules()->window));
-    ASSERT_NE(text, nullptr);
-    text->edit()->setFocus();
-    text->edit()->selectAll();
-    QTest::keyClicks(text->edit(), QStringLiteral("IF (Temp IS kalt) THEN (Ventil IS auf)"));
-    QTest::mouseClick(text->apply_button(), Qt::LeftButton);
-    settle();
-    labels.push_back(QStringLiteral("Regeln ändern"));
-
-    // The attribute deleted with the rule that reads it.
-    before.push_back(bytes_of(project));
-    frame->mdi_client()->setActiveSubWindow(w->mdi_frame());
-    QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {},
-                      QPoint(2 * char_width, char_height + char_height / 2));
-    answers.push_back(IDYES);
-    QTest::keyClick(w->list(), Qt::Key_Delete);
-    settle();
-    ASSERT_EQ(objlist_count(temp()->members), 1);
-    labels.push_back(QStringLiteral("Attribut löschen"));
-
-    // The rule set renamed in its dialog.
-    before.push_back(bytes_of(project));
-    dialogs.then(DialogScript::answer(100, QStringLiteral("Regeln"), 1));
-    ASSERT_TRUE(window_kinds().edit_ruleset_dialog(frame.get(), project, rules()));
-    settle();
-    labels.push_back(QStringLiteral("Regelmenge umbenennen"));
+    std::vector<Bytes> before;
+    std::vector<std::string> before_json;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.label);
+        before.push_back(bytes_of(project));
+        before_json.push_back(json_of(before.back()));
+        edit.make();
+        settle();
+        ASSERT_NE(bytes_of(project), before.back()) << "nothing changed";
+        EXPECT_EQ(frame->history()->core().history().steps(), before.size() + 1);
+        EXPECT_EQ(item_text(CMD_UNDO),
+                  QStringLiteral("&Rückgängig: %1\tSTRG+Z").arg(QString::fromUtf8(edit.label)));
+    }
     const Bytes end = bytes_of(project);
+    const std::string end_json = json_of(end);
+    ASSERT_TRUE(titles().contains(QStringLiteral("Variable: Kopie")));
 
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_NE(i + 1 < before.size() ? before[i + 1] : end, before[i]) << "edit " << i;
+    std::size_t copy = 0;
+    while (std::string(edits[copy].label) != "Variable anlegen") {
+        ++copy;
     }
 
-    // Back through every edit with Strg+Z.
+    // Back through every edit with Strg+Z, the project dialog's last.
     frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
-    for (std::size_t i = before.size(); i-- > 0;) {
-        EXPECT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: %1\tSTRG+Z").arg(labels[i]));
+    for (std::size_t i = edits.size(); i-- > 0;) {
+        SCOPED_TRACE(edits[i].label);
+        EXPECT_EQ(item_text(CMD_UNDO),
+                  QStringLiteral("&Rückgängig: %1\tSTRG+Z").arg(QString::fromUtf8(edits[i].label)));
         keys(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(bytes_of(project), before[i]) << "undo of " << labels[i].toStdString();
-        // The variable's window is there again, on the record now in the project.
+        EXPECT_EQ(bytes_of(project), before[i]) << "undo " << i;
+        EXPECT_EQ(json_of(bytes_of(project)), before_json[i]) << "undo " << i;
+        // The variable's window is there again, on the record now in the
+        // project; the copy's window goes with the copy.
         ASSERT_NE(temp_window(), nullptr);
         EXPECT_EQ(temp_window()->variable(), temp());
+        EXPECT_EQ(titles().contains(QStringLiteral("Variable: Kopie")), var("Kopie") != nullptr);
+        EXPECT_EQ(var("Kopie") != nullptr, i > copy) << "undo " << i;
     }
+    ASSERT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Änderung\tSTRG+Z"));
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes_of(project), as_read);
+    EXPECT_STREQ(project->info->author, "");
     EXPECT_FALSE(item_enabled(CMD_UNDO));
-    EXPECT_EQ(get_modified(), 0);  // back at the state the history started from
+    EXPECT_EQ(get_modified(), 0);  // back at the file as it was opened
 
     // Forward again, with both keys of redo.
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(item_text(CMD_REDO),
-                  QStringLiteral("&Wiederherstellen: %1\tSTRG+Y").arg(labels[i]));
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_STREQ(project->info->author, "Meier");
+    EXPECT_EQ(bytes_of(project), before[0]);
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(edits[i].label);
+        EXPECT_EQ(
+            item_text(CMD_REDO),
+            QStringLiteral("&Wiederherstellen: %1\tSTRG+Y").arg(QString::fromUtf8(edits[i].label)));
         if (i % 2 == 0) {
-            keys(Qt::Key_Y, Qt::ControlModifier);
-        } else {
             keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        } else {
+            keys(Qt::Key_Y, Qt::ControlModifier);
         }
-        EXPECT_EQ(bytes_of(project), i + 1 < before.size() ? before[i + 1] : end)
-            << "redo of " << labels[i].toStdString();
+        EXPECT_EQ(bytes_of(project), i + 1 < edits.size() ? before[i + 1] : end) << "redo " << i;
     }
     EXPECT_FALSE(item_enabled(CMD_REDO));
     EXPECT_EQ(bytes_of(project), end);
+    EXPECT_EQ(json_of(end), end_json);
+    EXPECT_EQ(get_modified(), 1);
 }
 
 }  // namespace
