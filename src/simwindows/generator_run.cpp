@@ -39,6 +39,12 @@ bool within(const Variable* v, double value) {
     return value >= v->lower_bound && value <= v->upper_bound;
 }
 
+// An input with data source "Extern": its channel, not the generator, gives
+// its value in every step.
+bool fed_by_channel(const Variable* v) {
+    return v->data_source == SOURCE_EXTERNAL && v->kind == VAR_INPUT;
+}
+
 }  // namespace
 
 std::int64_t generator_read_count(std::string_view text) {
@@ -86,7 +92,9 @@ RunStart GeneratorRun::start(Project* project, std::string_view count_text,
         const std::string_view from_text = first_chars(text.from, kGeneratorReadChars);
         const std::string_view to_text = first_chars(text.to, kGeneratorReadChars);
         GeneratorRunRow row{v, 0.0, 0.0, 0.0, false};
-        if (from_text.empty() && to_text.empty()) {
+        if (fed_by_channel(v) || (from_text.empty() && to_text.empty())) {
+            // An external input takes its channel's value before each step:
+            // what is left in its edits from before is never used.
             row.from = row.to = variable_index_to_value(v);
             row.keep = true;
         } else if (from_text.empty() || to_text.empty()) {

@@ -79,10 +79,13 @@ class GeneratorRun {
 
     // Reads the texts and starts the run at step 0. Both texts of a row
     // empty: the input stays where it is; one filled: that value in every
-    // step; both: from "von" to "bis". Every value must lie within the
-    // variable's bounds, bounds included (a value that is no number never
-    // does); at the first row that breaks this, beep and error 58 with the
-    // variable's name (owned by `owner`), and nothing runs. Then the
+    // step; both: from "von" to "bis". An external input (data source
+    // "Extern") is read from its channel instead, whatever its texts hold:
+    // they are not read and the generator leaves it where it is. Every
+    // other value must lie within the variable's bounds, bounds included (a
+    // value that is no number never does); at the first row that breaks
+    // this, beep and error 58 with the variable's name (owned by `owner`),
+    // and nothing runs. Then the
     // channels of the external variables open, from the libraries of
     // `registry` only (the shell's dll_registry; null: none); the first
     // that does not open stops the start with its message.

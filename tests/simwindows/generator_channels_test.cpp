@@ -92,4 +92,39 @@ TEST_F(GeneratorChannels, AForgottenVariableClosesItsChannel) {
     EXPECT_EQ(held.probe->writes, 0);
 }
 
+TEST_F(GeneratorChannels, AnExternalInputsLeftoverTextsAreNeitherCheckedNorUsed) {
+    HeldChannel held(full);
+    Registry registry({full});
+    Variable* y = variable(project, "y", VAR_INPUT, 101, 0.0, 10.0);
+    member(y, "lo", {{0, 255}, {100, 0}});
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    // Out of range, no number, one of them: what an earlier internal run
+    // may have left.
+    const Case leftovers[] = {{"-5", "20"}, {"abc", ""}, {"", "11"}, {"1e999", "3"}};
+    for (const Case& c : leftovers) {
+        SCOPED_TRACE(std::string(c.from) + " / " + c.to);
+        x->value_index = 40;
+        ASSERT_EQ(
+            run.start(project, "2", {{x, c.from, c.to}, {y, "0", "10"}}, nullptr, registry.get()),
+            RunStart::started);
+        EXPECT_TRUE(platform.boxes.empty());
+        ASSERT_EQ(run.rows().size(), 2u);
+        EXPECT_TRUE(run.rows()[0].keep);
+        held.probe->next_read = 7.5;
+        ASSERT_EQ(run.step(), RunStep::more);
+        EXPECT_EQ(x->value_index, 75);  // the channel's value
+        EXPECT_EQ(y->value_index, 0);   // the generator's
+        run.end();
+    }
+    // The internal input is still checked.
+    EXPECT_EQ(run.start(project, "2", {{x, "-5", "20"}, {y, "0", "11"}}, nullptr, registry.get()),
+              RunStart::out_of_range);
+    EXPECT_EQ(run.failing(), y);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, error_text(kErrValueRange, ERR_CTX_NONE, "y"));
+}
+
 }  // namespace
