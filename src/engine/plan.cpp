@@ -1,5 +1,6 @@
 #include "engine/plan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -80,6 +81,31 @@ struct Run {
     Copy copy;            // attribute, walk: the node whose grade counts
     std::uint32_t walk_begin;
     std::uint32_t walk_end;
+    std::uint32_t grid;  // rules: its Grid, or kNoGrid
+};
+
+constexpr std::uint32_t kNoGrid = 0xFFFFFFFFu;
+
+// The rules of a run of AND rules indexed by the attributes they read: the
+// k-th input of every rule is one of the attributes of position k, and the
+// rules of each combination of attributes lie together. A rule with an
+// input of grade 0 has the grade 0, weighted or not, and adds nothing to the
+// largest grade of its attribute; so a step visits only the combinations of
+// attributes whose grades are all above 0, and sets back to 0 the nodes of
+// the rules the last step visited. Only for runs whose nodes no other part
+// of the plan writes: the nodes of rules not visited then keep their 0.
+struct Grid {
+    std::uint32_t positions_begin;  // one GridPosition per input of a rule
+    std::uint32_t cells_begin;      // cell c holds the rules
+                                    // cell_rules[cells[c]] … cell_rules[cells[c + 1]]
+    std::uint32_t lit_begin;        // where the state lists the rules it visited
+    std::uint32_t rule_count;
+};
+
+struct GridPosition {
+    std::uint32_t slots_begin;  // the attributes of this position, in grid_slots
+    std::uint32_t slots_end;
+    std::uint32_t stride;  // how far the cell index moves per attribute
 };
 
 struct MemberPlan {
@@ -154,6 +180,13 @@ struct Plan {
     std::vector<Run> runs;
     std::vector<WalkStep> walk;
     std::vector<Copy> walk_inputs;
+    std::vector<Grid> grids;
+    std::vector<GridPosition> grid_positions;
+    std::vector<Slot> grid_slots;
+    std::vector<std::uint32_t> grid_cells;
+    std::vector<std::uint32_t> grid_rules;
+    std::uint32_t grid_lit_size = 0;      // the rules of all grids
+    std::uint32_t grid_scratch_size = 0;  // the most attributes of one grid
     std::vector<MemberPlan> members;
     std::vector<CurvePlan> curves;
     std::vector<CogSegment> segments;
@@ -333,6 +366,7 @@ class Builder {
         Run r{};
         r.kind = kind;
         r.node = s;
+        r.grid = kNoGrid;
         p_.runs.push_back(r);
         open_run_ = false;
         return p_.runs.back();
@@ -484,6 +518,7 @@ class Builder {
             p_.rules.back().weighted != (weight != nullptr)) {
             Run r{};
             r.kind = RunKind::rules;
+            r.grid = kNoGrid;
             r.op = node->op_type;
             r.arity = arity;
             r.rules_begin = r.rules_end = static_cast<std::uint32_t>(p_.rules.size());
@@ -609,6 +644,141 @@ void find_preloads(Plan& p) {
     }
 }
 
+// Runs of fewer rules are as quick to go through as to index.
+constexpr std::uint32_t kMinGridRules = 8;
+
+// A grid may have up to this many cells per rule (combinations without a
+// rule cost a cell each) before it is left to the plain loop.
+constexpr std::size_t kCellsPerRule = 4;
+constexpr std::size_t kMinCells = 256;
+
+constexpr std::uint32_t kMaxGridArity = 8;
+
+// How often each node is written by the plan's steps.
+std::vector<std::uint32_t> node_writes(const Plan& p) {
+    std::vector<std::uint32_t> n(p.copy_nodes.size(), 0);
+    for (const Rule& r : p.rules) {
+        ++n[r.node_copy];
+        if (r.weighted) {
+            ++n[r.weight_copy];
+        }
+    }
+    for (const NodeWrite& w : p.writes) {
+        ++n[w.copy];
+    }
+    for (const Run& r : p.runs) {
+        if (r.kind == RunKind::attribute) {
+            ++n[r.copy];
+        }
+    }
+    for (const WalkStep& s : p.walk) {
+        if (s.kind != WalkKind::fail) {
+            ++n[s.node];
+        }
+    }
+    return n;
+}
+
+// Indexes the rules of `run` when it is a run of AND rules whose nodes are
+// its own; leaves run.grid at kNoGrid otherwise.
+void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
+               std::vector<std::int32_t>& position_of) {
+    const std::uint32_t count = run.rules_end - run.rules_begin;
+    const std::uint32_t arity = run.arity;
+    if (run.kind != RunKind::rules || run.op != OP_AND || arity == 0 || arity > kMaxGridArity ||
+        count < kMinGridRules) {
+        return;
+    }
+    for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
+        const Rule& r = p.rules[i];
+        if (writes[r.node_copy] != 1 || (r.weighted && writes[r.weight_copy] != 1)) {
+            return;
+        }
+    }
+    // The attributes of each position, in the order the rules first read
+    // them, and each rule's cell.
+    const auto slots_begin = static_cast<std::uint32_t>(p.grid_slots.size());
+    std::vector<GridPosition> positions(arity);
+    std::vector<std::uint32_t> cell_of(count, 0);
+    std::size_t cells = 1;
+    for (std::uint32_t k = 0; k < arity; ++k) {
+        GridPosition& pos = positions[k];
+        pos.slots_begin = static_cast<std::uint32_t>(p.grid_slots.size());
+        for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
+            const Slot s = p.inputs[p.rules[i].first + k];
+            if (position_of[s] < 0) {
+                position_of[s] = static_cast<std::int32_t>(p.grid_slots.size() - pos.slots_begin);
+                p.grid_slots.push_back(s);
+            }
+        }
+        pos.slots_end = static_cast<std::uint32_t>(p.grid_slots.size());
+        for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
+            const Slot s = p.inputs[p.rules[i].first + k];
+            cell_of[i - run.rules_begin] +=
+                static_cast<std::uint32_t>(position_of[s]) * static_cast<std::uint32_t>(cells);
+        }
+        for (std::uint32_t j = pos.slots_begin; j < pos.slots_end; ++j) {
+            position_of[p.grid_slots[j]] = -1;
+        }
+        pos.stride = static_cast<std::uint32_t>(cells);
+        cells *= pos.slots_end - pos.slots_begin;
+        if (cells > std::max(kMinCells, kCellsPerRule * count)) {
+            p.grid_slots.resize(slots_begin);
+            return;
+        }
+    }
+    Grid g{};
+    g.positions_begin = static_cast<std::uint32_t>(p.grid_positions.size());
+    g.cells_begin = static_cast<std::uint32_t>(p.grid_cells.size());
+    g.lit_begin = p.grid_lit_size;
+    g.rule_count = count;
+    p.grid_positions.insert(p.grid_positions.end(), positions.begin(), positions.end());
+    // Counting sort of the rules by cell, keeping their order within one.
+    const auto first = static_cast<std::uint32_t>(p.grid_rules.size());
+    std::vector<std::uint32_t> start(cells + 1, 0);
+    for (const std::uint32_t c : cell_of) {
+        ++start[c + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) {
+        start[c + 1] += start[c];
+    }
+    for (std::size_t c = 0; c <= cells; ++c) {
+        p.grid_cells.push_back(first + start[c]);
+    }
+    p.grid_rules.resize(first + count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        p.grid_rules[first + start[cell_of[i]]++] = run.rules_begin + i;
+    }
+    p.grid_lit_size += count;
+    p.grid_scratch_size = std::max(p.grid_scratch_size,
+                                   static_cast<std::uint32_t>(p.grid_slots.size() - slots_begin));
+    run.grid = static_cast<std::uint32_t>(p.grids.size());
+    p.grids.push_back(g);
+}
+
+// Indexes every run of rules a step evaluates: the batches of pure
+// entries, the runs of the others.
+void index_grids(Plan& p) {
+    const std::vector<std::uint32_t> writes = node_writes(p);
+    std::vector<std::int32_t> position_of(p.slot_members.size(), -1);
+    for (const Entry& e : p.entries) {
+        if (e.kind == VAR_INPUT) {
+            continue;
+        }
+        if (e.pure) {
+            for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
+                index_run(p, p.batch[i], writes, position_of);
+            }
+            continue;
+        }
+        for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
+            for (std::uint32_t i = p.members[k].runs_begin; i < p.members[k].runs_end; ++i) {
+                index_run(p, p.runs[i], writes, position_of);
+            }
+        }
+    }
+}
+
 // --- running ----------------------------------------------------------
 
 // The grades of a list of slots or nodes, for the shared operator
@@ -659,6 +829,13 @@ class Evaluator {
     Evaluator(const Plan& p, PlanState& st) : p_(p), st_(st), S_(p.S) {}
 
     bool run() {
+        if (st_.lit_count.size() != p_.grids.size() || st_.lit.size() != p_.grid_lit_size) {
+            st_.lit.resize(p_.grid_lit_size);
+            st_.lit_count.assign(p_.grids.size(), kLitUnknown);
+        }
+        if (st_.active.size() < p_.grid_scratch_size) {
+            st_.active.resize(p_.grid_scratch_size);
+        }
         for (const Entry& e : p_.entries) {
             if (e.kind == VAR_INPUT) {
                 if (!input(e)) {
@@ -865,9 +1042,107 @@ class Evaluator {
                         : run_minmax<K, false, false, Batch, false>(run, a);
     }
 
+    // A rule of a grid whose inputs are all above 0.
+    template <bool Batch, bool Weighted>
+    void grid_rule(std::uint32_t i, std::uint32_t arity, Grade* a) {
+        const Rule& r = p_.rules[i];
+        const Grade* g = st_.grades.data();
+        const Slot* in = p_.inputs.data() + r.first;
+        Grade v = g[in[0]];
+        for (std::uint32_t k = 1; k < arity; ++k) {
+            const Grade x = g[in[k]];
+            v = x < v ? x : v;
+        }
+        v = v < S_ ? v : S_;
+        put(r.node_copy, v);
+        if constexpr (Weighted) {
+            v = opmath::weighted(v, r.factor, S_);
+            put(r.weight_copy, v);
+        }
+        if constexpr (Batch) {
+            Grade& t = st_.grades[p_.rule_targets[i]];
+            t = v > t ? v : t;
+        } else {
+            *a = v > *a ? v : *a;
+        }
+    }
+
+    // What a rule not visited leaves in its nodes.
+    void grid_clear(std::uint32_t i) {
+        const Rule& r = p_.rules[i];
+        put(r.node_copy, 0);
+        if (r.weighted) {
+            put(r.weight_copy, opmath::weighted(0, r.factor, S_));
+        }
+    }
+
+    // The rules of a grid whose attributes are all above 0, and back to 0
+    // the nodes of those the last step visited.
+    template <bool Batch, bool Weighted>
+    Grade grid_loop(const Run& run, Grade a) {
+        const Grid& grid = p_.grids[run.grid];
+        std::uint32_t* lit = st_.lit.data() + grid.lit_begin;
+        std::uint32_t& lit_count = st_.lit_count[run.grid];
+        if (lit_count == kLitUnknown) {
+            for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
+                grid_clear(i);
+            }
+        } else {
+            for (std::uint32_t j = 0; j < lit_count; ++j) {
+                grid_clear(lit[j]);
+            }
+        }
+        lit_count = 0;
+        // Per position the cell offsets of its attributes above 0.
+        const std::uint32_t arity = run.arity;
+        const Grade* g = st_.grades.data();
+        std::uint32_t* offsets = st_.active.data();
+        std::uint32_t begin[kMaxGridArity];
+        std::uint32_t end[kMaxGridArity];
+        std::uint32_t at[kMaxGridArity];
+        std::uint32_t n = 0;
+        for (std::uint32_t k = 0; k < arity; ++k) {
+            const GridPosition& pos = p_.grid_positions[grid.positions_begin + k];
+            begin[k] = at[k] = n;
+            for (std::uint32_t j = pos.slots_begin; j < pos.slots_end; ++j) {
+                if (g[p_.grid_slots[j]] != 0) {
+                    offsets[n++] = (j - pos.slots_begin) * pos.stride;
+                }
+            }
+            end[k] = n;
+            if (begin[k] == n) {
+                return a;  // no rule fires
+            }
+        }
+        const std::uint32_t* cells = p_.grid_cells.data() + grid.cells_begin;
+        const std::uint32_t* rules = p_.grid_rules.data();
+        while (true) {
+            std::uint32_t cell = 0;
+            for (std::uint32_t k = 0; k < arity; ++k) {
+                cell += offsets[at[k]];
+            }
+            for (std::uint32_t q = cells[cell]; q < cells[cell + 1]; ++q) {
+                grid_rule<Batch, Weighted>(rules[q], arity, &a);
+                lit[lit_count++] = rules[q];
+            }
+            std::uint32_t k = 0;
+            while (k < arity && ++at[k] == end[k]) {
+                at[k] = begin[k];
+                ++k;
+            }
+            if (k == arity) {
+                return a;
+            }
+        }
+    }
+
     // The rules of a run; the attribute nodes they read have their grades.
     template <bool Batch>
     Grade rule_loop(const Run& run, Grade a) {
+        if (run.grid != kNoGrid) {
+            return p_.rules[run.rules_begin].weighted ? grid_loop<Batch, true>(run, a)
+                                                      : grid_loop<Batch, false>(run, a);
+        }
         if (run.rules_begin < run.rules_end && (run.op == OP_AND || run.op == OP_OR)) {
             switch (run.arity) {
                 case 2:
@@ -1102,6 +1377,7 @@ std::shared_ptr<Plan> plan_build(const Project* project, const EvaluationOrder& 
         }
     }
     find_preloads(p);
+    index_grids(p);
     return plan;
 }
 
@@ -1113,6 +1389,24 @@ void plan_read_nodes(const Plan& plan, PlanState* state) {
     state->nodes.resize(plan.copy_nodes.size());
     for (std::size_t c = 0; c < plan.copy_nodes.size(); ++c) {
         state->nodes[c] = plan.copy_nodes[c]->grade;
+    }
+    state->lit.resize(plan.grid_lit_size);
+    state->lit_count.assign(plan.grids.size(), kLitUnknown);
+}
+
+void plan_copy_nodes(const Plan& plan, const PlanState& from, PlanState* to) {
+    to->nodes = from.nodes;
+    to->lit.resize(plan.grid_lit_size);
+    if (from.lit_count.size() != plan.grids.size() || from.lit.size() != plan.grid_lit_size) {
+        to->lit_count.assign(plan.grids.size(), kLitUnknown);
+        return;
+    }
+    to->lit_count = from.lit_count;
+    for (std::size_t i = 0; i < plan.grids.size(); ++i) {
+        if (from.lit_count[i] != kLitUnknown) {
+            const auto begin = from.lit.begin() + plan.grids[i].lit_begin;
+            std::copy(begin, begin + from.lit_count[i], to->lit.begin() + plan.grids[i].lit_begin);
+        }
     }
 }
 
@@ -1171,6 +1465,10 @@ long plan_value_of(const Plan& plan, const Variable* variable) {
 
 std::size_t plan_input_count(const Plan& plan) {
     return plan.input_count;
+}
+
+std::size_t plan_indexed_rules(const Plan& plan) {
+    return plan.grid_lit_size;
 }
 
 const std::vector<Variable*>& plan_inputs(const Plan& plan) {

@@ -36,7 +36,15 @@ struct PlanState {
     // (the others stand as the model holds them, and are not read from it
     // unless the evaluation needs them).
     std::vector<std::uint8_t> formed;
+    // Of rules indexed by their attributes: the rules each index visited
+    // in the last step (theirs the only nodes above 0), or kLitUnknown
+    // while the nodes are as read from the model.
+    std::vector<std::uint32_t> lit;
+    std::vector<std::uint32_t> lit_count;
+    std::vector<std::uint32_t> active;  // scratch of a step
 };
+
+constexpr std::uint32_t kLitUnknown = 0xFFFFFFFFu;
 
 // A plan for `order` (which must have been computed for `project` at the
 // current revision) at the scale S.
@@ -50,6 +58,10 @@ bool plan_current(const Plan& plan, const Project* project, std::uint64_t revisi
 // (separately, as it takes longer) the nodes' grades.
 void plan_read_values(const Plan& plan, PlanState* state);
 void plan_read_nodes(const Plan& plan, PlanState* state);
+
+// The nodes' grades of another state of the plan (what the model holds,
+// for a quiet evaluation), with what the plan knows about them.
+void plan_copy_nodes(const Plan& plan, const PlanState& from, PlanState* to);
 
 // Sets the value of the k-th input (k < plan_input_count) in `state`.
 void plan_set_input(const Plan& plan, PlanState* state, std::size_t k, std::uint16_t index);
@@ -74,6 +86,8 @@ long plan_slot_of(const Plan& plan, const Member* member);
 long plan_node_of(const Plan& plan, const FuzzyOp* node);
 long plan_value_of(const Plan& plan, const Variable* variable);
 std::size_t plan_input_count(const Plan& plan);
+// How many rules the plan evaluates by the attributes they read.
+std::size_t plan_indexed_rules(const Plan& plan);
 // The input variables in the order of plan_input_count, and the final
 // outputs in project order with the index of each one's value.
 const std::vector<Variable*>& plan_inputs(const Plan& plan);

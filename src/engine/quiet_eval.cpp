@@ -63,7 +63,7 @@ bool evaluate_quietly_at(const Project& project, std::span<const std::uint16_t> 
     const Plan& plan = current_plan(*evaluation, &project);
     r.plan_ = evaluation->plan;
     plan_read_values(plan, &r.state_);
-    r.state_.nodes = evaluation->model.nodes;
+    plan_copy_nodes(plan, evaluation->model, &r.state_);
     const std::size_t inputs = std::min(indices.size(), plan_input_count(plan));
     for (std::size_t k = 0; k < inputs; ++k) {
         plan_set_input(plan, &r.state_, k, indices[k]);

@@ -2,8 +2,9 @@
 // Generated projects for the engine's differential tests: variables with
 // random curves (now and then with gaps, repeated x or no points), rule
 // sets of random rules (flat, weighted, nested, now and then damaged as only
-// a file can be), model edits between steps and random inputs. Header only,
-// for the test programs of tests/engine.
+// a file can be) or grids of AND rules over the inputs' attributes, model
+// edits between steps and random inputs. Header only, for the test programs
+// of tests/engine.
 
 #include <algorithm>
 #include <cstdint>
@@ -251,6 +252,130 @@ inline void random_project(Gen& g, Project* p) {
         if (g.chance(12)) {
             damage(g, r);
         }
+    }
+    project_touch();
+}
+
+// Triangles that split the grid among the attributes, as a designer draws
+// them: at every point one or two attributes above 0. Now and then one
+// higher than the scale.
+inline void partition_curves(Gen& g, Variable* v) {
+    const std::vector<Member*> ms = items<Member>(v->members);
+    const int n = static_cast<int>(ms.size());
+    const int last = v->resolution - 1;
+    auto centre = [&](int k) { return n < 2 ? 0 : k * last / (n - 1); };
+    for (int k = 0; k < n; ++k) {
+        const int top = full_scale() + (g.chance(3) ? 40 : 0);
+        const int a = k == 0 ? 0 : centre(k - 1);
+        const int b = centre(k);
+        const int c = k == n - 1 ? last : centre(k + 1);
+        Points xy;
+        if (k == 0) {
+            xy = {{0, top}, {c, 0}, {last, 0}};
+        } else if (k == n - 1) {
+            xy = {{0, 0}, {a, 0}, {last, top}};
+        } else {
+            xy = {{0, 0}, {a, 0}, {b, top}, {c, 0}, {last, 0}};
+        }
+        set_points(ms[static_cast<std::size_t>(k)], xy);
+    }
+}
+
+// AND rules over one attribute of each of `from` concluding attributes of
+// `to`: most combinations present, some twice, some missing, weighted
+// throughout, now and then or not at all; sometimes the inputs of a rule in
+// another order, a rule concluding two attributes, or rules of other shapes
+// and damage besides.
+inline void grid_rules(Gen& g, RuleSet* r, const std::vector<Variable*>& from,
+                       const std::vector<Variable*>& to) {
+    std::vector<std::vector<Member*>> terms;
+    for (Variable* v : from) {
+        terms.push_back(items<Member>(v->members));
+    }
+    const int weighting = g.pick(0, 2);  // none, every rule, some
+    const bool reordered = g.chance(10);
+    std::vector<std::size_t> at(from.size(), 0);
+    for (int made = 0; made < 600;) {
+        const int copies = g.chance(12) ? 0 : (g.chance(8) ? 2 : 1);
+        for (int c = 0; c < copies; ++c, ++made) {
+            std::vector<FuzzyOp*> conditions;
+            for (std::size_t k = 0; k < from.size(); ++k) {
+                conditions.push_back(ruleset_member_node(r, terms[k][at[k]]));
+            }
+            if (reordered && conditions.size() > 1 && g.chance(20)) {
+                std::swap(conditions.front(), conditions.back());
+            }
+            FuzzyOp* n = op(r, OP_AND);
+            for (FuzzyOp* i : conditions) {
+                node_link(n, i);
+            }
+            if (weighting == 1 || (weighting == 2 && g.chance(30))) {
+                FuzzyOp* w = op(r, OP_WEIGHT, g.chance(5) ? -0.5 : g.real(0.0, 1.5));
+                node_link(w, n);
+                n = w;
+            }
+            Variable* out = g.any(to);
+            node_link(ruleset_member_node(r, g.any(items<Member>(out->members))), n);
+            if (g.chance(1)) {
+                node_link(ruleset_member_node(r, g.any(items<Member>(out->members))), n);
+            }
+        }
+        std::size_t k = 0;
+        while (k < at.size() && ++at[k] == terms[k].size()) {
+            at[k++] = 0;
+        }
+        if (k == at.size()) {
+            break;
+        }
+    }
+    if (g.chance(15)) {
+        for (int k = g.pick(1, 4); k > 0; --k) {
+            random_rule(g, r);
+        }
+    }
+    if (g.chance(5)) {
+        damage(g, r);
+    }
+}
+
+// A project whose rule sets are grids of conditions (grid_rules): one to
+// two outputs over one to four inputs, sometimes through an intermediate
+// variable that a second grid reads.
+inline void random_grid_project(Gen& g, Project* p) {
+    std::vector<Variable*> ins;
+    const int inputs = g.pick(1, 4);
+    for (int i = 0; i < inputs; ++i) {
+        Variable* v = random_variable(g, p, "in" + std::to_string(i), VAR_INPUT);
+        if (g.chance(70)) {
+            partition_curves(g, v);
+        }
+        ins.push_back(v);
+    }
+    std::vector<Variable*> outs;
+    const int outputs = g.pick(1, 2);
+    for (int i = 0; i < outputs; ++i) {
+        outs.push_back(random_variable(g, p, "out" + std::to_string(i), VAR_OUTPUT));
+    }
+    auto grid = [&](const char* name, const std::vector<Variable*>& from,
+                    const std::vector<Variable*>& to) {
+        RuleSet* r = rule_set(p, name, {}, {});
+        for (Variable* v : from) {
+            connect_input(v, r);
+        }
+        for (Variable* v : to) {
+            connect_output(r, v);
+        }
+        grid_rules(g, r, from, to);
+    };
+    if (g.chance(30)) {
+        Variable* mid = random_variable(g, p, "mid", VAR_INTERMEDIATE);
+        partition_curves(g, mid);
+        grid("A", ins, {mid});
+        std::vector<Variable*> second{mid};
+        second.insert(second.end(), ins.begin(), ins.begin() + g.pick(0, inputs - 1));
+        grid("B", second, outs);
+    } else {
+        grid("R", ins, outs);
     }
     project_touch();
 }

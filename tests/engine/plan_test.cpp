@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/evaluation.h"
 #include "engine/generated_projects.h"
 #include "engine/operators.h"
 #include "engine/simulator.h"
@@ -63,12 +64,14 @@ struct StepResult {
 // Twelve steps on the project made from `seed`, with the same inputs and
 // edits whichever step function runs them.
 std::vector<StepResult> run_steps(RecordingPlatform& platform, std::uint32_t seed,
-                                  bool (*step)(Project*)) {
+                                  bool (*step)(Project*),
+                                  void (*make)(Gen&, Project*) = random_project,
+                                  std::size_t* indexed = nullptr) {
     grade_levels = seed % 7 == 0 ? 1024 : (seed % 11 == 0 ? 16 : kDefaultGradeLevels);
     Project* p = project_create();
     simulator_init(p);
     Gen build(seed);
-    random_project(build, p);
+    make(build, p);
     Gen g(seed * 7919u);
     std::vector<StepResult> results;
     for (int k = 0; k < 12; ++k) {
@@ -78,6 +81,9 @@ std::vector<StepResult> run_steps(RecordingPlatform& platform, std::uint32_t see
         random_inputs(g, p);
         const bool ok = step(p);
         results.push_back({record(platform, ok), state_of(p)});
+        if (indexed && p->evaluation && p->evaluation->plan) {
+            *indexed += plan_indexed_rules(*p->evaluation->plan);
+        }
     }
     project_free(p);
     return results;
@@ -106,6 +112,31 @@ TEST_F(PlanTest, GivesWhatTheNodeWalkGivesOnGeneratedProjects) {
     // The generator must reach the failure paths, not only the plain case.
     EXPECT_GT(failed_steps, 0);
     EXPECT_GT(boxes, 0);
+}
+
+// Rule sets over the grid of conditions, where a step visits only the rules
+// whose attributes are all above 0: the same, with nodes of rules that fired
+// in one step and not in the next, weightings, rules concluding twice and
+// rules of other shapes beside the grid.
+TEST_F(PlanTest, GivesWhatTheNodeWalkGivesOnGridsOfConditions) {
+    std::size_t indexed = 0;
+    int failed_steps = 0;
+    for (std::uint32_t seed = 1; seed <= 600; ++seed) {
+        const std::vector<StepResult> planned =
+            run_steps(platform, seed, simulation_step, random_grid_project, &indexed);
+        const std::vector<StepResult> walked =
+            run_steps(platform, seed, simulation_step_walk, random_grid_project);
+        for (std::size_t k = 0; k < planned.size(); ++k) {
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(k);
+            ASSERT_EQ(planned[k].record.ok, walked[k].record.ok) << where;
+            ASSERT_EQ(planned[k].record.boxes, walked[k].record.boxes) << where;
+            ASSERT_EQ(planned[k].record.messages, walked[k].record.messages) << where;
+            ASSERT_EQ(planned[k].state, walked[k].state) << where;
+            failed_steps += planned[k].record.ok ? 0 : 1;
+        }
+    }
+    EXPECT_GT(indexed, 0u);
+    EXPECT_GT(failed_steps, 0);
 }
 
 // After each kind of change the plan depends on, a planned step gives what

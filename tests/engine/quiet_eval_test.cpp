@@ -76,6 +76,8 @@ class QuietEval : public ::testing::Test {
         platform.messages.clear();
     }
 
+    void agree_on(void (*make)(Gen&, Project*), std::uint32_t seeds, int* failed, int* with_error);
+
     RecordingPlatform platform;
 };
 
@@ -107,16 +109,18 @@ void expect_same(const Project* p, const QuietResult& r, bool ok, int evaluation
     EXPECT_EQ(k, r.outputs().size()) << where;
 }
 
-TEST_F(QuietEval, GivesWhatTheStepLeavesAndChangesNothing) {
-    int failed = 0;
-    int with_error = 0;
-    for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+// Twelve steps on each project `make` builds from the seeds 1 … `seeds`,
+// each checked against the quiet evaluation before it; counts the failed
+// steps and the evaluations that would have shown a message.
+void QuietEval::agree_on(void (*make)(Gen&, Project*), std::uint32_t seeds, int* failed,
+                         int* with_error) {
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         Project* p = project_create();
         ASSERT_EQ(project_new(p, "", "", ""), 1);  // the writer wants a description block
         grade_levels = seed % 7 == 0 ? 1024 : (seed % 11 == 0 ? 16 : kDefaultGradeLevels);
         simulator_init(p);
         Gen build(seed);
-        random_project(build, p);
+        make(build, p);
         Gen g(seed * 7919u);
         QuietResult elsewhere;
         QuietResult r;
@@ -144,8 +148,8 @@ TEST_F(QuietEval, GivesWhatTheStepLeavesAndChangesNothing) {
             } else {
                 expect_same(p, r, ok, evaluation_boxes, where);
             }
-            failed += ok ? 0 : 1;
-            with_error += r.error() != 0 ? 1 : 0;
+            *failed += ok ? 0 : 1;
+            *with_error += r.error() != 0 ? 1 : 0;
             platform.boxes.clear();
             platform.messages.clear();
             if (::testing::Test::HasFatalFailure()) {
@@ -155,9 +159,24 @@ TEST_F(QuietEval, GivesWhatTheStepLeavesAndChangesNothing) {
         }
         project_free(p);
     }
+}
+
+TEST_F(QuietEval, GivesWhatTheStepLeavesAndChangesNothing) {
+    int failed = 0;
+    int with_error = 0;
+    agree_on(random_project, 2000, &failed, &with_error);
     // The generator must reach the failure paths, not only the plain case.
     EXPECT_GT(failed, 0);
     EXPECT_GT(with_error, 0);
+}
+
+// The same over grids of conditions, whose rules the step visits by the
+// attributes above 0 and whose nodes the evaluation takes from the model's.
+TEST_F(QuietEval, GivesWhatTheStepLeavesOnGridsOfConditions) {
+    int failed = 0;
+    int with_error = 0;
+    agree_on(random_grid_project, 400, &failed, &with_error);
+    EXPECT_GT(failed, 0);
 }
 
 // Inputs are taken as the step would put them on the grid, and what the
