@@ -190,19 +190,19 @@ bool GeneratorWindow::is_active() const {
 
 void GeneratorWindow::set_active(bool active) {
     active_ = active;
+    update_buttons();
+    if (active && focus_) {
+        focus_->setFocus();
+    }
+}
+
+void GeneratorWindow::update_buttons() {
     if (!start_) {
         return;
     }
-    if (active) {
-        start_->setEnabled(!sim_active_);
-        stop_->setEnabled(own_run_);
-        if (focus_) {
-            focus_->setFocus();
-        }
-    } else {
-        start_->setEnabled(false);
-        stop_->setEnabled(false);
-    }
+    const bool in_front = active_ || is_active();
+    start_->setEnabled(in_front && !sim_active_);
+    stop_->setEnabled(in_front && own_run_);
 }
 
 void GeneratorWindow::activated(bool active) {
@@ -240,10 +240,7 @@ void GeneratorWindow::stop_run() {
 void GeneratorWindow::run_started(Window sender) {
     sim_active_ = true;
     if (sender != handle() || !shown()) {
-        if (start_) {
-            start_->setEnabled(false);
-            stop_->setEnabled(false);
-        }
+        update_buttons();
         return;
     }
     if (own_run_) {
@@ -263,18 +260,16 @@ void GeneratorWindow::run_started(Window sender) {
     }
     timer_->start();
     set_default(stop_);
-    start_->setEnabled(false);
-    stop_->setEnabled(true);
+    update_buttons();
 }
 
 void GeneratorWindow::run_stopped(Window sender) {
     sim_active_ = false;
     own_run_ = false;
     allow_close(true);
-    if (start_ && (active_ || is_active())) {
-        start_->setEnabled(true);
-        stop_->setEnabled(false);
-    }
+    // However the run ended (its own Stop, the menu's, a failed step or
+    // another window's run), the buttons follow the run state.
+    update_buttons();
     if (sender == handle()) {
         timer_->stop();
         run_.end();

@@ -84,6 +84,9 @@ class GeneratorWindow : public ToolWindow {
     QLineEdit* new_edit();
     void place_controls();
     void set_active(bool active);
+    // Start and Stop as the run state and the activation say (see
+    // activated), whoever started or stopped the run.
+    void update_buttons();
     bool is_active() const;
     void set_default(QPushButton* button);
     // Greys or enables "Close" in the sub-window's system menu.

@@ -398,6 +398,55 @@ TEST_F(SimWindowsTest, OnlyTheActiveGeneratorHasLiveButtons) {
     EXPECT_TRUE(g->start_button()->isEnabled());
 }
 
+// Start and Stop follow the run state however the run is started and
+// stopped, in front or behind another window.
+TEST_F(SimWindowsTest, TheButtonsFollowTheRunWhoeverStartsOrStopsIt) {
+    struct Case {
+        const char* name;
+        bool front_at_start;  // the generator in front when the run starts
+        bool front_at_stop;   // ... and when it is stopped
+        bool menu_start;      // the frame's "&Start", else the button
+    };
+    const Case cases[] = {
+        {"menu start and stop behind the recorder", false, false, true},
+        {"button start, recorder to the front, menu stop", true, false, false},
+        {"menu start behind, generator to the front, menu stop", false, true, true},
+        {"button start and menu stop in front", true, true, false},
+    };
+    frame->command(CMD_RECORDER);
+    GeneratorWindow* g = show_generator();
+    const auto bring_to_front = [&](bool generator) {
+        frame->mdi_client()->setActiveSubWindow(generator ? g->mdi_frame()
+                                                          : recorder()->mdi_frame());
+        QApplication::processEvents();
+    };
+    const auto buttons = [&] {
+        return std::make_pair(g->start_button()->isEnabled(), g->stop_button()->isEnabled());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->count_edit()->setText("1000000");
+        bring_to_front(c.front_at_start);
+        if (c.menu_start) {
+            frame->command(CMD_SIM_START);
+        } else {
+            QTest::mouseClick(g->start_button(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(wait_for([&] { return g->own_run() && g->run().step_index() > 1; }));
+        EXPECT_EQ(buttons(), std::make_pair(false, c.front_at_start));
+        bring_to_front(c.front_at_stop);
+        EXPECT_EQ(buttons(), std::make_pair(false, c.front_at_stop));
+        frame->command(CMD_SIM_STOP);
+        QApplication::processEvents();
+        ASSERT_FALSE(g->own_run());
+        EXPECT_EQ(buttons(), std::make_pair(c.front_at_stop, false));
+        bring_to_front(true);
+        EXPECT_EQ(buttons(), std::make_pair(true, false));
+        bring_to_front(false);
+        EXPECT_EQ(buttons(), std::make_pair(false, false));
+    }
+}
+
 TEST_F(SimWindowsTest, ClosingTheProjectWindowsUnderARunEndsIt) {
     GeneratorWindow* g = show_generator();
     g->count_edit()->setText("100000");
