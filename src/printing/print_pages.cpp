@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -16,12 +17,13 @@
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "printing/print_axis.h"
 #include "printing/print_matrix.h"
+#include "printing/print_palette.h"
 #include "ruleeditors/rule_table_picture.h"
 #include "rulenet/rule_net_picture.h"
 #include "ruletext/ruletext_generate.h"
 #include "vareditor/membership_picture.h"
-#include "widgets/member_palette.h"
 
 namespace {
 
@@ -53,18 +55,96 @@ QFont table_font() {
     return font;
 }
 
-QString bound_text(double value) {
-    return QString::asprintf("%2.2f", value);
-}
-
 QString variable_title(const Variable* v) {
     const QString name = QString::fromUtf8(v->name);
     return v->unit[0] ? QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(v->unit)) : name;
 }
 
-// One variable in its cell: the title line; the curves in a framed chart
-// with the bounds under its ends; the legend of the attributes at the
-// right, a line in each attribute's colour and its name.
+// The defuzzification an output variable is read with, in the words of
+// its dialog.
+QString defuzzify_text(const Variable* v) {
+    QString method;
+    switch (v->defuzzify_method) {
+        case DEFUZZ_COG:
+            method = QStringLiteral("Schwerpunkt");
+            break;
+        case DEFUZZ_MAX_LEFT:
+            method = QStringLiteral("Maximalhöhe (linker Vorrang)");
+            break;
+        case DEFUZZ_MAX_RIGHT:
+            method = QStringLiteral("Maximalhöhe (rechter Vorrang)");
+            break;
+        default:
+            method = QStringLiteral("unbekannt");
+            break;
+    }
+    if (v->curve_type == CURVE_SINGLETON) {
+        method += QStringLiteral(", Singletons");
+    }
+    return QStringLiteral("Defuzzifizierung: ") + method;
+}
+
+// The grid the variable is computed on: its points and their distance.
+QString grid_text(const Variable* v) {
+    QString text = QStringLiteral("Raster: %1 Punkte, Schritt %2")
+                       .arg(v->resolution)
+                       .arg(QString::number(v->step, 'g', 4));
+    if (v->unit[0]) {
+        text += QLatin1Char(' ') + QString::fromUtf8(v->unit);
+    }
+    return text;
+}
+
+// A singleton stands where its first point stands, as the defuzzification
+// reads it.
+bool printed_as_spike(const Variable& v, const Member& m) {
+    return v.curve_type == CURVE_SINGLETON || objlist_count(m.points) == 1;
+}
+
+// The curves on the chart's grid (its origin the painter's): the grade
+// lines at a quarter, half and three quarters in light grey, each
+// attribute in the pen of its place, singletons as spikes.
+void paint_curves(QPainter& painter, const Variable& v, const MbfMapping& m, int pen) {
+    auto at = [&m](int x, int y) {
+        const DevicePoint d = mbf_to_device(m, x, y);
+        return QPoint(d.x, d.y);
+    };
+    const int last_x = v.resolution > 0 ? v.resolution - 1 : 0;
+    painter.setPen(QPen(QColor(215, 215, 215), pen));
+    for (int k = 1; k <= 3; ++k) {
+        const int g = mbf_grid_grade(m.grade_levels, k);
+        painter.drawLine(at(0, g), at(last_x, g));
+    }
+    std::vector<DevicePoint> device;
+    std::vector<QPoint> line;
+    int position = 0;
+    for (const Member* member : objlist_items<Member>(v.members)) {
+        const QPen curve = print_member_pen(position++, 2 * pen);
+        if (objlist_is_empty(member->points)) {
+            continue;
+        }
+        if (printed_as_spike(v, *member)) {
+            const auto* p = static_cast<const MBPoint*>(objlist_first(member->points));
+            QPen spike = curve;
+            spike.setStyle(Qt::SolidLine);
+            spike.setWidth(3 * pen);
+            painter.setPen(spike);
+            painter.drawLine(at(p->x, 0), at(p->x, p->y));
+            continue;
+        }
+        mbf_device_polyline(m, member->points, device);
+        line.resize(device.size());
+        std::transform(device.begin(), device.end(), line.begin(),
+                       [](DevicePoint d) { return QPoint(d.x, d.y); });
+        painter.setPen(curve);
+        painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+    }
+}
+
+// One variable in its cell: the title line; the curves in a framed chart,
+// the grades 0, 0.5 and 1 at its left and round values under it; the grid
+// (and for an output its defuzzification) under those; the legend of the
+// attributes at the right, a line in each attribute's pen and its name.
 void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
     const QFont font = print_page_font();
     const QFontMetrics fm(font, painter.device());
@@ -78,18 +158,24 @@ void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
                      variable_title(v));
     painter.setFont(font);
 
+    // Under the chart: the value labels, the grid, the defuzzification.
+    const bool output = v->kind == VAR_OUTPUT;
+    const int under = line + line / 4 + line * (output ? 2 : 1);
     // The legend's columns as wide as the longest name; as many as its
-    // attributes need beside the chart, at most half the cell together.
+    // attributes need beside the chart, at most three fifths of the cell.
     int name_w = 0;
     for (const Member* m : objlist_items<Member>(v->members)) {
         name_w = std::max(name_w, fm.horizontalAdvance(QString::fromUtf8(m->name)));
     }
-    const int per_col = std::max(1, (cell.height() - 3 * line) / line);
+    const int chart_h = cell.height() - line - line / 2 - under;
+    // The legend goes down beside the lines under the chart too.
+    const int per_col = std::max(1, (cell.height() - line - line / 2) / line);
     const int legend_cols = std::max(1, (objlist_count(v->members) + per_col - 1) / per_col);
-    const int col_w = std::min(name_w + 4 * a, cell.width() / 3);
-    const int legend = std::min(legend_cols * col_w, cell.width() / 2);
-    const QRect chart(cell.left() + a, cell.top() + line + line / 2, cell.width() - legend - 3 * a,
-                      cell.height() - 3 * line);
+    const int col_w = std::min(name_w + 5 * a, cell.width() / 3);
+    const int legend = std::min(legend_cols * col_w, cell.width() * 3 / 5);
+    const int grades_w = fm.horizontalAdvance(QStringLiteral("0.5")) + a;
+    const QRect chart(cell.left() + grades_w + a, cell.top() + line + line / 2,
+                      cell.width() - legend - grades_w - 4 * a, chart_h);
     if (chart.width() < 4 * pen || chart.height() < 4 * pen) {
         return;
     }
@@ -97,30 +183,72 @@ void paint_variable(QPainter& painter, const QRect& cell, Variable* v) {
     painter.save();
     painter.translate(chart.topLeft());
     const MbfMapping m{chart.width(), chart.height(), v->resolution, grade_levels};
-    MembershipScratch scratch;
-    paint_membership(painter, *v, m,
-                     MembershipStyle{QColor(192, 192, 192), QColor(160, 160, 160), pen, false},
-                     scratch);
+    paint_curves(painter, *v, m, pen);
     painter.restore();
     painter.setPen(QPen(Qt::black, pen));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(chart);
 
-    const QRect bounds(chart.left(), chart.bottom() + line / 4, chart.width(), line);
-    painter.drawText(bounds, Qt::AlignLeft, bound_text(v->lower_bound));
-    painter.drawText(bounds, Qt::AlignRight, bound_text(v->upper_bound));
+    // The grades at the left, a tick at each.
+    const int tick = a / 2;
+    const struct {
+        const char* label;
+        int k;  // quarters
+    } grades[] = {{"0", 0}, {"0.5", 2}, {"1", 4}};
+    for (const auto& g : grades) {
+        const int y = chart.bottom() - (chart.height() - 1) * g.k / 4;
+        painter.drawLine(chart.left() - tick, y, chart.left(), y);
+        painter.drawText(
+            QRect(chart.left() - tick - grades_w, y - line / 2, grades_w - a / 2, line),
+            Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(g.label));
+    }
+
+    // Round values under the chart, as many as their labels leave room for.
+    AxisTicks ticks;
+    for (int most = 11; most >= 2; --most) {
+        ticks = axis_ticks(v->lower_bound, v->upper_bound, most);
+        int widest = 0;
+        for (const double value : ticks.values) {
+            widest = std::max(
+                widest,
+                fm.horizontalAdvance(QString::fromStdString(axis_tick_label(value, ticks.step))));
+        }
+        if (static_cast<int>(ticks.values.size()) * (widest + 3 * a) <= chart.width()) {
+            break;
+        }
+    }
+    const double span = v->upper_bound - v->lower_bound;
+    for (const double value : ticks.values) {
+        const int x =
+            chart.left() +
+            static_cast<int>(std::lround((value - v->lower_bound) / span * (chart.width() - 1)));
+        painter.drawLine(x, chart.bottom(), x, chart.bottom() + tick);
+        const QString label = QString::fromStdString(axis_tick_label(value, ticks.step));
+        const int w = fm.horizontalAdvance(label);
+        // The end labels stay under the chart.
+        const int left = std::clamp(x - w / 2, chart.left() - grades_w, chart.right() + 2 * a - w);
+        painter.drawText(QRect(left, chart.bottom() + tick, w + 1, line), Qt::AlignLeft, label);
+    }
+    int y = chart.bottom() + tick + line + line / 4;
+    painter.drawText(QRect(chart.left(), y, cell.right() - chart.left(), line), Qt::AlignLeft,
+                     grid_text(v));
+    if (output) {
+        y += line;
+        painter.drawText(QRect(chart.left(), y, cell.right() - chart.left(), line), Qt::AlignLeft,
+                         defuzzify_text(v));
+    }
 
     const int column = legend / legend_cols;
     int i = 0;
     for (const Member* member : objlist_items<Member>(v->members)) {
         const int x = chart.right() + 2 * a + (i / per_col) * column;
-        const int y = chart.top() + (i % per_col) * line;
+        const int ly = chart.top() + (i % per_col) * line;
+        painter.setPen(print_member_pen(i, 2 * pen));
         ++i;
-        painter.setPen(QPen(QColor(member_colour(member->colour_index)), 2 * pen));
-        painter.drawLine(x, y + line / 2, x + 2 * a, y + line / 2);
+        painter.drawLine(x, ly + line / 2, x + 3 * a, ly + line / 2);
         painter.setPen(QPen(Qt::black, pen));
-        const int w = std::max(0, column - 3 * a);
-        painter.drawText(QRect(x + 3 * a, y, w, line), Qt::AlignLeft,
+        const int w = std::max(0, column - 4 * a);
+        painter.drawText(QRect(x + 4 * a, ly, w, line), Qt::AlignLeft,
                          fm.elidedText(QString::fromUtf8(member->name), Qt::ElideRight, w));
     }
 }
@@ -156,6 +284,8 @@ struct RuleSetBlock {
 QFont print_page_font() {
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
+    // No ligatures: "fi" stays two letters for a reader searching the PDF.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -336,9 +336,49 @@ TEST_F(PdfJob, TwoVariablesAloneMakeOnePageShowingBoth) {
     EXPECT_TRUE(text.contains(QStringLiteral("Temperatur (°C)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Druck")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ventil")));
-    // The bounds and the legend.
-    EXPECT_TRUE(text.contains(QStringLiteral("10.00")));
+    // The legend; under each chart its round values, its grid; the
+    // defuzzification only under an output.
     EXPECT_TRUE(text.contains(QStringLiteral("warm")));
+    const QString laid = text_of_page(file, 1, true);
+    const auto line = [&laid](const char* pattern) {
+        return laid.contains(
+            QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::MultilineOption));
+    };
+    EXPECT_TRUE(line("^\\s*0\\s+2\\s+4\\s+6\\s+8\\s+10\\s*$")) << laid.toStdString();
+    EXPECT_TRUE(line("^\\s*0\\s+20\\s+40\\s+60\\s+80\\s+100\\s*$"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Raster: 101 Punkte, Schritt 1 °C")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Raster: 101 Punkte, Schritt 0.1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Defuzzifizierung")));
+    // The grades at the left of each chart.
+    EXPECT_EQ(text.count(
+                  QRegularExpression(QStringLiteral("^0.5$"), QRegularExpression::MultilineOption)),
+              2);
+}
+
+// An output variable names how it is defuzzified; singletons are named as
+// such.
+TEST_F(PdfJob, AnOutputVariableNamesItsDefuzzification) {
+    const struct {
+        std::int16_t method;
+        std::int16_t curves;
+        const char* shown;
+    } cases[] = {
+        {DEFUZZ_COG, CURVE_FUNCTION, "Defuzzifizierung: Schwerpunkt"},
+        {DEFUZZ_MAX_LEFT, CURVE_FUNCTION, "Defuzzifizierung: Maximalhöhe (linker Vorrang)"},
+        {DEFUZZ_MAX_RIGHT, CURVE_SINGLETON,
+         "Defuzzifizierung: Maximalhöhe (rechter Vorrang), Singletons"},
+    };
+    ASSERT_EQ(f.ventil->kind, VAR_OUTPUT);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        f.ventil->defuzzify_method = c.method;
+        f.ventil->curve_type = c.curves;
+        const QString file = dir.filePath(QStringLiteral("ausgang.pdf"));
+        ASSERT_TRUE(print({false, {f.temperatur, f.ventil}, {}}, file));
+        const QString text = whole_text(file);
+        EXPECT_EQ(text.count(QStringLiteral("Defuzzifizierung")), 1);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+    }
 }
 
 TEST_F(PdfJob, AllThreePartsMakeThreePagesInOrder) {
