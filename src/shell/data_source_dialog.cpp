@@ -18,6 +18,7 @@
 #include "model/text.h"
 #include "model/variable.h"
 #include "shell/dll_registry_dialog.h"
+#include "shell/frame.h"
 #include "shell/settings.h"
 #include "widgets/control_id.h"
 #include "widgets/dialog_size.h"
@@ -175,7 +176,8 @@ void DataSourceDialog::fill_channels() {
 void DataSourceDialog::register_libraries() {
     const QString before = selected(libraries_);
     const QString channel = selected(channels_);
-    edit_dll_registry(this);
+    const Frame* frame = main_frame();
+    edit_dll_registry(this, frame ? frame->project() : nullptr);
     fill_libraries(before);
     if (!channel.isEmpty() && !selected(libraries_).isEmpty()) {
         const auto found = channels_->findItems(channel, Qt::MatchExactly);

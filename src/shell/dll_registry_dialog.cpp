@@ -18,15 +18,13 @@
 #include "platform/debug.h"
 #include "shell/dir_listing.h"
 #include "shell/dll_add_rule.h"
+#include "shell/file_dialog.h"
 #include "shell/orb_window.h"
 #include "shell/settings.h"
 #include "widgets/control_id.h"
 #include "widgets/dialog_size.h"
 
 namespace {
-
-// Where the last dialog ended: the next one starts there.
-QString g_last_dir;
 
 QPushButton* make_button(QWidget* parent, int id, const char* text) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -226,15 +224,14 @@ void DllRegistryDialog::on_remove() {
     delete item;
 }
 
-void edit_dll_registry(QWidget* owner) {
+void edit_dll_registry(QWidget* owner, const Project* project) {
     QStringList entries;
     for (const std::string& path : channel_registry_paths(dll_registry)) {
         entries << QString::fromStdString(path);
     }
-    DllRegistryDialog dialog(owner, entries, g_last_dir);
-    const int result = dialog.exec();
-    g_last_dir = dialog.current_dir();
-    if (result != QDialog::Accepted) {
+    // Libraries usually lie beside the project that uses them.
+    DllRegistryDialog dialog(owner, entries, project_folder(project));
+    if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     std::vector<std::string> paths;

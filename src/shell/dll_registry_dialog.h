@@ -11,14 +11,16 @@
 #include "platform/window.h"
 
 class OrbWindow;
+struct Project;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 // Runs the dialog modally (the frame's command 80, and "DLL Registrieren"
-// of "Datenquelle").
-void edit_dll_registry(QWidget* owner);
+// of "Datenquelle"), starting in the folder of the project's file
+// (project_folder: the current directory while it is unsaved).
+void edit_dll_registry(QWidget* owner, const Project* project = nullptr);
 
 class DllRegistryDialog : public QDialog {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/errors.h"
+#include "model/project.h"
 #include "platform/message_box.h"
 #include "shell/dir_listing.h"
 #include "shell/orb_window.h"
@@ -334,6 +335,16 @@ void FileDialog::on_ok() {
         return;
     }
     take_file(text + QLatin1Char('.') + ext_, text + QLatin1Char('/') + filter_);
+}
+
+QString project_folder(const Project* project) {
+    if (project && project->info && project->info->directory[0] != '\0') {
+        const QFileInfo folder(QString::fromUtf8(project->info->directory));
+        if (folder.isDir()) {
+            return QDir::cleanPath(folder.absoluteFilePath());
+        }
+    }
+    return QDir::cleanPath(QDir::currentPath());
 }
 
 int file_dialog(QWidget* owner, int mode, QString& path) {

@@ -10,6 +10,7 @@
 
 #include "platform/window.h"
 
+struct Project;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -29,6 +30,11 @@ constexpr int FILEDLG_EXPORT = 5;   // target of an export: .fcl, .fis or .c
 // of it ("dir/name") is where the dialog starts instead.
 // Returns 1 with the full path in `path` on OK, 0 on Cancel (path unchanged).
 int file_dialog(QWidget* owner, int mode, QString& path);
+
+// The folder of the project's file (absolute, no trailing "/"), where the
+// dialogs that write or pick files beside a project start; the process's
+// current directory for a project never saved, or one whose folder is gone.
+QString project_folder(const Project* project);
 
 // The dialog itself. Its current directory is its own state, starting at
 // `start_dir` (empty: the process's current directory).

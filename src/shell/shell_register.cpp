@@ -14,8 +14,8 @@ void shell_register(WindowKinds& kinds) {
     c_source_command_register(kinds);
     edit_commands_register(kinds);
     exchange_commands_register(kinds);
-    kinds.commands[CMD_DLLS] = [](QWidget* owner, Project*) -> MsgResult {
-        edit_dll_registry(owner);
+    kinds.commands[CMD_DLLS] = [](QWidget* owner, Project* project) -> MsgResult {
+        edit_dll_registry(owner, project);
         return 0;
     };
     kinds.data_source_dialog = edit_data_source;

@@ -17,6 +17,7 @@
 #include "model/variable.h"
 #include "platform/messages.h"
 #include "shell/commands.h"
+#include "shell/file_dialog.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "simwindows/recorder_layout.h"
@@ -81,9 +82,10 @@ void RecorderPlot::resizeEvent(QResizeEvent*) {
     update();
 }
 
-std::function<QString(QWidget*)>& RecorderWindow::csv_path_hook() {
-    static std::function<QString(QWidget*)> hook = [](QWidget* owner) {
-        return QFileDialog::getSaveFileName(owner, QStringLiteral("Als CSV exportieren"), QString(),
+std::function<QString(QWidget*, const QString&)>& RecorderWindow::csv_path_hook() {
+    static std::function<QString(QWidget*, const QString&)> hook = [](QWidget* owner,
+                                                                      const QString& start_dir) {
+        return QFileDialog::getSaveFileName(owner, QStringLiteral("Als CSV exportieren"), start_dir,
                                             QStringLiteral("CSV-Dateien (*.csv)"));
     };
     return hook;
@@ -198,7 +200,8 @@ void RecorderWindow::record() {
 }
 
 bool RecorderWindow::export_csv() {
-    const QString path = csv_path_hook() ? csv_path_hook()(this) : QString();
+    const QString path =
+        csv_path_hook() ? csv_path_hook()(this, project_folder(project_)) : QString();
     if (path.isEmpty()) {
         return false;
     }

@@ -55,8 +55,10 @@ class RecorderWindow : public ToolWindow {
     bool export_csv();
 
     // Where the export goes: returns the chosen path, empty for cancel.
-    // The default asks with Qt's file dialog; tests replace it.
-    static std::function<QString(QWidget* owner)>& csv_path_hook();
+    // `start_dir` is where asking starts: the folder of the project's file
+    // (project_folder). The default asks with Qt's file dialog; tests
+    // replace it.
+    static std::function<QString(QWidget* owner, const QString& start_dir)>& csv_path_hook();
 
   protected:
     // UM_SIM_CYCLE, UM_VARIABLE_CHANGED, UM_VARIABLE_DELETING; whether a

@@ -16,6 +16,7 @@
 #include "dialog_script.h"
 #include "foundation/errors.h"
 #include "foundation/objlist.h"
+#include "model/project.h"
 #include "shell/dll_registry_dialog.h"
 #include "shell/settings.h"
 #include "support/recording_platform.h"
@@ -219,6 +220,41 @@ TEST_F(DllRegistry, OkReplacesTheRegistryAndCancelKeepsIt) {
                : std::vector<std::string>{"/opt/a.so", "/opt/b.so"};
         EXPECT_EQ(channel_registry_paths(dll_registry), expected);
     }
+}
+
+TEST_F(DllRegistry, StartsInTheFolderOfTheProjectsFile) {
+    Project* project = project_create();
+    ASSERT_TRUE(project_new(project, "", "", ""));
+    const QString here = QDir::cleanPath(QDir::currentPath());
+    struct Case {
+        const char* name;
+        QString file;  // the project's file, empty: never saved
+        QString start;
+    };
+    const Case cases[] = {
+        {"saved beside its libraries", work_ + "/Tank.FP", work_},
+        {"saved in a subfolder", work_ + "/sub/Tank.FP", work_ + "/sub"},
+        {"never saved", QString(), here},
+        {"saved in a folder since removed", work_ + "/weg/Alt.FP", here},
+        {"no project", QString(), here},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project->info->directory[0] = '\0';
+        if (!c.file.isEmpty()) {
+            ASSERT_TRUE(project_set_file(project, c.file.toUtf8().constData()));
+        }
+        QString start;
+        DialogScript script;
+        script.then([&](QDialog* dialog) {
+            start = static_cast<DllRegistryDialog*>(dialog)->current_dir();
+            dialog->reject();
+        });
+        const bool none = std::string(c.name) == "no project";
+        edit_dll_registry(nullptr, none ? nullptr : project);
+        EXPECT_EQ(start, c.start);
+    }
+    project_free(project);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -352,7 +353,7 @@ TEST_F(SimWindowsTest, TheRecorderExportsItsHistoryAsCsv) {
     QTemporaryDir dir;
     const QString path = dir.filePath("run.csv");
     const auto ask = RecorderWindow::csv_path_hook();
-    RecorderWindow::csv_path_hook() = [&path](QWidget*) { return path; };
+    RecorderWindow::csv_path_hook() = [&path](QWidget*, const QString&) { return path; };
     EXPECT_TRUE(recorder()->export_csv());
     std::ifstream in(path.toStdString());
     std::string header, row;
@@ -375,10 +376,45 @@ TEST_F(SimWindowsTest, TheRecorderExportsItsHistoryAsCsv) {
     QApplication::sendEvent(recorder()->plot(), &click);
     EXPECT_TRUE(QFile::exists(path));
     // A folder cannot be written over.
-    RecorderWindow::csv_path_hook() = [&dir](QWidget*) { return dir.path(); };
+    RecorderWindow::csv_path_hook() = [&dir](QWidget*, const QString&) { return dir.path(); };
     EXPECT_FALSE(recorder()->export_csv());
     ASSERT_EQ(box_texts().size(), 1u);
     EXPECT_EQ(box_texts()[0].rfind("Die Ausgabedatei kann nicht", 0), 0u);
+    RecorderWindow::csv_path_hook() = ask;
+}
+
+TEST_F(SimWindowsTest, TheCsvExportAsksInTheProjectsFolder) {
+    frame->command(CMD_RECORDER);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("projekte/tank"));
+    const QString folder = QDir::cleanPath(tmp.filePath("projekte/tank"));
+    const QString gone = QDir::cleanPath(tmp.filePath("weg"));
+    struct Case {
+        const char* name;
+        QString file;  // the project's file, empty: never saved
+        QString asked_in;
+    };
+    const Case cases[] = {
+        {"saved", folder + "/Tank.FP", folder},
+        {"never saved", QString(), QDir::cleanPath(QDir::currentPath())},
+        {"saved in a folder since removed", gone + "/Alt.FP", QDir::cleanPath(QDir::currentPath())},
+    };
+    const auto ask = RecorderWindow::csv_path_hook();
+    QString asked;
+    RecorderWindow::csv_path_hook() = [&asked](QWidget*, const QString& start_dir) {
+        asked = start_dir;
+        return QString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project->info->directory[0] = '\0';
+        if (!c.file.isEmpty()) {
+            ASSERT_TRUE(project_set_file(project, c.file.toUtf8().constData()));
+        }
+        asked.clear();
+        EXPECT_FALSE(recorder()->export_csv());  // cancelled
+        EXPECT_EQ(asked, c.asked_in);
+    }
     RecorderWindow::csv_path_hook() = ask;
 }
 
