@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -39,6 +41,7 @@
 #include "shell/edit_commands.h"
 #include "shell/edit_history.h"
 #include "shell/project_dialog.h"
+#include "shell/settings.h"
 #include "shell/window_kinds.h"
 #include "support/project_builder.h"
 #include "support/project_bytes.h"
@@ -500,6 +503,98 @@ TEST_F(UndoTest, NothingIsTakenBackWhileARunLasts) {
     send_message(frame->handle(), UM_SIM_STOPPED, 0, 0);
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(bytes_of(project), start);
+}
+
+}  // namespace
+
+namespace {
+
+void write_settings(const char* undo_steps_line) {
+    QFile f(settings_file_path());
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[ORB]\n");
+    if (undo_steps_line) {
+        f.write(undo_steps_line);
+        f.write("\n");
+    }
+}
+
+void forget_settings() {
+    QFile::remove(settings_file_path());
+    undo_steps = kUndoStepsDefault;
+    objlist_destroy_all(dll_registry);
+    dll_registry = nullptr;
+}
+
+const QSize kScreen(1920, 1080);
+
+// How many steps a frame's history keeps: "UndoSteps" of "[ORB]" in the
+// settings file, read at the start as the workbench reads it; what is no
+// positive number leaves the default.
+TEST(UndoSteps, TheSettingsFileSetsTheLengthOfTheHistory) {
+    const struct Case {
+        const char* line;
+        std::size_t steps;
+    } cases[] = {
+        {"UndoSteps=3", 3},        {"UndoSteps= 12 ", 12},   {"UndoSteps=0", 200},
+        {"UndoSteps=-4", 200},     {"UndoSteps=viele", 200}, {"UndoSteps=", 200},
+        {"Window=1 2 3 4 0", 200},
+    };
+    Project* project = project_create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        write_settings(c.line);
+        settings_read(kScreen);
+        Frame frame(project);
+        EXPECT_EQ(frame.history()->core().history().limit(), c.steps);
+    }
+    forget_settings();
+    project_free(project);
+}
+
+class UndoLimitTest : public UndoTest {
+  protected:
+    void SetUp() override {
+        write_settings("UndoSteps=3");
+        settings_read(kScreen);
+        UndoTest::SetUp();
+    }
+    void TearDown() override {
+        UndoTest::TearDown();
+        forget_settings();
+    }
+};
+
+// With three steps kept, the oldest edits go as new ones come: undo goes
+// back three edits and no further; redo comes forward to the end again.
+TEST_F(UndoLimitTest, OnlyTheLastStepsAreKept) {
+    ASSERT_TRUE(open_variable_window(temp()));
+    frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
+    std::vector<Bytes> after;
+    for (const char* name : {"a1", "a2", "a3", "a4", "a5"}) {
+        dialogs.then(DialogScript::answer(10, QString::fromLatin1(name), 1));
+        frame->command(CMD_NEW_MEMBER);
+        settle();
+        after.push_back(bytes_of(project));
+        EXPECT_LE(frame->history()->core().history().steps(), 3u);
+    }
+    ASSERT_EQ(objlist_count(temp()->members), 6);
+    EXPECT_EQ(frame->history()->core().history().steps(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(item_enabled(CMD_UNDO)) << i;
+        keys(Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_EQ(bytes_of(project), after[1]);
+    EXPECT_FALSE(item_enabled(CMD_UNDO));
+    // The state the history started from is gone with its steps: this one
+    // is not the saved state.
+    EXPECT_EQ(get_modified(), 1);
+    for (int i = 0; i < 3; ++i) {
+        keys(Qt::Key_Y, Qt::ControlModifier);
+    }
+    EXPECT_EQ(bytes_of(project), after[4]);
+    EXPECT_FALSE(item_enabled(CMD_REDO));
 }
 
 }  // namespace

@@ -14,10 +14,14 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -51,18 +55,21 @@
 #include "shell/commands.h"
 #include "shell/data_source_dialog.h"
 #include "shell/dll_registry_dialog.h"
+#include "shell/edit_history.h"
 #include "shell/exchange_commands.h"
 #include "shell/frame.h"
 #include "shell/help_window.h"
 #include "shell/orb_window.h"
 #include "shell/qt_platform.h"
 #include "shell/settings.h"
+#include "shell/shell_register.h"
 #include "shell/shell_state.h"
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
 #include "simwindows/generator_window.h"
 #include "simwindows/recorder_window.h"
 #include "simwindows/simwindows_register.h"
+#include "vareditor/member_editor.h"
 #include "vareditor/vareditor_register.h"
 #include "vareditor/variable_window.h"
 #include "widgets/control_id.h"
@@ -518,6 +525,63 @@ QWidget* import_report_shot(Frame& frame) {
     return dialog;
 }
 
+// "&Bearbeiten" of the variable window opened after a point was moved: the
+// item names the step it takes back, redo is greyed. An open popup is a
+// window of its own, so the picture is the frame with the menu painted over
+// it where it opened.
+QWidget* edit_menu_shot(Frame& frame) {
+    VariableWindow* w = variable_window(frame.project(), "level", 1, QSize(560, 300));
+    Member* member = w ? w->editor()->selected() : nullptr;
+    MBPoint* point = member ? static_cast<MBPoint*>(objlist_first(member->points)) : nullptr;
+    if (!point) {
+        return nullptr;
+    }
+    w->mdi_frame()->move(0, 0);
+    frame.mdi_client()->setActiveSubWindow(w->mdi_frame());
+    // The second point of the curve a few grid steps to the left, as typed
+    // into the coordinate bar.
+    if (MBPoint* next = static_cast<MBPoint*>(objlist_next(member->points, point))) {
+        point = next;
+    }
+    const Variable* v = w->variable();
+    const double position = v->lower_bound + (point->x - 4) * v->step;
+    w->editor()->place_point(point, position, point->y / (grade_levels - 1.0));
+    settle();
+    frame.history()->commit_now();
+    QAction* edit = nullptr;
+    for (QAction* a : frame.menuBar()->actions()) {
+        if (a->text() == QStringLiteral("&Bearbeiten")) {
+            edit = a;
+        }
+    }
+    if (!edit || !edit->menu()) {
+        return nullptr;
+    }
+    frame.menuBar()->setActiveAction(edit);
+    settle();
+    QMenu* menu = edit->menu();
+    if (!menu->isVisible()) {
+        return nullptr;
+    }
+    QPixmap picture = frame.grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(frame.mapFromGlobal(menu->pos()), menu->grab());
+    }
+    const QRect menu_place(frame.mapFromGlobal(menu->pos()), menu->size());
+    menu->close();
+    frame.menuBar()->setActiveAction(nullptr);
+    settle();
+    const int width = std::max(menu_place.right() + 24, w->mdi_frame()->width());
+    const int height = std::max(menu_place.bottom(),
+                                frame.mdi_client()->geometry().top() + w->mdi_frame()->height());
+    auto* label = new QLabel(&frame, Qt::Window);
+    label->setPixmap(picture.copy(0, 0, std::min(width, picture.width()), height));
+    label->setContentsMargins(0, 0, 0, 0);
+    label->resize(label->pixmap().size());
+    return label;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -544,6 +608,7 @@ const std::vector<Shot>& shots() {
         {"activity.png", "01-pendulum.fp", activity_shot},
         {"help.png", "02-tank.fp", help_shot},
         {"import-report.png", "02-tank.fp", import_report_shot},
+        {"edit-menu.png", "02-tank.fp", edit_menu_shot},
     };
     return table;
 }
@@ -612,6 +677,7 @@ int main(int argc, char** argv) {
         return message_box_default_answer(box.style);
     };
     platform_install(&platform);
+    shell_register(window_kinds());
     vareditor_register(window_kinds());
     ruleeditors_register(window_kinds());
     rulenet_register(window_kinds());
