@@ -1,16 +1,23 @@
 // orbweaver-cli eval: simulation steps on a project from the command line.
 //
-//   eval PROJECT.fp [--in NAME=VALUE]... [--csv FILE] [--index] [--trace]
+//   eval PROJECT.fp [--in NAME=VALUE]... [--csv FILE [--jobs N]] [--index] [--trace]
 //
-// --csv - reads the table from standard input.
+// --csv - reads the table from standard input. The table is read, evaluated
+// and written piece by piece, so its length does not matter; --jobs spreads
+// the rows over threads, with the same output.
 //
 // Exit status 2 for an unknown or non-input variable, a value that is no
 // finite number, an unparsable CSV row or a column named twice (the table:
-// cli/eval_csv.h); 1 for a read failure or a failing step.
+// cli/eval_csv.h); 1 for a read failure or a failing step. The rows before
+// a failing step have been written. Of a refused table nothing is written
+// when the refused row begins in its first MiB, and the rows before it
+// otherwise: a large table is not held back whole.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,9 +25,11 @@
 #include "cli/cli_project.h"
 #include "cli/commands.h"
 #include "cli/eval_csv.h"
+#include "cli/eval_jobs.h"
+#include "cli/eval_value_text.h"
+#include "engine/evaluation.h"
 #include "engine/simulator.h"
 #include "engine/trace_history.h"
-#include "foundation/bounded_read.h"
 #include "model/project.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
@@ -32,18 +41,21 @@ struct EvalOptions {
     std::string project;
     std::vector<std::string> inputs;
     std::string csv;
+    unsigned jobs = 1;
     bool index = false;
     bool trace = false;
 };
 
-// What eval prints on stdout, collected and written in large pieces.
+// What eval prints on stdout, collected and written in large pieces; held
+// back (not spilled) until released.
 class Output {
   public:
     ~Output() { flush(); }
     std::string& text() { return text_; }
+    void release() { held_ = false; }
     // Writes out what has gathered once it is large.
     void spill() {
-        if (text_.size() >= kSpill) {
+        if (!held_ && text_.size() >= kSpill) {
             flush();
         }
     }
@@ -52,10 +64,12 @@ class Output {
         std::fflush(stdout);
         text_.clear();
     }
+    void discard() { text_.clear(); }
 
   private:
     static constexpr std::size_t kSpill = std::size_t{1} << 20;
     std::string text_;
+    bool held_ = true;
 };
 
 // The boxes a step shows become lines on stderr, after what stdout has
@@ -98,19 +112,9 @@ Variable* find_input(Project* project, const std::string& name, const std::strin
     return v;
 }
 
-// The crisp value as "%.6g" prints it, or the grid index.
-void append_value(std::string& out, const Variable* v, bool index) {
-    char text[64];
-    const auto result =
-        index ? std::to_chars(text, text + sizeof text, static_cast<unsigned>(v->value_index))
-              : std::to_chars(text, text + sizeof text, variable_index_to_value(v),
-                              std::chars_format::general, 6);
-    out.append(text, result.ptr);
-}
-
 std::string format_value(const Variable* v, bool index) {
     std::string text;
-    append_value(text, v, index);
+    EvalValueTexts(v, index).append(text, v->value_index);
     return text;
 }
 
@@ -153,56 +157,220 @@ bool step(Project* project, EvalPlatform& platform) {
     return true;
 }
 
-int run_csv(Project* project, EvalPlatform& platform, Output& output, const EvalOptions& options) {
-    std::string bytes;
-    if (options.csv == "-" ? !cli_read_stdin(kCsvReadLimit, &bytes)
-                           : !cli_read_text(options.csv, kCsvReadLimit, &bytes)) {
-        return 1;
+// The output of a refused table starts only this far into it.
+constexpr std::size_t kHoldBack = std::size_t{1} << 20;
+// The pieces the table is read in: one at a time, or one per thread.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kJobPiece = std::size_t{256} << 10;
+
+// A table on its way through.
+struct CsvRun {
+    Project* project;
+    EvalPlatform& platform;
+    Output& output;
+    const EvalOptions& options;
+    EvalCsvHeader header;
+    std::vector<Variable*> outputs;
+    std::vector<EvalValueTexts> texts;
+    std::vector<std::string_view> fields;
+    std::vector<double> values;
+};
+
+// A row refused at byte `offset` of the table, with the exit status 2.
+int refuse(CsvRun& run, std::size_t offset, long row, const std::string& reason) {
+    if (offset < kHoldBack) {
+        run.output.discard();
+    } else {
+        run.output.flush();
     }
-    EvalCsvTable table;
+    return usage_error(eval_csv_row_message(run.options.csv, row, reason));
+}
+
+// The lines of `piece` from byte `pos`, the first of them row `*row`, one
+// step each on the model. 0 while all goes well, or the exit status.
+int step_lines(CsvRun& run, const EvalPiece& piece, std::size_t pos, long* row) {
+    const std::string_view all = piece.lines;
+    std::string& out = run.output.text();
+    std::string reason;
+    const std::size_t width = run.header.columns.size();
+    while (pos < all.size()) {
+        const std::size_t newline = all.find('\n', pos);
+        const std::size_t end = newline == std::string_view::npos ? all.size() : newline;
+        const std::string_view line = all.substr(pos, end - pos);
+        const std::size_t offset = piece.offset + pos;
+        pos = newline == std::string_view::npos ? all.size() : newline + 1;
+        const long at = (*row)++;
+        if (eval_csv_blank(line)) {
+            continue;
+        }
+        if (!eval_csv_row(line, run.header, run.fields.data(), run.values.data(), &reason)) {
+            return refuse(run, offset, at, reason);
+        }
+        if (offset >= kHoldBack) {
+            run.output.release();
+        }
+        for (std::size_t i = 0; i < width; ++i) {
+            variable_value_to_index(run.header.columns[i], run.values[i]);
+        }
+        if (!step(run.project, run.platform)) {
+            return 1;
+        }
+        for (std::size_t i = 0; i < width; ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            out.append(run.fields[i]);
+        }
+        for (std::size_t k = 0; k < run.outputs.size(); ++k) {
+            out += ',';
+            run.texts[k].append(out, run.outputs[k]->value_index);
+        }
+        out += '\n';
+        if (run.options.trace) {
+            print_trace(run.project, out);
+        }
+        run.output.spill();
+    }
+    return 0;
+}
+
+// The rows of the table after `row` - 1, one step each on the model.
+int step_table(CsvRun& run, EvalCsvReader& reader, long row) {
+    EvalPiece piece;
     std::string error;
-    if (!eval_csv_parse(bytes, project, options.csv, &table, &error)) {
+    while (true) {
+        if (!reader.next(kPiece, &piece.lines, &piece.offset, &error)) {
+            return reader.read_failed()
+                       ? (std::fprintf(stderr, "%s\n", error.c_str()), cli_exit_status() = 1)
+                       : usage_error(error);
+        }
+        if (piece.lines.empty()) {
+            return 0;
+        }
+        if (const int status = step_lines(run, piece, 0, &row)) {
+            return status;
+        }
+    }
+}
+
+// Whether the rows may run on several threads: the order stands and the
+// step shows no message of its own in every row (error 39).
+bool jobs_possible(Project* project) {
+    ProjectEvaluation* evaluation = project_evaluation(project);
+    if (!evaluation) {
+        return false;
+    }
+    const EvaluationOrder& order = current_order(*evaluation, project);
+    return !order.failed && order.wrong_kind.empty() && simulator_acceptrules(project);
+}
+
+// The rows in batches of one piece per thread; what the model must
+// evaluate itself (a row whose step shows a message or fails) and all
+// after it goes on one step at a time.
+int jobs_table(CsvRun& run, EvalCsvReader& reader, long row, unsigned threads) {
+    EvalJobs jobs(run.project, run.header, run.options.index, run.options.trace, threads);
+    std::vector<EvalPiece> pieces(threads);
+    std::vector<std::string> texts;
+    std::string error;
+    while (true) {
+        std::size_t n = 0;
+        for (; n < threads; ++n) {
+            EvalPiece& p = pieces[n];
+            if (!reader.next(kJobPiece, &p.lines, &p.offset, &error)) {
+                // The pieces read so far first, as one thread would have.
+                break;
+            }
+            if (p.lines.empty()) {
+                break;
+            }
+            p.row = row;
+            row += static_cast<long>(std::count(p.lines.begin(), p.lines.end(), '\n'));
+            if (p.lines.back() != '\n') {
+                ++row;
+            }
+        }
+        if (n == 0 && error.empty()) {
+            return 0;
+        }
+        EvalStop stop;
+        jobs.run(std::span<const EvalPiece>(pieces.data(), n), &texts, &stop);
+        for (std::size_t j = 0; j < texts.size(); ++j) {
+            run.output.text() += texts[j];
+            const bool whole = stop.kind == EvalStop::none || j < stop.piece;
+            if (whole && pieces[j].offset + pieces[j].lines.size() >= kHoldBack) {
+                run.output.release();
+            }
+            run.output.spill();
+        }
+        if (stop.kind == EvalStop::refused) {
+            return refuse(run, pieces[stop.piece].offset + stop.pos, stop.row, stop.reason);
+        }
+        if (stop.kind == EvalStop::model) {
+            jobs.to_model();
+            long at = stop.row;
+            if (const int status = step_lines(run, pieces[stop.piece], stop.pos, &at)) {
+                return status;
+            }
+            for (std::size_t j = stop.piece + 1; j < n; ++j) {
+                if (const int status = step_lines(run, pieces[j], 0, &at)) {
+                    return status;
+                }
+            }
+            if (!error.empty()) {
+                break;
+            }
+            return step_table(run, reader, at);
+        }
+        if (!error.empty()) {
+            break;
+        }
+    }
+    if (reader.read_failed()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return cli_exit_status() = 1;
+    }
+    return usage_error(error);
+}
+
+int run_csv(Project* project, EvalPlatform& platform, Output& output, const EvalOptions& options) {
+    EvalCsvReader reader;
+    std::string error;
+    std::string line;
+    if (!reader.open(options.csv, &error) || !reader.header(&line, &error)) {
+        if (reader.read_failed()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return cli_exit_status() = 1;
+        }
         return usage_error(error);
     }
+    CsvRun run{project, platform, output, options, {}, final_outputs(project), {}, {}, {}};
+    std::string reason;
+    if (!eval_csv_header(line, project, &run.header, &reason)) {
+        return usage_error(options.csv + ": " + reason);
+    }
+    for (const Variable* v : run.outputs) {
+        run.texts.emplace_back(v, options.index);
+    }
+    run.fields.resize(run.header.columns.size());
+    run.values.resize(run.header.columns.size());
 
-    const std::vector<Variable*> outputs = final_outputs(project);
     std::string& out = output.text();
     const char* separator = "";
-    for (const std::string& name : table.header.names) {
+    for (const std::string& name : run.header.names) {
         trace_csv_append_name(out.append(separator), name);
         separator = ",";
     }
-    for (const Variable* v : outputs) {
+    for (const Variable* v : run.outputs) {
         trace_csv_append_name(out.append(separator), v->name);
         separator = ",";
     }
     out += '\n';
-    const std::size_t width = table.header.columns.size();
-    const std::size_t rows = width ? table.fields.size() / width : 0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t i = 0; i < width; ++i) {
-            variable_value_to_index(table.header.columns[i], table.values[r * width + i]);
-        }
-        if (!step(project, platform)) {
-            return 1;
-        }
-        separator = "";
-        for (std::size_t i = 0; i < width; ++i) {
-            out.append(separator).append(table.fields[r * width + i]);
-            separator = ",";
-        }
-        for (const Variable* v : outputs) {
-            out.append(separator);
-            append_value(out, v, options.index);
-            separator = ",";
-        }
-        out += '\n';
-        if (options.trace) {
-            print_trace(project, out);
-        }
-        output.spill();
+    // Rows are counted from the header, which is row 1.
+    const unsigned threads = eval_jobs_threads(options.jobs);
+    if (threads > 1 && jobs_possible(project)) {
+        return jobs_table(run, reader, 2, threads);
     }
-    return 0;
+    return step_table(run, reader, 2);
 }
 
 int run_eval(const EvalOptions& options) {
@@ -260,6 +428,10 @@ void add_eval_command(CLI::App& app) {
     eval->add_option("--csv", options->csv,
                      "One step per row; the first row names the input variables (- for "
                      "standard input)");
+    eval->add_option("--jobs", options->jobs,
+                     "Threads for the rows of --csv (default 1, 0: every core); the output is "
+                     "the same")
+        ->type_name("N");
     eval->add_flag("--index", options->index, "Print grid indices instead of values");
     eval->add_flag("--trace", options->trace, "Print every attribute grade after each step");
     eval->callback([options]() { run_eval(*options); });

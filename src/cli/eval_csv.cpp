@@ -1,33 +1,53 @@
 #include "cli/eval_csv.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
+#include "foundation/file_status.h"
 #include "model/project.h"
 #include "model/variable.h"
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    const auto begin = s.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) {
-        return {};
+inline bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trim(const char* begin, const char* end) {
+    while (begin != end && blank(*begin)) {
+        ++begin;
     }
-    const auto end = s.find_last_not_of(" \t\r\n");
-    return s.substr(begin, end - begin + 1);
+    while (end != begin && blank(end[-1])) {
+        --end;
+    }
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+std::string_view trim(std::string_view s) {
+    return trim(s.data(), s.data() + s.size());
 }
 
 // Calls field(f) for each comma-separated field of the line, trimmed.
 template <typename Field>
 void split_csv(std::string_view line, Field&& field) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
     while (true) {
-        const std::size_t comma = line.find(',');
-        field(trim(line.substr(0, comma)));
-        if (comma == std::string_view::npos) {
+        const void* found = std::memchr(p, ',', static_cast<std::size_t>(end - p));
+        const char* comma = found ? static_cast<const char*>(found) : end;
+        field(trim(p, comma));
+        if (comma == end) {
             return;
         }
-        line.remove_prefix(comma + 1);
+        p = comma + 1;
     }
 }
 
@@ -35,15 +55,12 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-}  // namespace
-
 // The plain decimal forms go through from_chars, which gives the same
 // correctly rounded double; the rest (a sign "+", hexadecimal, other white
 // space) through strtod. Either may meet a number beyond the range of a
 // double: from_chars then refuses it, strtod gives ±HUGE_VAL, which the
-// finite check refuses.
-bool eval_parse_real(std::string_view text, double* value) {
-    const std::string_view t = trim(text);
+// finite check refuses. `t` is trimmed already.
+bool parse_trimmed(std::string_view t, double* value) {
     if (t.empty()) {
         return false;
     }
@@ -57,6 +74,12 @@ bool eval_parse_real(std::string_view text, double* value) {
         }
     }
     return std::isfinite(*value);
+}
+
+}  // namespace
+
+bool eval_parse_real(std::string_view text, double* value) {
+    return parse_trimmed(trim(text), value);
 }
 
 bool eval_csv_header(std::string_view line, Project* project, EvalCsvHeader* header,
@@ -90,29 +113,35 @@ bool eval_csv_header(std::string_view line, Project* project, EvalCsvHeader* hea
     return true;
 }
 
-bool eval_csv_row(std::string_view line, const EvalCsvHeader& header,
-                  std::vector<std::string_view>* fields, std::vector<double>* values,
-                  std::string* error) {
-    const std::size_t start = fields->size();
+bool eval_csv_blank(std::string_view line) {
+    for (const char c : line) {
+        if (!blank(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool eval_csv_row(std::string_view line, const EvalCsvHeader& header, std::string_view* fields,
+                  double* values, std::string* error) {
+    const std::size_t width = header.columns.size();
+    std::size_t got = 0;
     std::size_t bad = 0;  // the first column that holds no number, from 1
     split_csv(line, [&](std::string_view field) {
-        double value = 0.0;
-        if (!eval_parse_real(field, &value) && bad == 0) {
-            bad = fields->size() - start + 1;
+        if (got < width) {
+            fields[got] = field;
+            if (!parse_trimmed(field, &values[got]) && bad == 0) {
+                bad = got + 1;
+            }
         }
-        fields->push_back(field);
-        values->push_back(value);
+        ++got;
     });
-    const std::size_t got = fields->size() - start;
-    if (got == header.columns.size() && bad == 0) {
+    if (got == width && bad == 0) {
         return true;
     }
-    fields->resize(start);
-    values->resize(start);
     *error = quoted(trim(line));
-    if (got != header.columns.size()) {
-        *error += ": " + std::to_string(got) + " fields for " +
-                  std::to_string(header.columns.size()) + " columns";
+    if (got != width) {
+        *error += ": " + std::to_string(got) + " fields for " + std::to_string(width) + " columns";
     } else {
         *error += ": column " + std::to_string(bad) + " (" + quoted(header.names[bad - 1]) +
                   ") is no finite number";
@@ -120,20 +149,157 @@ bool eval_csv_row(std::string_view line, const EvalCsvHeader& header,
     return false;
 }
 
+std::string_view eval_csv_take_line(std::string_view* rest) {
+    const std::size_t newline = rest->find('\n');
+    const std::string_view line = rest->substr(0, newline);
+    rest->remove_prefix(newline == std::string_view::npos ? rest->size() : newline + 1);
+    return line;
+}
+
+std::string eval_csv_row_message(const std::string& path, long row, const std::string& reason) {
+    return path + ": unparsable CSV row " + std::to_string(row) + ": " + reason;
+}
+
+std::string eval_csv_no_header_message(const std::string& path) {
+    return quoted(path) + " has no header row";
+}
+
+std::string EvalCsvReader::cannot_read(FileStatus status) {
+    read_failed_ = true;
+    return path_ + ": cannot be read: " + file_status_text(status);
+}
+
+EvalCsvReader::~EvalCsvReader() {
+    if (own_ && fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+bool EvalCsvReader::open(const std::string& path, std::string* error) {
+    path_ = path;
+    if (path == "-") {
+        fd_ = 0;
+        own_ = false;
+        return true;
+    }
+    // Looked at before it is opened: opening a device can do something.
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+        *error = cannot_read(path.empty() ? FileStatus::missing : file_status_from_errno(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = cannot_read(FileStatus::not_regular);
+        return false;
+    }
+    // O_NONBLOCK in case a pipe took the file's place meanwhile: the open
+    // then returns at once and fstat refuses it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+        *error = cannot_read(file_status_from_errno(errno));
+        return false;
+    }
+    own_ = true;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = cannot_read(FileStatus::not_regular);
+        return false;
+    }
+    return true;
+}
+
+bool EvalCsvReader::fill(std::string* error) {
+    constexpr std::size_t kRead = std::size_t{64} << 10;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kRead);
+    while (true) {
+        const ssize_t n = read(fd_, buffer_.data() + had, kRead);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            buffer_.resize(had);
+            *error = cannot_read(FileStatus::failed);
+            return false;
+        }
+        buffer_.resize(had + static_cast<std::size_t>(n));
+        end_ = n == 0;
+        return true;
+    }
+}
+
+bool EvalCsvReader::next(std::size_t size, std::string* lines, std::size_t* offset,
+                         std::string* error) {
+    lines->clear();
+    *offset = offset_;
+    std::size_t searched = 0;  // buffer_ holds no newline before this
+    while (true) {
+        std::size_t cut = std::string::npos;
+        if (end_) {
+            cut = buffer_.size();
+        } else if (buffer_.size() >= size) {
+            const std::size_t newline = std::string_view(buffer_).substr(searched).rfind('\n');
+            if (newline != std::string_view::npos) {
+                cut = searched + newline + 1;
+            }
+            searched = buffer_.size();
+        }
+        if (cut != std::string::npos) {
+            // The bytes change hands, and only the rest is copied back.
+            std::swap(*lines, buffer_);
+            buffer_.assign(*lines, cut, std::string::npos);
+            lines->resize(cut);
+            offset_ += cut;
+            return true;
+        }
+        if (buffer_.size() > kLineLimit && searched == buffer_.size()) {
+            *error = path_ + ": a line of more than " + std::to_string(kLineLimit >> 20) +
+                     " MiB from byte " + std::to_string(offset_);
+            return false;
+        }
+        if (!fill(error)) {
+            return false;
+        }
+    }
+}
+
+bool EvalCsvReader::header(std::string* line, std::string* error) {
+    std::string piece;
+    std::size_t offset = 0;
+    while (true) {
+        if (!next(1, &piece, &offset, error)) {
+            return false;
+        }
+        if (piece.empty()) {
+            *error = eval_csv_no_header_message(path_);
+            return false;
+        }
+        std::string_view rest = piece;
+        while (!rest.empty()) {
+            const std::string_view found = eval_csv_take_line(&rest);
+            if (!eval_csv_blank(found)) {
+                line->assign(found);
+                // What follows the header is the table's first piece.
+                buffer_.insert(0, rest);
+                offset_ -= rest.size();
+                return true;
+            }
+        }
+    }
+}
+
 bool eval_csv_parse(std::string_view bytes, Project* project, const std::string& path,
                     EvalCsvTable* table, std::string* error) {
-    int line_no = 0;  // counted from the header on
+    long row = 0;  // counted from the header on
     bool header = false;
-    std::size_t pos = 0;
     std::string reason;
-    while (pos < bytes.size()) {
-        const std::size_t newline = bytes.find('\n', pos);
-        const std::string_view line = bytes.substr(pos, newline - pos);
-        pos = newline == std::string_view::npos ? bytes.size() : newline + 1;
+    std::vector<std::string_view> fields;
+    std::vector<double> values;
+    while (!bytes.empty()) {
+        const std::string_view line = eval_csv_take_line(&bytes);
         if (header) {
-            ++line_no;
+            ++row;
         }
-        if (trim(line).empty()) {
+        if (eval_csv_blank(line)) {
             continue;
         }
         if (!header) {
@@ -142,16 +308,20 @@ bool eval_csv_parse(std::string_view bytes, Project* project, const std::string&
                 return false;
             }
             header = true;
-            line_no = 1;
+            row = 1;
+            fields.resize(table->header.columns.size());
+            values.resize(table->header.columns.size());
             continue;
         }
-        if (!eval_csv_row(line, table->header, &table->fields, &table->values, &reason)) {
-            *error = path + ": unparsable CSV row " + std::to_string(line_no) + ": " + reason;
+        if (!eval_csv_row(line, table->header, fields.data(), values.data(), &reason)) {
+            *error = eval_csv_row_message(path, row, reason);
             return false;
         }
+        table->fields.insert(table->fields.end(), fields.begin(), fields.end());
+        table->values.insert(table->values.end(), values.begin(), values.end());
     }
     if (!header) {
-        *error = quoted(path) + " has no header row";
+        *error = eval_csv_no_header_message(path);
         return false;
     }
     return true;
