@@ -75,6 +75,8 @@ struct RunOptions {
 
 enum class RunEnd { end, refused, model, met, stopped };
 
+// Whether two states lead to the same steps: what the model would hold.
+// (Which rules a step visited follows from the nodes' grades.)
 bool same(const PlanState& a, const PlanState& b) {
     return a.values == b.values && a.grades == b.grades && a.nodes == b.nodes &&
            a.formed == b.formed;
@@ -240,7 +242,7 @@ EvalJobs::EvalJobs(Project* project, const EvalCsvHeader& header, bool index, bo
         }
     }
     plan_read_values(plan, &state_);
-    state_.nodes = evaluation.model.nodes;
+    plan_copy_nodes(plan, evaluation.model, &state_);
 }
 
 EvalJobs::~EvalJobs() = default;
@@ -374,8 +376,11 @@ void EvalJobs::to_model() {
             }
         }
     }
-    // The nodes' grades as the model now holds them, as the step expects.
-    project_evaluation(s.project)->model.nodes = st.nodes;
+    // The grades as the model now holds them, as the step expects.
+    PlanState& model = project_evaluation(s.project)->model;
+    model.grades = st.grades;
+    model.values = st.values;
+    plan_copy_nodes(plan, st, &model);
 }
 
 unsigned eval_jobs_threads(unsigned jobs) {
