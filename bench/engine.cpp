@@ -1,7 +1,7 @@
 // Speed of one simulation step on built controllers (controllers.h:
-// mamdani49 and sugeno49 at resolutions 256 and 4096, large), of the C
-// controller generated from mamdani49, and of fuzzylite evaluating the same
-// controllers.
+// mamdani49 and sugeno49 at resolutions 256 and 4096, large and five; and
+// wide, two inputs of 100 attributes), of the C controller generated from
+// mamdani49, and of fuzzylite evaluating the same controllers.
 //
 // Each iteration runs one step at the next point of a grid of input points.
 // "walk" is the same step with evaluate_order walking the node lists, the
@@ -116,6 +116,71 @@ void BM_walk_large(benchmark::State& state) {
     run_orbweaver(state, 4, false, simulation_step_walk);
 }
 
+// Two inputs of 100 triangles each on 1001 points, all 10 000 AND rules,
+// an output of seven triangles: most of its rules never fire together.
+struct WideController {
+    static constexpr int kWide = 100;
+    static constexpr int kResolution = 1001;
+    Project* project = project_create();
+    Variable* inputs[2] = {nullptr, nullptr};
+    Variable* output = nullptr;
+
+    WideController() {
+        auto centre = [](int k, int n) { return k * (kResolution - 1) / (n - 1); };
+        auto triangles = [&](Variable* v, int n) {
+            for (int k = 0; k < n; ++k) {
+                const int a = k == 0 ? 0 : centre(k - 1, n);
+                const int c = k == n - 1 ? kResolution - 1 : centre(k + 1, n);
+                builder::member(v, term(k).c_str(),
+                                {{0, k == 0 ? 255 : 0},
+                                 {a, k == 0 ? 255 : 0},
+                                 {centre(k, n), 255},
+                                 {c, k == n - 1 ? 255 : 0},
+                                 {kResolution - 1, k == n - 1 ? 255 : 0}});
+            }
+        };
+        for (int i = 0; i < 2; ++i) {
+            inputs[i] = builder::variable(project, ("in" + std::to_string(i)).c_str(), VAR_INPUT,
+                                          kResolution);
+            triangles(inputs[i], kWide);
+        }
+        output = builder::variable(project, "out", VAR_OUTPUT, kResolution);
+        triangles(output, kTerms);
+        RuleSet* r = builder::rule_set(project, "rules", {inputs[0], inputs[1]}, {output});
+        for (int a = 0; a < kWide; ++a) {
+            for (int b = 0; b < kWide; ++b) {
+                const int to = ((a + b) * (kTerms - 1) + kWide - 1) / (2 * (kWide - 1));
+                builder::rule(r, OP_AND,
+                              {member_find(inputs[0], term(a).c_str()),
+                               member_find(inputs[1], term(b).c_str())},
+                              member_find(output, term(to).c_str()));
+            }
+        }
+    }
+    ~WideController() { project_free(project); }
+};
+
+void BM_orbweaver_wide(benchmark::State& state) {
+    WideController c;
+    simulator_init(c.project);
+    constexpr long kPoints = 97;  // per axis, prime to the terms' spacing
+    long p = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        variable_value_to_index(c.inputs[0],
+                                100.0 * static_cast<double>(p % kPoints) / (kPoints - 1));
+        variable_value_to_index(c.inputs[1],
+                                100.0 * static_cast<double>(p / kPoints) / (kPoints - 1));
+        if (!simulation_step(c.project)) {
+            state.SkipWithError("step failed");
+            break;
+        }
+        sum += variable_index_to_value(c.output);
+        p = (p + 1) % (kPoints * kPoints);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 constexpr int kRepetitions = 5;
 
 #ifdef ORB_HAVE_GENERATED
@@ -173,6 +238,7 @@ BENCHMARK(BM_orbweaver_sugeno49)->Arg(256)->Arg(4096)->Repetitions(kRepetitions)
 BENCHMARK(BM_quiet_mamdani49)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_large)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_orbweaver_five)->Arg(256)->Repetitions(kRepetitions);
+BENCHMARK(BM_orbweaver_wide)->Repetitions(kRepetitions);
 BENCHMARK(BM_walk_mamdani49)->Arg(256)->Repetitions(kRepetitions);
 BENCHMARK(BM_walk_large)->Arg(256)->Repetitions(kRepetitions);
 
@@ -324,6 +390,8 @@ int main(int argc, char** argv) {
                    "BM_orbweaver_mamdani49/256");
     reporter.ratio("16807 rules (5 inputs) / 2401 rules, plan:", "BM_orbweaver_five/256",
                    "BM_orbweaver_large/256");
+    reporter.ratio("10000 rules (2 x 100 attributes) / 49:", "BM_orbweaver_wide",
+                   "BM_orbweaver_mamdani49/256");
     reporter.ratio("2401 rules / 49 rules, walk:", "BM_walk_large/256", "BM_walk_mamdani49/256");
     reporter.ratio("plan / generated C, 49 rules:", "BM_orbweaver_mamdani49/256",
                    "BM_generated_mamdani49/256");

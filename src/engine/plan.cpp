@@ -96,10 +96,19 @@ constexpr std::uint32_t kNoGrid = 0xFFFFFFFFu;
 // of the plan writes: the nodes of rules not visited then keep their 0.
 struct Grid {
     std::uint32_t positions_begin;  // one GridPosition per input of a rule
-    std::uint32_t cells_begin;      // cell c holds the rules
-                                    // cell_rules[cells[c]] … cell_rules[cells[c + 1]]
-    std::uint32_t lit_begin;        // where the state lists the rules it visited
+    std::uint32_t cells_begin;      // cell c holds its rules cells[c] … cells[c + 1]
+    std::uint32_t rules_begin;      // its GridRules, in the order of the cells
+    std::uint32_t inputs_begin;     // and their inputs, `arity` per rule
     std::uint32_t rule_count;
+    std::uint32_t lit_begin;  // where the state lists the rules it visited
+};
+
+// A rule of a grid, in the order of the cells, with what its visit reads.
+struct GridRule {
+    std::uint32_t rule;
+    Copy node_copy;
+    Copy weight_copy;
+    Slot target;
 };
 
 struct GridPosition {
@@ -184,7 +193,8 @@ struct Plan {
     std::vector<GridPosition> grid_positions;
     std::vector<Slot> grid_slots;
     std::vector<std::uint32_t> grid_cells;
-    std::vector<std::uint32_t> grid_rules;
+    std::vector<GridRule> grid_rules;
+    std::vector<Slot> grid_inputs;        // each grid rule's inputs, `arity` of them
     std::uint32_t grid_lit_size = 0;      // the rules of all grids
     std::uint32_t grid_scratch_size = 0;  // the most attributes of one grid
     std::vector<MemberPlan> members;
@@ -743,11 +753,19 @@ void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
         start[c + 1] += start[c];
     }
     for (std::size_t c = 0; c <= cells; ++c) {
-        p.grid_cells.push_back(first + start[c]);
+        p.grid_cells.push_back(start[c]);
     }
     p.grid_rules.resize(first + count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        p.grid_rules[first + start[cell_of[i]]++] = run.rules_begin + i;
+        const Rule& r = p.rules[run.rules_begin + i];
+        p.grid_rules[first + start[cell_of[i]]++] = GridRule{
+            run.rules_begin + i, r.node_copy, r.weight_copy, p.rule_targets[run.rules_begin + i]};
+    }
+    g.rules_begin = first;
+    g.inputs_begin = static_cast<std::uint32_t>(p.grid_inputs.size());
+    for (std::uint32_t q = first; q < first + count; ++q) {
+        const Slot* in = p.inputs.data() + p.rules[p.grid_rules[q].rule].first;
+        p.grid_inputs.insert(p.grid_inputs.end(), in, in + arity);
     }
     p.grid_lit_size += count;
     p.grid_scratch_size = std::max(p.grid_scratch_size,
@@ -1043,71 +1061,72 @@ class Evaluator {
     }
 
     // A rule of a grid whose inputs are all above 0.
-    template <bool Batch, bool Weighted>
-    void grid_rule(std::uint32_t i, std::uint32_t arity, Grade* a) {
-        const Rule& r = p_.rules[i];
+    template <int K, bool Batch, bool Weighted>
+    void grid_rule(const GridRule& r, const Slot* in, Grade* a) {
         const Grade* g = st_.grades.data();
-        const Slot* in = p_.inputs.data() + r.first;
         Grade v = g[in[0]];
-        for (std::uint32_t k = 1; k < arity; ++k) {
+        for (int k = 1; k < K; ++k) {
             const Grade x = g[in[k]];
             v = x < v ? x : v;
         }
         v = v < S_ ? v : S_;
-        put(r.node_copy, v);
+        put_always(r.node_copy, v);
         if constexpr (Weighted) {
-            v = opmath::weighted(v, r.factor, S_);
-            put(r.weight_copy, v);
+            v = opmath::weighted(v, p_.rules[r.rule].factor, S_);
+            put_always(r.weight_copy, v);
         }
         if constexpr (Batch) {
-            Grade& t = st_.grades[p_.rule_targets[i]];
+            Grade& t = st_.grades[r.target];
             t = v > t ? v : t;
         } else {
             *a = v > *a ? v : *a;
         }
     }
 
-    // What a rule not visited leaves in its nodes.
-    void grid_clear(std::uint32_t i) {
-        const Rule& r = p_.rules[i];
-        put(r.node_copy, 0);
-        if (r.weighted) {
-            put(r.weight_copy, opmath::weighted(0, r.factor, S_));
+    // What a rule not visited leaves in its nodes. The rules visited are
+    // few and their nodes mostly above 0: stored without asking.
+    template <bool Weighted>
+    void grid_clear(const GridRule& r) {
+        put_always(r.node_copy, 0);
+        if constexpr (Weighted) {
+            put_always(r.weight_copy, opmath::weighted(0, p_.rules[r.rule].factor, S_));
         }
     }
 
     // The rules of a grid whose attributes are all above 0, and back to 0
     // the nodes of those the last step visited.
-    template <bool Batch, bool Weighted>
+    template <int K, bool Batch, bool Weighted>
     Grade grid_loop(const Run& run, Grade a) {
         const Grid& grid = p_.grids[run.grid];
+        const GridRule* rules = p_.grid_rules.data() + grid.rules_begin;
+        const Slot* inputs = p_.grid_inputs.data() + grid.inputs_begin;
         std::uint32_t* lit = st_.lit.data() + grid.lit_begin;
         std::uint32_t& lit_count = st_.lit_count[run.grid];
         if (lit_count == kLitUnknown) {
-            for (std::uint32_t i = run.rules_begin; i < run.rules_end; ++i) {
-                grid_clear(i);
+            for (std::uint32_t q = 0; q < grid.rule_count; ++q) {
+                grid_clear<Weighted>(rules[q]);
             }
         } else {
             for (std::uint32_t j = 0; j < lit_count; ++j) {
-                grid_clear(lit[j]);
+                grid_clear<Weighted>(rules[lit[j]]);
             }
         }
         lit_count = 0;
         // Per position the cell offsets of its attributes above 0.
-        const std::uint32_t arity = run.arity;
         const Grade* g = st_.grades.data();
         std::uint32_t* offsets = st_.active.data();
-        std::uint32_t begin[kMaxGridArity];
-        std::uint32_t end[kMaxGridArity];
-        std::uint32_t at[kMaxGridArity];
+        std::uint32_t begin[K];
+        std::uint32_t end[K];
+        std::uint32_t at[K];
         std::uint32_t n = 0;
-        for (std::uint32_t k = 0; k < arity; ++k) {
+        for (int k = 0; k < K; ++k) {
             const GridPosition& pos = p_.grid_positions[grid.positions_begin + k];
             begin[k] = at[k] = n;
+            // Written always, kept when above 0: which ones are changes
+            // with every step.
             for (std::uint32_t j = pos.slots_begin; j < pos.slots_end; ++j) {
-                if (g[p_.grid_slots[j]] != 0) {
-                    offsets[n++] = (j - pos.slots_begin) * pos.stride;
-                }
+                offsets[n] = (j - pos.slots_begin) * pos.stride;
+                n += g[p_.grid_slots[j]] != 0 ? 1u : 0u;
             }
             end[k] = n;
             if (begin[k] == n) {
@@ -1115,24 +1134,53 @@ class Evaluator {
             }
         }
         const std::uint32_t* cells = p_.grid_cells.data() + grid.cells_begin;
-        const std::uint32_t* rules = p_.grid_rules.data();
+        std::uint32_t count = 0;
         while (true) {
             std::uint32_t cell = 0;
-            for (std::uint32_t k = 0; k < arity; ++k) {
+            for (int k = 0; k < K; ++k) {
                 cell += offsets[at[k]];
             }
             for (std::uint32_t q = cells[cell]; q < cells[cell + 1]; ++q) {
-                grid_rule<Batch, Weighted>(rules[q], arity, &a);
-                lit[lit_count++] = rules[q];
+                grid_rule<K, Batch, Weighted>(rules[q], inputs + std::size_t{q} * K, &a);
+                lit[count++] = q;
             }
-            std::uint32_t k = 0;
-            while (k < arity && ++at[k] == end[k]) {
+            int k = 0;
+            while (k < K && ++at[k] == end[k]) {
                 at[k] = begin[k];
                 ++k;
             }
-            if (k == arity) {
+            if (k == K) {
+                lit_count = count;
                 return a;
             }
+        }
+    }
+
+    template <int K, bool Batch>
+    Grade grid_loop(const Run& run, Grade a) {
+        return p_.rules[run.rules_begin].weighted ? grid_loop<K, Batch, true>(run, a)
+                                                  : grid_loop<K, Batch, false>(run, a);
+    }
+
+    template <bool Batch>
+    Grade grid_loop(const Run& run, Grade a) {
+        switch (run.arity) {
+            case 1:
+                return grid_loop<1, Batch>(run, a);
+            case 2:
+                return grid_loop<2, Batch>(run, a);
+            case 3:
+                return grid_loop<3, Batch>(run, a);
+            case 4:
+                return grid_loop<4, Batch>(run, a);
+            case 5:
+                return grid_loop<5, Batch>(run, a);
+            case 6:
+                return grid_loop<6, Batch>(run, a);
+            case 7:
+                return grid_loop<7, Batch>(run, a);
+            default:  // the index takes no more
+                return grid_loop<8, Batch>(run, a);
         }
     }
 
@@ -1140,8 +1188,7 @@ class Evaluator {
     template <bool Batch>
     Grade rule_loop(const Run& run, Grade a) {
         if (run.grid != kNoGrid) {
-            return p_.rules[run.rules_begin].weighted ? grid_loop<Batch, true>(run, a)
-                                                      : grid_loop<Batch, false>(run, a);
+            return grid_loop<Batch>(run, a);
         }
         if (run.rules_begin < run.rules_end && (run.op == OP_AND || run.op == OP_OR)) {
             switch (run.arity) {
@@ -1181,9 +1228,11 @@ class Evaluator {
         return largest.finish();
     }
 
+    // The attribute nodes are few, and change with the inputs: a store
+    // costs less than a branch that guesses wrong.
     void write_attribute_nodes(std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t w = begin; w < end; ++w) {
-            put(p_.writes[w].copy, st_.grades[p_.writes[w].slot]);
+            put_always(p_.writes[w].copy, st_.grades[p_.writes[w].slot]);
         }
     }
 
