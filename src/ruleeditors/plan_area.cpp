@@ -373,6 +373,9 @@ void PlanArea::paintEvent(QPaintEvent* event) {
     how.exposed = event->rect();
     how.bold = active_ && tool_ != CMD_DRAW_CONNECTION ? selected() : nullptr;
     how.font = font();
+    if (const auto* view = qobject_cast<const RuleSetView*>(window_)) {
+        how.activity = view->activity();
+    }
     paint_plan(p, rule_set_, how);
     if (pressed_ && tool_ == CMD_DRAW_CONNECTION) {
         // The rubber band inverts what it crosses.

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include "engine/operators.h"
+#include "engine/quiet_eval.h"
 #include "model/ruleset.h"
+#include "ruleeditors/activity_marks.h"
 #include "ruleeditors/operator_glyph.h"
 #include "ruleeditors/plan_geometry.h"
 
@@ -28,6 +31,30 @@ void inside_frame(QPainter& p, const QRect& box, int width) {
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
+}
+
+// Each node's grade on its tag, after every box: an operator's tag stands
+// over its box's edge.
+void paint_grades(QPainter& p, const RuleSet* rule_set, const PlanPaint& how,
+                  const QRect& exposed) {
+    p.setFont(how.font);
+    const QFontMetrics fm(how.font);
+    const Grade scale = engine_full_scale();
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        const Grade grade = how.activity->firing_of(n);
+        const QString text = activity_text(grade);
+        const QRect tag =
+            plan_grade_rect(n, QSize(fm.horizontalAdvance(text), fm.height()), how.cw, how.ch);
+        if (!tag.intersects(exposed)) {
+            continue;
+        }
+        p.fillRect(tag, Qt::white);
+        p.fillRect(tag, activity_fill(grade, scale));
+        p.setPen(QPen(QColor(128, 128, 128), 0));
+        p.drawRect(tag.adjusted(0, 0, -1, -1));
+        p.setPen(Qt::black);
+        p.drawText(tag, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
 }
 
 }  // namespace
@@ -100,6 +127,9 @@ void paint_plan(QPainter& p, const RuleSet* rule_set, const PlanPaint& how) {
         p.setClipRect(QRect(0, 0, box.width(), box.height()), Qt::IntersectClip);
         paint_plan_node(p, n, n == how.bold, how);
         p.restore();
+    }
+    if (how.activity) {
+        paint_grades(p, rule_set, how, exposed);
     }
     p.restore();
 }

@@ -16,6 +16,7 @@
 #include <QRect>
 
 class QPainter;
+class QuietResult;
 struct FuzzyOp;
 struct RuleSet;
 
@@ -26,10 +27,14 @@ struct PlanPaint {
     QRect exposed;                  // the part to paint, in painter coordinates
     const FuzzyOp* bold = nullptr;  // the node drawn with the wide frame
     QFont font;                     // the window's font (names, factors)
+    // The grades to write at the nodes (activity_marks.h: plan_grade_rect),
+    // null for none.
+    const QuietResult* activity = nullptr;
 };
 
-// Paints the lines and nodes of R that meet `exposed`. The painter's
-// background (the plan's white) is not filled here.
+// Paints the lines and nodes of R that meet `exposed`, and with `activity`
+// each node's grade on a tag of its strength. The painter's background (the
+// plan's white) is not filled here.
 void paint_plan(QPainter& painter, const RuleSet* rule_set, const PlanPaint& how);
 
 // Paints one node's box with its top left corner at the painter's origin.

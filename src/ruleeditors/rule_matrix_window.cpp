@@ -15,12 +15,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "engine/operators.h"
 #include "foundation/errors.h"
 #include "foundation/objlist.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "platform/debug.h"
 #include "platform/messages.h"
+#include "ruleeditors/activity_marks.h"
 #include "ruleeditors/operator_glyph.h"
 #include "ruleeditors/weight_dialog.h"
 #include "shell/commands.h"
@@ -545,11 +547,19 @@ void RuleMatrixWindow::paintEvent(QPaintEvent*) {
     p.translate(origin());
     paint_headers(p);
     paint_grid(p);
-    for (int i = 0; i < matrix_->size(); ++i) {
-        for (int j = 0; j < matrix_->size(); ++j) {
-            paint_cell(p, i, j);
+    const int n = matrix_->size();
+    const QuietResult* activity = this->activity();
+    const std::vector<Grade> grades =
+        activity ? matrix_cell_grades(*matrix_, *activity) : std::vector<Grade>();
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            paint_cell(p, i, j, grades.empty() ? 0 : grades[static_cast<std::size_t>(i * n + j)]);
         }
     }
+}
+
+void RuleMatrixWindow::activity_changed() {
+    update(shown(layout_.cell_area));
 }
 
 void RuleMatrixWindow::paint_headers(QPainter& p) {
@@ -607,7 +617,7 @@ void RuleMatrixWindow::paint_grid(QPainter& p) {
     }
 }
 
-void RuleMatrixWindow::paint_cell(QPainter& p, int i, int j) {
+void RuleMatrixWindow::paint_cell(QPainter& p, int i, int j, Grade grade) {
     const MatrixCell& cell = matrix_->cell(i, j);
     const QRect r = matrix_cell_rect(layout_, i, j);
     const int level = matrix_fill_level(cell.op != nullptr, cell.weight != nullptr,
@@ -620,6 +630,10 @@ void RuleMatrixWindow::paint_cell(QPainter& p, int i, int j) {
         }
     }
     p.fillRect(r, QBrush(pattern));
+    if (grade > 0) {
+        // Over the weight's pattern, under the sign.
+        p.fillRect(r, activity_fill(grade, engine_full_scale()));
+    }
     if (cell.op) {
         p.setPen(Qt::black);
         paint_operator_glyph(p, r, cell.op->op_type, cell.op->param, char_height);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/variable.h"
 #include "ruleeditors/matrix_layout.h"
 #include "ruleeditors/rule_matrix.h"
 #include "ruleeditors/rule_set_view.h"
@@ -41,6 +42,8 @@ class RuleMatrixWindow : public RuleSetView {
     bool handles_command(int command) const override;
     void on_destroy() override;
     QSize sizeHint() const override;
+    // Repaints the cells.
+    void activity_changed() override;
 
     RuleMatrix& model() { return *matrix_; }
     const MatrixLayout& layout() const { return layout_; }
@@ -91,7 +94,8 @@ class RuleMatrixWindow : public RuleSetView {
     Variable* combo_variable(const QComboBox* combo) const;
     void paint_headers(QPainter& p);
     void paint_grid(QPainter& p);
-    void paint_cell(QPainter& p, int i, int j);
+    // `grade`: its rule's firing grade to shade it with, 0 for none.
+    void paint_cell(QPainter& p, int i, int j, Grade grade);
 
     RuleSet* rule_set_;
     std::unique_ptr<RuleMatrix> matrix_;

@@ -48,6 +48,10 @@ void RulePlanWindow::resizeEvent(QResizeEvent* event) {
     plan_->setGeometry(rect());
 }
 
+void RulePlanWindow::activity_changed() {
+    plan_->viewport()->update();
+}
+
 void RulePlanWindow::on_mdi_activate(bool active) {
     plan_->set_active(active);
 }

@@ -28,6 +28,8 @@ class RulePlanWindow : public RuleSetView {
     bool handles_command(int command) const override;
     void on_destroy() override;
     void on_mdi_activate(bool active) override;
+    // Repaints the plan.
+    void activity_changed() override;
 
     // 80 x 25 characters.
     QSize sizeHint() const override;

@@ -6,6 +6,7 @@
 
 #include "model/change_hub.h"
 #include "model/project.h"
+#include "ruleeditors/activity_feed.h"
 #include "shell/mdi.h"
 #include "widgets/rule_net_icon.h"
 
@@ -15,6 +16,19 @@ RuleSetView::RuleSetView() {
     setPalette(pal);
     setAutoFillBackground(true);
     setWindowIcon(rule_net_icon());
+    ActivityFeed::instance().attach(this);
+}
+
+RuleSetView::~RuleSetView() {
+    ActivityFeed::instance().detach(this);
+}
+
+const QuietResult* RuleSetView::activity() const {
+    return ActivityFeed::instance().current(project_);
+}
+
+void RuleSetView::activity_changed() {
+    update();
 }
 
 bool RuleSetView::running() const {

@@ -6,6 +6,7 @@
 #include "shell/orb_window.h"
 
 class QMdiArea;
+class QuietResult;
 struct Project;
 struct RuleSet;
 
@@ -13,6 +14,7 @@ class RuleSetView : public OrbWindow {
     Q_OBJECT
   public:
     RuleSetView();
+    ~RuleSetView() override;
 
     // The project whose hub hears of the rules edited here; null: nobody.
     void set_project(Project* project) { project_ = project; }
@@ -27,6 +29,14 @@ class RuleSetView : public OrbWindow {
     // Sizes the view's MDI frame for a client area of `client`, no larger
     // than the MDI area shows (a larger view scrolls).
     void resize_frame(QSize client);
+
+    // The firing grades at the present inputs (activity_feed.h) for the
+    // view to mark, null when it marks none now.
+    const QuietResult* activity() const;
+    // The grades changed, or whether they are shown: the view repaints what
+    // shows them (the whole view unless it knows better). It only asks for
+    // a repaint.
+    virtual void activity_changed();
 
   private:
     Project* project_ = nullptr;

@@ -6,9 +6,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "engine/operators.h"
 #include "foundation/objlist.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
+#include "ruleeditors/activity_feed.h"
+#include "ruleeditors/activity_marks.h"
 #include "shell/menus.h"
 #include "shell/window_kinds.h"
 
@@ -60,8 +63,30 @@ int RuleTableWindow::first_rule() const {
 
 QSize RuleTableWindow::sizeHint() const {
     const QSize table = rule_table_picture_size(rule_set_, metrics_, kRuleTableVisibleRows);
-    return QSize(table.width() + 4 * metrics_.char_w + scroll_->sizeHint().width(),
-                 table.height() + 2 * metrics_.char_h);
+    return QSize(
+        table.width() + grade_column_width() + 4 * metrics_.char_w + scroll_->sizeHint().width(),
+        table.height() + 2 * metrics_.char_h);
+}
+
+bool RuleTableWindow::grade_column() const {
+    return ActivityFeed::instance().shown(project());
+}
+
+int RuleTableWindow::grade_column_width() const {
+    return grade_column() ? kRuleTableGradeChars * metrics_.char_w : 0;
+}
+
+void RuleTableWindow::activity_changed() {
+    if (grade_column() != placed_grade_column_) {
+        place_scroll();
+        // The user asked for the column: the window makes room for it.
+        if (placed_grade_column_ &&
+            ActivityFeed::instance().choice() == ActivityFeed::Choice::Always &&
+            width() < sizeHint().width()) {
+            resize_frame(QSize(sizeHint().width(), height()));
+        }
+    }
+    update();
 }
 
 void RuleTableWindow::update_scroll() {
@@ -77,8 +102,10 @@ void RuleTableWindow::update_scroll() {
 void RuleTableWindow::place_scroll() {
     const QSize table = rule_table_picture_size(rule_set_, metrics_, visible_rows_);
     const QPoint origin = table_origin();
-    scroll_->setGeometry(origin.x() + table.width() + 1, origin.y() + metrics_.row_h,
-                         scroll_->sizeHint().width(), visible_rows_ * metrics_.row_h);
+    placed_grade_column_ = grade_column();
+    scroll_->setGeometry(origin.x() + table.width() + grade_column_width() + 1,
+                         origin.y() + metrics_.row_h, scroll_->sizeHint().width(),
+                         visible_rows_ * metrics_.row_h);
 }
 
 void RuleTableWindow::resizeEvent(QResizeEvent* event) {
@@ -134,6 +161,53 @@ void RuleTableWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font_);
     paint_rule_table(p, rule_set_, table_origin(), metrics_, first_rule(), visible_rows_);
+    if (grade_column()) {
+        paint_grades(p);
+    }
+}
+
+// The column "Grad" right of the table, framed as the table's cells are:
+// each rule's firing grade on a fill of its strength.
+void RuleTableWindow::paint_grades(QPainter& p) {
+    const int nin = objlist_count(rule_set_->inputs);
+    const int nout = objlist_count(rule_set_->outputs);
+    const RuleTableLayout l = rule_table_layout(nin, nout, metrics_, visible_rows_);
+    const std::vector<RuleTableRow> rows = rule_table_rows(rule_set_);
+    const QuietResult* activity = this->activity();
+    const std::vector<Grade> grades =
+        activity ? rule_table_grades(rows, *activity) : std::vector<Grade>();
+    const QColor shadow = palette().color(QPalette::Dark);
+    const auto frame = [&p](const QRect& r, const QColor& top_left, const QColor& bottom_right) {
+        p.setPen(top_left);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(bottom_right);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    };
+    p.save();
+    p.translate(table_origin());
+    p.setFont(font_);
+    const QRect head = rule_table_grade_cell(l, l.head.top());
+    p.fillRect(head, palette().color(QPalette::Button));
+    frame(head, Qt::white, shadow);
+    p.setPen(Qt::black);
+    p.drawText(head, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Grad"));
+    for (int r = 0; r < visible_rows_; ++r) {
+        const QRect cell = rule_table_grade_cell(l, l.body.top() + r * l.row_h);
+        p.fillRect(cell, Qt::white);
+        const int index = first_rule() + r;
+        if (index < static_cast<int>(grades.size())) {
+            const Grade grade = grades[static_cast<std::size_t>(index)];
+            p.fillRect(cell.adjusted(1, 1, -1, -1), activity_fill(grade, engine_full_scale()));
+            p.setPen(Qt::black);
+            p.drawText(cell.adjusted(0, 0, -metrics_.char_w, 0),
+                       Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
+                       activity_text(grade));
+        }
+        frame(cell, shadow, Qt::white);
+    }
+    p.restore();
 }
 
 OrbWindow* create_rule_table_window(QMdiArea* client, Project* project, RuleSet* rule_set) {

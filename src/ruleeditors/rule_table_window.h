@@ -11,6 +11,7 @@
 #include "ruleeditors/rule_table_picture.h"
 
 class QMdiArea;
+class QPainter;
 class QScrollBar;
 struct Project;
 struct RuleSet;
@@ -24,6 +25,10 @@ class RuleTableWindow : public RuleSetView {
     MenuKind menu_kind() const override;
     void on_destroy() override;
     QSize sizeHint() const override;
+    // The column of the rules' firing grades comes and goes with the
+    // activity shown (activity_feed.h).
+    void activity_changed() override;
+    bool grade_column() const;
 
     RuleSet* rule_set() const { return rule_set_; }
     QScrollBar* scroll_bar() const { return scroll_; }
@@ -44,12 +49,15 @@ class RuleTableWindow : public RuleSetView {
   private:
     void update_scroll();
     void place_scroll();
+    int grade_column_width() const;
+    void paint_grades(QPainter& p);
 
     RuleSet* rule_set_;
     QFont font_;
     RuleTableMetrics metrics_;
     QScrollBar* scroll_;
     int visible_rows_ = kRuleTableVisibleRows;
+    bool placed_grade_column_ = false;  // the scroll bar stands right of it
 };
 
 // The registry's factory for edit_mode 4.

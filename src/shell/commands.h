@@ -37,9 +37,10 @@ constexpr int CMD_SIM_START = 60;
 constexpr int CMD_SIM_STOP = 61;
 constexpr int CMD_RECORDER = 62;
 constexpr int CMD_GENERATOR = 64;
-constexpr int CMD_CHECK = 66;     // "&Prüfen" (src/analysis)
-constexpr int CMD_SURFACE = 67;   // "&Kennfeld" (src/analysis)
-constexpr int CMD_ACTIVITY = 68;  // "&Regelaktivität" (src/analysis)
+constexpr int CMD_CHECK = 66;          // "&Prüfen" (src/analysis)
+constexpr int CMD_SURFACE = 67;        // "&Kennfeld" (src/analysis)
+constexpr int CMD_ACTIVITY = 68;       // "&Regelaktivität" (src/analysis)
+constexpr int CMD_SHOW_ACTIVITY = 69;  // "Aktivität &zeigen" (src/ruleeditors)
 
 // "&Hilfe"
 constexpr int CMD_ABOUT = 70;

@@ -19,6 +19,19 @@ const Member* concluded_by(const FuzzyOp* n) {
 
 }  // namespace
 
+std::vector<std::uint16_t> present_indices(const Project& project) {
+    std::vector<std::uint16_t> at;
+    for (const Variable* v : quiet_inputs(project)) {
+        at.push_back(v->value_index);
+    }
+    return at;
+}
+
+Grade rule_firing(const QuietResult& result, const FuzzyOp* rule) {
+    const FuzzyOp* weighting = rule_weighting(rule);
+    return result.firing_of(weighting ? weighting : rule);
+}
+
 bool rule_activity(const Project& project, std::span<const std::uint16_t> indices,
                    ActivityReport* report, QuietResult* scratch) {
     QuietResult own;

@@ -35,6 +35,16 @@ struct ActivityReport {
     std::int16_t error = 0;  // the code of the first message the step would show
 };
 
+// The inputs' grid indices as the project holds them (its value_index), in
+// the order of quiet_inputs: the "present inputs" the activity is shown at.
+std::vector<std::uint16_t> present_indices(const Project& project);
+
+// The grade a rule concludes with, given its operator node `rule` (as the
+// rule table and the matrix name rules): its weighting's grade when it
+// concludes through one, else the operator's own. The grade rule_activity
+// reports for that rule.
+Grade rule_firing(const QuietResult& result, const FuzzyOp* rule);
+
 // The activity with the inputs at the grid indices `indices` (one per
 // quiet_inputs entry; missing ones keep their value_index).
 bool rule_activity(const Project& project, std::span<const std::uint16_t> indices,

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,12 +16,17 @@
 #include <QWheelEvent>
 #include <string>
 
+#include "engine/simulator.h"
 #include "foundation/errors.h"
 #include "foundation/objlist.h"
 #include "rule_views_fixture.h"
+#include "ruleeditors/activity_feed.h"
 #include "ruleeditors/rule_matrix_window.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
+#include "shell/tool_registry.h"
+#include "simwindows/generator_window.h"
+#include "simwindows/simwindows_register.h"
 #include "widgets/member_palette.h"
 
 namespace {
@@ -352,6 +358,203 @@ TEST_F(RuleMatrixWindowTest, TheTanksListsNeverOverlapAtAnyWidth) {
         EXPECT_FALSE(out.intersects(mw->out_list()->geometry())) << width;
         EXPECT_LT(row.bottom(), shown_cells.top()) << width;
     }
+}
+
+// The tank's matrix beside the data generator: the firing grades of its
+// rules at the present inputs shade its cells.
+class RuleMatrixActivityTest : public RuleMatrixWindowTest {
+  protected:
+    void SetUp() override {
+        RuleMatrixWindowTest::SetUp();
+        ActivityFeed::instance().set_choice(ActivityFeed::Choice::WhileRunning);
+        simulator_init(project);
+        simwindows_register(kinds.kinds());
+        tools_init();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORB_SOURCE_DIR "/examples/02-tank.fp"), copy));
+        ASSERT_TRUE(frame->open_project_file(copy));
+        r = static_cast<RuleSet*>(objlist_first(frame->project()->rule_sets));
+        mw = open_matrix();
+        ASSERT_NE(mw, nullptr);
+        // The output attribute with the most rules.
+        int best = -1;
+        int most = -1;
+        for (int row = 0; row < mw->out_list()->count(); ++row) {
+            mw->out_list()->setCurrentRow(row);
+            if (rules_shown() > most) {
+                most = rules_shown();
+                best = row;
+            }
+        }
+        mw->out_list()->setCurrentRow(best);
+        ASSERT_GT(rules_shown(), 0);
+        level = variable_find(frame->project()->variables, "level");
+        rate = variable_find(frame->project()->variables, "rate");
+        ASSERT_TRUE(level && rate);
+    }
+    void TearDown() override {
+        frame->close_project_windows();
+        tools_exit();
+        simulator_shutdown(project);
+        ActivityFeed::instance().set_choice(ActivityFeed::Choice::WhileRunning);
+        RuleMatrixWindowTest::TearDown();
+    }
+    int rules_shown() const {
+        int k = 0;
+        for (int i = 0; i < mw->model().size(); ++i) {
+            for (int j = 0; j < mw->model().size(); ++j) {
+                k += mw->model().cell(i, j).op != nullptr;
+            }
+        }
+        return k;
+    }
+    // Every cell's pixel just inside its top left corner, clear of the
+    // sign, as the window shows it now (repaints done).
+    std::vector<QRgb> corners() {
+        QApplication::processEvents();
+        const QImage image = mw->grab().toImage();
+        std::vector<QRgb> v;
+        for (int i = 0; i < mw->model().size(); ++i) {
+            for (int j = 0; j < mw->model().size(); ++j) {
+                const QRect c = matrix_cell_rect(mw->layout(), i, j).translated(mw->origin());
+                v.push_back(image.pixel(c.left() + 1, c.top() + 1));
+            }
+        }
+        return v;
+    }
+    // Puts the inputs where the attributes of cell (i, j) are highest: its
+    // rule fires fully.
+    void fire_cell(int i, int j) {
+        const MatrixCell& c = mw->model().cell(i, j);
+        for (const FuzzyOp* n : {c.row_node, c.col_node}) {
+            const MBPoint* top = nullptr;
+            for (const MBPoint* pt : objlist_items<MBPoint>(n->member->points)) {
+                if (!top || pt->y > top->y) {
+                    top = pt;
+                }
+            }
+            n->member->variable->value_index = static_cast<std::uint16_t>(top->x);
+        }
+    }
+    // The cells with a rule, row by row.
+    std::vector<CellIndex> rule_cells() const {
+        std::vector<CellIndex> cells;
+        for (int i = 0; i < mw->model().size(); ++i) {
+            for (int j = 0; j < mw->model().size(); ++j) {
+                if (mw->model().cell(i, j).op) {
+                    cells.push_back({i, j});
+                }
+            }
+        }
+        return cells;
+    }
+    // Waits for the corners to be other than `than`, up to two seconds.
+    std::vector<QRgb> corners_other_than(const std::vector<QRgb>& than) {
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<QRgb> now = corners();
+        while (now == than && clock.elapsed() < 2000) {
+            QTest::qWait(10);
+            now = corners();
+        }
+        return now;
+    }
+    // The cells whose corner differs between two pictures; only cells with
+    // a rule ever do.
+    std::vector<int> differing(const std::vector<QRgb>& a, const std::vector<QRgb>& b) const {
+        std::vector<int> cells;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            if (a[k] != b[k]) {
+                const int n = mw->model().size();
+                EXPECT_NE(mw->model().cell(static_cast<int>(k) / n, static_cast<int>(k) % n).op,
+                          nullptr)
+                    << k;
+                cells.push_back(static_cast<int>(k));
+            }
+        }
+        return cells;
+    }
+    QMenu* simulator_popup() { return frame->menu(MenuKind::RuleMat)->simulator_popup; }
+    QAction* show_item() { return menu_find_command(simulator_popup(), CMD_SHOW_ACTIVITY); }
+
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("tank.fp"));
+    RuleMatrixWindow* mw = nullptr;
+    Variable* level = nullptr;
+    Variable* rate = nullptr;
+};
+
+// Outside a run the matrix looks as it always has; "Aktivität zeigen"
+// shades the cells of the rules that fire, follows an input moved without
+// any notification, and takes the shading away again. The project stays
+// unmodified.
+TEST_F(RuleMatrixActivityTest, TheMenuItemShowsTheShadingAndItFollowsAnInput) {
+    const std::vector<CellIndex> cells = rule_cells();
+    ASSERT_GE(cells.size(), 2u);
+    fire_cell(cells.front().row, cells.front().col);
+    const std::vector<QRgb> plain = corners();
+    ASSERT_EQ(frame->installed_menu(), MenuKind::RuleMat);
+    QAction* item = show_item();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Aktivität &zeigen"));
+    emit simulator_popup()->aboutToShow();
+    EXPECT_FALSE(item->isChecked());
+
+    item->trigger();
+    EXPECT_EQ(ActivityFeed::instance().choice(), ActivityFeed::Choice::Always);
+    emit simulator_popup()->aboutToShow();
+    EXPECT_TRUE(item->isChecked());
+    const std::vector<QRgb> shaded = corners_other_than(plain);
+    const std::vector<int> fired = differing(plain, shaded);
+    EXPECT_FALSE(fired.empty());
+
+    fire_cell(cells.back().row, cells.back().col);
+    const std::vector<QRgb> moved = corners_other_than(shaded);
+    EXPECT_FALSE(differing(shaded, moved).empty());
+    EXPECT_FALSE(get_modified());
+
+    item->trigger();
+    EXPECT_EQ(ActivityFeed::instance().choice(), ActivityFeed::Choice::Never);
+    EXPECT_EQ(corners_other_than(moved), plain);
+}
+
+// A run of the data generator, started with its button: while it runs the
+// shading follows the ramped inputs step by step; when it ends the matrix
+// is plain again.
+TEST_F(RuleMatrixActivityTest, DuringARunTheShadingFollowsTheSteps) {
+    const std::vector<QRgb> plain = corners();
+    frame->command(CMD_GENERATOR);
+    auto* generator =
+        qobject_cast<GeneratorWindow*>(OrbWindow::from_handle(tool_entry(CMD_GENERATOR)->instance));
+    ASSERT_NE(generator, nullptr);
+    const char* from[] = {"-0.9", "0.08"};
+    const char* to[] = {"0.9", "-0.08"};
+    for (int row = 0; row < generator->row_count() && row < 2; ++row) {
+        generator->from_edit(row)->setText(QString::fromUtf8(from[row]));
+        generator->to_edit(row)->setText(QString::fromUtf8(to[row]));
+    }
+    generator->count_edit()->setText(QStringLiteral("60"));
+    generator->start_button()->setEnabled(true);
+    QTest::mouseClick(generator->start_button(), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (!frame->project()->sim_running && clock.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_NE(frame->project()->sim_running, 0);
+    const std::vector<QRgb> first = corners_other_than(plain);
+    EXPECT_FALSE(differing(plain, first).empty());
+    std::vector<QRgb> later = first;
+    while (later == first && frame->project()->sim_running && clock.elapsed() < 20000) {
+        QTest::qWait(10);
+        later = corners();
+    }
+    EXPECT_FALSE(differing(first, later).empty());
+    while (frame->project()->sim_running && clock.elapsed() < 40000) {
+        QTest::qWait(10);
+    }
+    ASSERT_EQ(frame->project()->sim_running, 0);
+    EXPECT_EQ(corners_other_than(later), plain);
+    EXPECT_FALSE(get_modified());
 }
 
 }  // namespace

@@ -5,16 +5,21 @@
 // locks, scrolling and the notifications of the variable editor.
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "dialog_script.h"
+#include "engine/quiet_eval.h"
 #include "frame_fixture.h"
 #include "layout/placement.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
+#include "ruleeditors/activity_feed.h"
+#include "ruleeditors/activity_marks.h"
 #include "ruleeditors/plan_area.h"
 #include "ruleeditors/plan_geometry.h"
 #include "ruleeditors/rule_plan_window.h"
@@ -424,6 +429,112 @@ TEST_F(RulePlanTest, NotificationsKeepTheSelectionValid) {
     EXPECT_EQ(y2_node->box_width, 22 * char_width);
     click(middle(y1));
     EXPECT_EQ(plan->selected(), y1);
+}
+
+// With "Aktivität zeigen" each node's grade stands on its tag: the plan
+// changes there and nowhere else. One evaluation serves every view that is
+// shown, a plan and a table of 2 401 rules among them, and views that are
+// hidden cost none.
+TEST_F(RulePlanTest, GradesStandAtTheNodesAndOneEvaluationServesEveryView) {
+    builder::set_points(x1->member, {{0, 255}, {255, 255}});
+    builder::set_points(y1->member, {{0, 0}, {255, 200}});
+    y->value_index = 128;
+    FuzzyOp* conj = builder::rule(rules, OP_AND, {x1->member, y1->member}, z1->member);
+    builder::set_kinds(project);
+    plan_size_nodes(rules, char_width, char_height);
+    conj->col = 300;
+    conj->row = 100;
+
+    // The 2 401 rules in a table of their own.
+    std::vector<Variable*> in;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        in.push_back(builder::variable(project, name, {"n3", "n2", "n1", "z", "p1", "p2", "p3"}));
+        for (int k = 0; k < 7; ++k) {
+            builder::set_points(builder::member_at(in.back(), k), {{0, 0},
+                                                                   {std::max(0, 40 * k - 40), 0},
+                                                                   {40 * k, 255},
+                                                                   {std::min(255, 40 * k + 40), 0},
+                                                                   {255, 0}});
+        }
+    }
+    Variable* out = builder::variable(project, "y", {"n3", "n2", "n1", "z", "p1", "p2", "p3"});
+    RuleSet* large = builder::rule_set(project, "gross", {in[0], in[1], in[2], in[3]}, {out});
+    for (int i = 0; i < 2401; ++i) {
+        builder::rule(large, OP_AND,
+                      {builder::member_at(in[0], i % 7), builder::member_at(in[1], i / 7 % 7),
+                       builder::member_at(in[2], i / 49 % 7), builder::member_at(in[3], i / 343)},
+                      builder::member_at(out, i % 7));
+    }
+    builder::set_kinds(project);
+    large->edit_mode = EDIT_TABLE;
+    ASSERT_TRUE(open_ruleset_window(large));
+    OrbWindow* table = OrbWindow::from_handle(large->window);
+    ASSERT_NE(table, nullptr);
+    frame->mdi_client()->setActiveSubWindow(window->mdi_frame());
+    ActivityFeed& feed = ActivityFeed::instance();
+    const auto settle = [] {
+        QTest::qWait(100);  // past the feed's look at the inputs
+        QApplication::processEvents();
+    };
+
+    feed.set_choice(ActivityFeed::Choice::Never);
+    view()->repaint();
+    const QImage plain = view()->grab().toImage();
+    feed.set_choice(ActivityFeed::Choice::Always);
+    settle();
+    const QImage marked = view()->grab().toImage();
+    ASSERT_EQ(plain.size(), marked.size());
+    // Where the tags stand, with the grades written as the plan's font
+    // writes them.
+    const QuietResult* result = window->activity();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->firing_of(conj), 100);  // y1 halfway up to 200
+    const QFontMetrics fm(plan->font());
+    std::vector<QRect> tags;
+    for (const FuzzyOp* n : objlist_items<FuzzyOp>(rules->nodes)) {
+        const QString text = activity_text(result->firing_of(n));
+        tags.push_back(plan_grade_rect(n, QSize(fm.horizontalAdvance(text), fm.height()),
+                                       char_width, char_height)
+                           .translated(-plan->scroll_position()));
+    }
+    int changed = 0;
+    int stray = 0;
+    for (int py = 0; py < plain.height(); ++py) {
+        for (int px = 0; px < plain.width(); ++px) {
+            if (plain.pixel(px, py) == marked.pixel(px, py)) {
+                continue;
+            }
+            ++changed;
+            const bool on_tag = std::any_of(tags.begin(), tags.end(),
+                                            [&](const QRect& t) { return t.contains(px, py); });
+            stray += on_tag ? 0 : 1;
+        }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(stray, 0);
+    // The operator's tag on its box's edge is filled by its grade.
+    const QRect tag = tags[static_cast<std::size_t>(objlist_count(rules->nodes) - 1)];
+    EXPECT_NE(marked.pixel(tag.left() + 1, tag.top() + 1),
+              plain.pixel(tag.left() + 1, tag.top() + 1));
+
+    // Another input value: both views repaint, on one evaluation.
+    std::uint64_t before = feed.evaluations();
+    in[0]->value_index = 80;
+    x->value_index = 30;
+    settle();
+    EXPECT_EQ(feed.evaluations(), before + 1);
+    // Neither shown: nothing is evaluated.
+    window->mdi_frame()->hide();
+    table->mdi_frame()->hide();
+    before = feed.evaluations();
+    in[1]->value_index = 120;
+    settle();
+    EXPECT_EQ(feed.evaluations(), before);
+    table->mdi_frame()->show();
+    settle();
+    EXPECT_EQ(feed.evaluations(), before + 1);
+    EXPECT_FALSE(get_modified());
+    feed.set_choice(ActivityFeed::Choice::WhileRunning);
 }
 
 }  // namespace

@@ -10,8 +10,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <set>
 
+#include "engine/operators.h"
+#include "engine/quiet_eval.h"
 #include "rule_views_fixture.h"
+#include "ruleeditors/activity_feed.h"
+#include "ruleeditors/activity_marks.h"
 #include "ruleeditors/rule_table_window.h"
 #include "ruleeditors/rule_text_window.h"
 #include "ruletext/ruletext_apply.h"
@@ -324,6 +329,72 @@ TEST_F(RuleTableWindowTest, ARenameRepaintsADeletionCloses) {
     QTest::qWait(1);
     EXPECT_EQ(r->window, nullptr);
     EXPECT_EQ(OrbWindow::from_handle(handle), nullptr);
+}
+
+// "Aktivität zeigen" brings the column "Grad" right of the table, the
+// window grows to hold it and the scroll bar moves beside it; each row's
+// cell is filled as strongly as its rule fires. Taken away again, the
+// table is as it was.
+TEST_F(RuleTableWindowTest, TheGradeColumnFillsEachRowByItsRulesGrade) {
+    for (Variable* v : {x, y, w}) {
+        const int n = objlist_count(v->members);
+        for (int k = 0; k < n; ++k) {
+            // Ramps of different slopes: every rule fires, each its own.
+            builder::set_points(m(v, k), {{0, 255 - 60 * k}, {255, 60 * k}});
+        }
+        v->value_index = 100;
+    }
+    for (int k = 0; k < 20; ++k) {
+        builder::rule(r, OP_AND, {m(x, k % 3), m(y, k / 3 % 2), m(w, k / 6 % 2)}, m(z, k % 2));
+    }
+    ActivityFeed::instance().set_choice(ActivityFeed::Choice::WhileRunning);
+    RuleTableWindow* tw = open_table();
+    ASSERT_NE(tw, nullptr);
+    EXPECT_FALSE(tw->grade_column());
+    const QImage before = tw->grab().toImage();
+    const int narrow = tw->width();
+    const int bar_left = tw->scroll_bar()->geometry().left();
+
+    frame->command(CMD_SHOW_ACTIVITY);
+    QApplication::processEvents();
+    ASSERT_TRUE(tw->grade_column());
+    const int column = kRuleTableGradeChars * tw->metrics().char_w;
+    EXPECT_EQ(tw->width(), narrow + column);
+    EXPECT_EQ(tw->scroll_bar()->geometry().left(), bar_left + column);
+    const QImage image = tw->grab().toImage();
+    const QuietResult* result = tw->activity();
+    ASSERT_NE(result, nullptr);
+    const std::vector<RuleTableRow> rows = rule_table_rows(r);
+    const std::vector<Grade> grades = rule_table_grades(rows, *result);
+    const RuleTableLayout l = rule_table_layout(3, 1, tw->metrics(), tw->visible_rows());
+    std::set<Grade> seen;
+    for (int row = 0; row < tw->visible_rows(); ++row) {
+        const QRect cell =
+            rule_table_grade_cell(l, l.body.top() + row * l.row_h).translated(tw->table_origin());
+        const QColor got = image.pixelColor(cell.left() + 2, cell.top() + 2);
+        const Grade grade = row < static_cast<int>(grades.size()) ? grades[row] : 0;
+        // The fill over the cell's white.
+        const QColor fill = activity_fill(grade, engine_full_scale());
+        const double a = fill.alphaF();
+        const auto over_white = [a](int c) {
+            return static_cast<int>(c * a + 255 * (1 - a) + 0.5);
+        };
+        EXPECT_NEAR(got.red(), over_white(fill.red()), 2) << row;
+        EXPECT_NEAR(got.green(), over_white(fill.green()), 2) << row;
+        EXPECT_NEAR(got.blue(), over_white(fill.blue()), 2) << row;
+        seen.insert(grade);
+    }
+    EXPECT_GE(seen.size(), 3u);  // rules of their own grades, shown so
+    EXPECT_FALSE(get_modified());
+
+    frame->command(CMD_SHOW_ACTIVITY);
+    QApplication::processEvents();
+    EXPECT_FALSE(tw->grade_column());
+    EXPECT_EQ(tw->scroll_bar()->geometry().left(), bar_left);
+    tw->mdi_frame()->resize(tw->mdi_frame()->size() - QSize(column, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(tw->grab().toImage(), before);
+    ActivityFeed::instance().set_choice(ActivityFeed::Choice::WhileRunning);
 }
 
 }  // namespace
