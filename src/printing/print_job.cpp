@@ -36,8 +36,10 @@ class PagedTarget : public PrintTarget {
   public:
     explicit PagedTarget(QPagedPaintDevice* device) : device_(device) {}
 
+    // Painting begins with the first page, so that page can still take its
+    // orientation.
     std::int16_t start_doc(const char* name) override {
-        if (!open(name) || !painter_.begin(device_)) {
+        if (!open(name)) {
             return SP_ERROR;
         }
         started_ = true;
@@ -50,12 +52,24 @@ class PagedTarget : public PrintTarget {
         if (page_open_) {
             return 0;
         }
-        if (pages_ > 0 && !device_->newPage()) {
+        if (!painter_.isActive()) {
+            if (pages_ > 0 || !painter_.begin(device_)) {
+                return SP_ERROR;
+            }
+        } else if (!device_->newPage()) {
             return page_failure();
         }
         page_open_ = true;
         return 0;
     }
+    bool set_page_orientation(QPageLayout::Orientation orientation) override {
+        if (page_open_) {
+            return false;
+        }
+        device_->setPageOrientation(orientation);
+        return true;
+    }
+    const QPaintDevice* paint_device() const override { return device_; }
     QPainter& painter() override { return painter_; }
     QRect page_rect() const override { return {0, 0, device_->width(), device_->height()}; }
     std::int16_t new_frame() override {
@@ -72,7 +86,7 @@ class PagedTarget : public PrintTarget {
             return SP_ERROR;
         }
         ended_ = true;
-        if (!painter_.end()) {
+        if (!painter_.isActive() || !painter_.end()) {
             return SP_ERROR;
         }
         return finish();
@@ -84,7 +98,9 @@ class PagedTarget : public PrintTarget {
     void drop_unfinished() {
         if (started_ && !ended_) {
             discard();
-            painter_.end();
+            if (painter_.isActive()) {
+                painter_.end();
+            }
         }
     }
 
@@ -273,25 +289,34 @@ bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* 
         return false;
     };
     // The parts in their order; each paints page `index` and says whether
-    // a further one follows.
-    std::vector<std::function<bool(QPainter&, const QRect&, int)>> parts;
+    // a further one follows, on pages of its orientation.
+    struct Part {
+        std::function<bool(QPainter&, const QRect&, int)> paint;
+        QPageLayout::Orientation orientation;
+    };
+    const QPageLayout::Orientation base = target.page_rect().width() > target.page_rect().height()
+                                              ? QPageLayout::Landscape
+                                              : QPageLayout::Portrait;
+    std::vector<Part> parts;
     if (settings.print_overview) {
-        parts.emplace_back([project](QPainter& p, const QRect& r, int) {
-            paint_overview_page(p, r, project);
-            return false;
-        });
+        parts.push_back({[project](QPainter& p, const QRect& r, int index) {
+                             return paint_overview_page(p, r, project, index);
+                         },
+                         overview_orientation(project)});
     }
     if (settings.print_variables) {
-        parts.emplace_back([&settings](QPainter& p, const QRect& r, int index) {
-            return paint_variables_page(p, r, settings.variables, index);
-        });
+        parts.push_back({[&settings](QPainter& p, const QRect& r, int index) {
+                             return paint_variables_page(p, r, settings.variables, index);
+                         },
+                         base});
     }
     if (settings.print_rules) {
-        parts.emplace_back([&settings](QPainter& p, const QRect& r, int index) {
-            const RuleForms forms{settings.rule_text != 0, settings.rule_table != 0,
-                                  settings.rule_matrix != 0};
-            return paint_rulesets_page(p, r, settings.rule_sets, index, forms);
-        });
+        const RuleForms forms{settings.rule_text != 0, settings.rule_table != 0,
+                              settings.rule_matrix != 0};
+        parts.push_back({[&settings, forms](QPainter& p, const QRect& r, int index) {
+                             return paint_rulesets_page(p, r, settings.rule_sets, index, forms);
+                         },
+                         base});
     }
     // The document is named after the project.
     const std::string name =
@@ -304,27 +329,32 @@ bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* 
     struct Reset {
         ~Reset() { set_page_frame_text(nullptr); }
     } reset;
-    // First the pages are counted on a device that draws nothing.
+    // First the pages are counted on a device that draws nothing, each
+    // part's on pages of its orientation.
     {
-        const QRect page = target.page_rect();
-        CountingDevice counting(page.size(), target.painter().device());
-        QPainter painter(&counting);
-        for (const auto& paint : parts) {
+        const QPaintDevice* like =
+            target.paint_device() ? target.paint_device() : target.painter().device();
+        for (const Part& part : parts) {
+            target.set_page_orientation(part.orientation);
+            const QRect page = target.page_rect();
+            CountingDevice counting(page.size(), like);
+            QPainter painter(&counting);
             for (int index = 0;; ++index) {
                 ++text.pages;
-                if (!paint(painter, page, index)) {
+                if (!part.paint(painter, page, index)) {
                     break;
                 }
             }
         }
     }
-    for (const auto& paint : parts) {
+    for (const Part& part : parts) {
+        target.set_page_orientation(part.orientation);
         for (int index = 0;; ++index) {
             if (!succeeded(target.begin_page())) {
                 return false;
             }
             ++text.page;
-            const bool more = paint(target.painter(), target.page_rect(), index);
+            const bool more = part.paint(target.painter(), target.page_rect(), index);
             if (!succeeded(target.new_frame())) {
                 return false;
             }

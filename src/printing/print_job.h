@@ -18,6 +18,7 @@
 
 #include "platform/window.h"
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -51,6 +52,14 @@ class PrintTarget {
     virtual QRect page_rect() const = 0;
     // Ends the current page.
     virtual std::int16_t new_frame() = 0;
+    // The page begun next, and page_rect() from now on, in `orientation`;
+    // false when the target keeps its own (the page stays as it is).
+    virtual bool set_page_orientation(QPageLayout::Orientation orientation) {
+        (void)orientation;
+        return false;
+    }
+    // The device the pages go to, for its resolution; null when unknown.
+    virtual const QPaintDevice* paint_device() const { return nullptr; }
     // Ends the document: it is printed or written.
     virtual std::int16_t end_doc() = 0;
     // The error-table code that says better than the spooler's words why
@@ -67,8 +76,9 @@ std::unique_ptr<PrintTarget> printer_target(QPrinter* printer);
 std::unique_ptr<PrintTarget> pdf_target(const std::string& path, const QPageLayout& layout);
 
 // The pages of the settings on `target`, in the order overview, variables,
-// rule sets; failures shown as the header says, owned by `owner`. True when
-// the document was ended.
+// rule sets; failures shown as the header says, owned by `owner`. The
+// overview's pages turn to landscape when the net is wider than tall, the
+// others keep the target's orientation. True when the document was ended.
 bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* project,
                    Window owner);
 

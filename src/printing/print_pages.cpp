@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPointF>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -387,33 +388,135 @@ QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& titl
     return page_frame_inside(painter, page);
 }
 
-void paint_overview_page(QPainter& painter, const QRect& page, Project* project) {
-    const QRect inner = paint_page_frame(painter, page, QStringLiteral("Regelmengenübersicht"));
-    // The net is laid out in the character cells of the screen, as the
-    // frame measures them; on paper a cell becomes one of the page font,
-    // smaller when the diagram would not fit.
+namespace {
+
+// The symbols' names on paper: never below 7 points, however large the
+// net; never above 14, however small.
+constexpr qreal kNetMinPoints = 7.0;
+constexpr qreal kNetMaxPoints = 14.0;
+
+// The description under the net takes at most this part of the page.
+constexpr int kDescriptionShare = 3;
+
+// The net in the screen's character cells, as the frame lays it out.
+struct NetCells {
+    int cw;
+    int ch;
+    QRect extent;
+    QFont names;  // the screen font in pixels
+};
+
+NetCells net_cells(const Project* project) {
     const QFont screen = QApplication::font();
     const QFontMetrics sm(screen);
-    const int cw = std::max(1, sm.averageCharWidth());
-    const int ch = std::max(1, sm.height());
-    const QRect extent = net_extent(project, cw, ch);
-    if (extent.isEmpty() || inner.isEmpty()) {
-        return;
+    NetCells n;
+    n.cw = std::max(1, sm.averageCharWidth());
+    n.ch = std::max(1, sm.height());
+    n.extent = net_extent(project, n.cw, n.ch);
+    n.names = screen;
+    n.names.setPixelSize(std::max(1, QFontInfo(screen).pixelSize()));
+    return n;
+}
+
+// How the overview's pages show the net: its scale, and the tiles of the
+// frame's inside it is cut into when it cannot fit at a legible size.
+struct OverviewPlan {
+    QRect net_area;  // in the frame's inside, the description below it
+    QRect description;
+    qreal scale = 1.0;
+    int cols = 1;
+    int rows = 1;
+};
+
+OverviewPlan plan_overview(QPainter& painter, const QRect& inner, const NetCells& net,
+                           const QString& description) {
+    OverviewPlan plan;
+    const QFontMetrics fm(print_page_font(), painter.device());
+    int text_h = 0;
+    if (!description.isEmpty()) {
+        const QRect needed = fm.boundingRect(QRect(0, 0, inner.width(), inner.height()),
+                                             Qt::TextWordWrap | Qt::AlignLeft, description);
+        text_h = std::min(needed.height() + fm.height(), inner.height() / kDescriptionShare);
     }
-    const QFontMetrics pm(print_page_font(), painter.device());
-    const qreal scale = std::min({static_cast<qreal>(pm.averageCharWidth()) / cw,
-                                  static_cast<qreal>(inner.width()) / extent.width(),
-                                  static_cast<qreal>(inner.height()) / extent.height()});
-    QFont names = screen;
-    names.setPixelSize(std::max(1, QFontInfo(screen).pixelSize()));
-    painter.save();
-    painter.setClipRect(inner);
-    painter.translate(inner.left() + (inner.width() - extent.width() * scale) / 2, inner.top());
-    painter.scale(scale, scale);
-    painter.translate(-extent.topLeft());
-    painter.setFont(names);
-    paint_rule_net(painter, project, cw, ch);
-    painter.restore();
+    plan.net_area = QRect(inner.left(), inner.top(), inner.width(), inner.height() - text_h);
+    plan.description = QRect(inner.left(), plan.net_area.bottom() + 1 + fm.height() / 2,
+                             inner.width(), std::max(0, text_h - fm.height() / 2));
+    if (net.extent.isEmpty() || plan.net_area.isEmpty()) {
+        return plan;
+    }
+    const qreal px_per_point = painter.device()->logicalDpiY() / 72.0;
+    const qreal screen_px = std::max(1, net.names.pixelSize());
+    const qreal least = kNetMinPoints * px_per_point / screen_px;
+    const qreal most = kNetMaxPoints * px_per_point / screen_px;
+    const qreal fit = std::min(static_cast<qreal>(plan.net_area.width()) / net.extent.width(),
+                               static_cast<qreal>(plan.net_area.height()) / net.extent.height());
+    plan.scale = std::min(fit, most);
+    if (plan.scale < least) {
+        // Too large for one page: the smallest legible size over several.
+        plan.scale = least;
+        plan.cols =
+            static_cast<int>(std::ceil(net.extent.width() * least / plan.net_area.width() - 1e-9));
+        plan.rows = static_cast<int>(
+            std::ceil(net.extent.height() * least / plan.net_area.height() - 1e-9));
+        plan.cols = std::max(1, plan.cols);
+        plan.rows = std::max(1, plan.rows);
+    }
+    return plan;
+}
+
+}  // namespace
+
+QPageLayout::Orientation overview_orientation(const Project* project) {
+    const NetCells net = net_cells(project);
+    return net.extent.width() > net.extent.height() ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait;
+}
+
+bool paint_overview_page(QPainter& painter, const QRect& page, Project* project, int index) {
+    const NetCells net = net_cells(project);
+    const ProjectInfo* info = project ? project->info : nullptr;
+    const QString description = info ? QString::fromUtf8(info->description).trimmed() : QString();
+    const QRect inside = page_frame_inside(painter, page);
+    const OverviewPlan plan = plan_overview(painter, inside, net, description);
+    const int tiles = plan.cols * plan.rows;
+    index = std::clamp(index, 0, tiles - 1);
+    const QString subject = tiles > 1 ? QStringLiteral("Teil %1 von %2 (Zeile %3, Spalte %4)")
+                                            .arg(index + 1)
+                                            .arg(tiles)
+                                            .arg(index / plan.cols + 1)
+                                            .arg(index % plan.cols + 1)
+                                      : QString();
+    paint_page_frame(painter, page, QStringLiteral("Regelmengenübersicht"), subject);
+    if (!net.extent.isEmpty() && !plan.net_area.isEmpty()) {
+        // One page: the net centred across, at the top. Several: the tile
+        // of this page, cut from the net drawn at its legible size.
+        const qreal w = net.extent.width() * plan.scale;
+        const qreal h = net.extent.height() * plan.scale;
+        QPointF origin(plan.net_area.left() + std::max(0.0, (plan.net_area.width() - w) / 2),
+                       plan.net_area.top() + std::max(0.0, (plan.net_area.height() - h) / 2));
+        if (tiles > 1) {
+            origin = QPointF(plan.net_area.left() - (index % plan.cols) * plan.net_area.width(),
+                             plan.net_area.top() - (index / plan.cols) * plan.net_area.height());
+        }
+        painter.save();
+        painter.setClipRect(plan.net_area);
+        painter.translate(origin);
+        painter.scale(plan.scale, plan.scale);
+        painter.translate(-net.extent.topLeft());
+        painter.setFont(net.names);
+        paint_rule_net(painter, project, net.cw, net.ch);
+        painter.restore();
+    }
+    if (index == 0 && !description.isEmpty() && !plan.description.isEmpty()) {
+        painter.save();
+        painter.setFont(print_page_font());
+        painter.setPen(QPen(Qt::black, pen_width(painter)));
+        painter.setClipRect(plan.description);
+        painter.drawText(plan.description, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                         description);
+        painter.restore();
+    }
+    return index + 1 < tiles;
 }
 
 namespace {

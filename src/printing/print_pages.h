@@ -5,16 +5,17 @@
 // top by a title box two lines high, centred and 4 average character widths
 // wider than its title on either side.
 //
-// - the overview "Regelmengenübersicht": the rule net in the frame, a
-//   character of the screen one of the page font (smaller to fit);
+// - the overview "Regelmengenübersicht": the rule net filling the frame,
+//   the project's description under it;
 // - "Variablen": each variable's membership functions, named with its unit,
 //   its bounds under the axis and a legend of its attributes;
 // - "Regelmengen": each rule set in the forms chosen: its rule matrices,
 //   its numbered rule text, its rule table.
-// The overview is scaled down to fit its page. Variables and rule sets that
-// do not fit on one page go on over further pages under the same title.
+// Parts that do not fit on one page go on over further pages under the
+// same title.
 
 #include <QFont>
+#include <QPageLayout>
 #include <QRect>
 #include <QString>
 
@@ -53,7 +54,14 @@ QRect paint_page_frame(QPainter& painter, const QRect& page, const QString& titl
 // That inside without painting anything.
 QRect page_frame_inside(QPainter& painter, const QRect& page);
 
-void paint_overview_page(QPainter& painter, const QRect& page, Project* project);
+// The overview: the rule net as large as the page lets it be (its names
+// between 7 and 14 points), centred; a net too large for its names to stay
+// legible goes on over further pages, each a tile of it in rows and
+// columns named at the head. The project's description under the net on
+// the first page.
+bool paint_overview_page(QPainter& painter, const QRect& page, Project* project, int index = 0);
+// The page the overview wants: landscape when the net is wider than tall.
+QPageLayout::Orientation overview_orientation(const Project* project);
 // Page `index` (0 the first) of the part; true while a further page
 // follows. `variables`: Variable*, in the order to print.
 bool paint_variables_page(QPainter& painter, const QRect& page, const ObjList* variables,

@@ -229,25 +229,28 @@ class PdfJob : public ::testing::Test {
         return done;
     }
 
-    // Each page rendered by pdftoppm, in order.
+    // Each page rendered by pdftoppm, in order (it numbers them with as
+    // many digits as the last one needs).
     std::vector<QImage> rendered(const QString& file) {
         QByteArray ignored;
-        const QString prefix = dir.filePath(QStringLiteral("page"));
+        QDir pages_dir(dir.filePath(QStringLiteral("pages")));
         // No page left over from an earlier file.
-        for (int i = 1; QFile::remove(prefix + QStringLiteral("-%1.png").arg(i)); ++i) {
-        }
-        EXPECT_TRUE(run_tool(
-            QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), file, prefix},
-            &ignored));
+        pages_dir.removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(pages_dir.path()));
+        EXPECT_TRUE(run_tool(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                              file, pages_dir.filePath(QStringLiteral("page"))},
+                             &ignored));
         std::vector<QImage> pages;
-        for (int i = 1;; ++i) {
-            QImage page(prefix + QStringLiteral("-%1.png").arg(i));
-            if (page.isNull()) {
-                return pages;
+        // page-1.png, or page-01.png and so on: by name, all of one width.
+        for (const QString& name :
+             pages_dir.entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name)) {
+            QImage page(pages_dir.filePath(name));
+            if (!page.isNull()) {
+                pages.push_back(page.convertToFormat(QImage::Format_RGB32));
             }
-            pages.push_back(page.convertToFormat(QImage::Format_RGB32));
         }
+        return pages;
     }
 
     // With `layout` the lines as they stand on the page, the columns of a
@@ -750,6 +753,82 @@ TEST_F(PdfJob, EachRuleFormIsPrintedOnlyWhenChosen) {
             EXPECT_TRUE(laid.contains(QRegularExpression(QString::fromUtf8(c.layout_line),
                                                          QRegularExpression::MultilineOption)))
                 << laid.toStdString();
+        }
+    }
+}
+
+// The overview fills its page: landscape for a net wider than tall,
+// portrait for one taller than wide, the project's description under the
+// net; a net too large for legible names goes on over further pages, each
+// with its part named at the head and the names never below 7 points.
+TEST_F(PdfJob, TheOverviewFillsItsPageAndGoesOnWhereItCannotFit) {
+    auto* info = static_cast<ProjectInfo*>(mem_alloc(sizeof(ProjectInfo)));
+    text_set(info->name, "Netz", kInfoNameChars);
+    text_set(info->description, "Regelung des Kessels mit Vorsteuerung", kDescriptionChars);
+    f.project->info = info;
+    struct Case {
+        const char* what;
+        int count;         // variables, named V01, V02, ...
+        int dx, dy;        // their step in the net
+        const char* size;  // of the first page
+        bool tiled;
+    };
+    const Case cases[] = {
+        {"a row", 4, 150, 0, "842 x 595", false},
+        {"a column", 4, 0, 80, "595 x 842", false},
+        {"a long row", 60, 300, 0, "842 x 595", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project* p = f.project;
+        std::vector<Variable*> chain;
+        for (int k = 0; k < c.count; ++k) {
+            Variable* v = builder::variable(
+                p, QString::asprintf("V%02d", k + 1).toStdString().c_str(), {"a"}, 101, 0.0, 1.0);
+            v->net_x = static_cast<std::int16_t>(k * c.dx);
+            v->net_y = static_cast<std::int16_t>(k * c.dy);
+            chain.push_back(v);
+        }
+        const QString file = dir.filePath(QStringLiteral("netz.pdf"));
+        ASSERT_TRUE(print({true, {}, {}}, file));
+        QByteArray meta;
+        ASSERT_TRUE(run_tool(QStringLiteral("pdfinfo"), {file}, &meta));
+        EXPECT_TRUE(QString::fromUtf8(meta).contains(
+            QRegularExpression(QStringLiteral("Page size: +%1 pts").arg(c.size))))
+            << meta.toStdString();
+        const int n = static_cast<int>(rendered(file).size());
+        EXPECT_EQ(n > 1, c.tiled) << n;
+        QString all;
+        for (int page = 1; page <= n; ++page) {
+            const QString text = text_of_page(file, page);
+            all += text;
+            EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von %2").arg(page).arg(n)));
+            if (c.tiled) {
+                EXPECT_TRUE(text.contains(QStringLiteral("Teil %1 von %2").arg(page).arg(n)));
+            }
+            // The description once, on the first page.
+            EXPECT_EQ(text.contains(QStringLiteral("Regelung des Kessels mit Vorsteuerung")),
+                      page == 1);
+        }
+        for (const Variable* v : chain) {
+            EXPECT_TRUE(all.contains(QString::fromUtf8(v->name))) << v->name;
+        }
+        // The names' height on paper, from the words' boxes in points.
+        QByteArray boxes;
+        ASSERT_TRUE(
+            run_tool(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                      QStringLiteral("1"), QStringLiteral("-bbox"), file, QStringLiteral("-")},
+                     &boxes));
+        const QRegularExpression word(
+            QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">V01<"));
+        const auto m = word.match(QString::fromUtf8(boxes));
+        ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+        const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
+        EXPECT_GE(height, 7.0);
+        EXPECT_LE(height, 20.0);
+        for (Variable* v : chain) {
+            variable_delete(p, v);
         }
     }
 }
