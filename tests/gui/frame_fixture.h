@@ -1,8 +1,10 @@
 #pragma once
 // A frame on a fresh project, with every dialog and box answered by the
-// test: boxes from `answers` (the default button when empty), the file
-// dialog from `files` (an empty text cancels), the project dialog with
-// `project_dialog_answer`.
+// test: boxes from `answers`, and when it is empty the save question with
+// `save_answer` ("Nein" unless a test says otherwise, so that no failing
+// test saves over a file it opened) and every other box with its default
+// button; the file dialog from `files` (an empty text cancels), the project
+// dialog with `project_dialog_answer`.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,9 @@ struct FileDialogCall {
     QString path;  // what the dialog was given
 };
 
+// The question before a modified project is closed.
+inline constexpr const char* kSaveQuestion = "Sollen eventuelle Änderungen gespeichert werden?";
+
 class FrameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -33,7 +38,9 @@ class FrameFixture : public ::testing::Test {
         platform.answerer = [this](const QtPlatform::BoxRequest& box) {
             boxes.push_back(box);
             if (answers.empty()) {
-                return message_box_default_answer(box.style);
+                return box.text == QString::fromUtf8(kSaveQuestion)
+                           ? save_answer
+                           : message_box_default_answer(box.style);
             }
             const int answer = answers.front();
             answers.pop_front();
@@ -79,6 +86,8 @@ class FrameFixture : public ::testing::Test {
 
     QtPlatform platform;
     std::deque<int> answers;
+    // The save question's answer when `answers` has none.
+    int save_answer = IDNO;
     std::vector<QtPlatform::BoxRequest> boxes;
     std::deque<QString> files;
     std::vector<FileDialogCall> file_calls;

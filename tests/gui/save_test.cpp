@@ -226,6 +226,22 @@ TEST_F(SaveTest, AnUnchangedProjectIsDroppedWithoutAQuestion) {
     EXPECT_EQ(project_dialogs.size(), 2u);
 }
 
+// What every GUI test relies on: a save question it does not answer itself
+// (a test that fails with its project modified) writes no file.
+TEST_F(SaveTest, AnUnansweredSaveQuestionSavesNothing) {
+    for (const int step : {CMD_NEW, CMD_OPEN}) {
+        SCOPED_TRACE(step);
+        const QString path = open_changed_sample(tmp.filePath(QStringLiteral("ungefragt")));
+        const QByteArray before = file_bytes(path);
+        boxes.clear();
+        files = {QString()};  // "Öffnen" then cancels its file dialog
+        frame->command(step);
+        ASSERT_EQ(box_texts(), std::vector<std::string>{kSaveQuestion});
+        EXPECT_EQ(file_bytes(path), before);
+        EXPECT_EQ(stored_description(path), sample_description);
+    }
+}
+
 TEST_F(SaveTest, AFailedSaveAfterYesAbandonsTheStep) {
     const QString folder = tmp.filePath(QStringLiteral("sub"));
     open_changed_sample(folder);
