@@ -29,6 +29,7 @@ constexpr int CMD_REDO_SHIFT = 26;
 constexpr int CMD_NEW_MEMBER = 30;
 constexpr int CMD_EDIT_MEMBER = 31;
 constexpr int CMD_SORT_MEMBERS = 32;
+constexpr int CMD_MEMBER_POINTS = 33;  // "&Punkte..." (vareditor/points_dialog.h)
 
 // "&Zeichnen": the drawing tools 40 ... 50 (widgets/tool_commands.h)
 

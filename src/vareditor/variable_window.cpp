@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "shell/commands.h"
+#include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
@@ -30,6 +31,8 @@
 #include "vareditor/lingvar_layout.h"
 #include "vareditor/member_dialog.h"
 #include "vareditor/member_editor.h"
+#include "vareditor/point_table.h"
+#include "vareditor/points_dialog.h"
 #include "widgets/control_id.h"
 #include "widgets/member_palette.h"
 #include "widgets/sunken_frame.h"
@@ -138,6 +141,9 @@ MsgResult VariableWindow::on_message(std::uint32_t msg, WParam wparam, LParam lp
                     break;
                 case CMD_SORT_MEMBERS:
                     sort_members();
+                    break;
+                case CMD_MEMBER_POINTS:
+                    edit_points();
                     break;
                 default:
                     break;
@@ -435,21 +441,48 @@ void VariableWindow::new_member() {
     tell_editor_selection();
 }
 
-void VariableWindow::edit_member() {
-    const int row = selected_row();
-    if (row < 0) {
+Member* VariableWindow::commanded_member() const {
+    if (selected_row() < 0) {
         error_box(handle(), kErrNoAttribute);
-        return;
+        return nullptr;
     }
     Member* member = selected_member();
     if (!member) {
         message_beep();
+    }
+    return member;
+}
+
+void VariableWindow::edit_member() {
+    Member* member = commanded_member();
+    if (!member) {
         return;
     }
     if (edit_member_dialog(this, member)) {
         list_->viewport()->update();
         announce(project_, change::AttributeChanged{variable_, member});
     }
+}
+
+// The points of the selected attribute typed as numbers: one edit, made
+// only on OK.
+void VariableWindow::edit_points() {
+    Member* member = commanded_member();
+    if (!member) {
+        return;
+    }
+    std::vector<MBPoint> points;
+    if (!points_dialog(this, member, &points)) {
+        return;
+    }
+    if (!member_replace_points(member, points)) {
+        error_box(handle(), kErrMemory);
+        return;
+    }
+    // The editor's marks stood for the points just freed.
+    editor_->on_message(UM_SELECT_MEMBER, 0, to_lparam(member));
+    announce(project_, change::AttributeChanged{variable_, member});
+    set_modified();
 }
 
 void VariableWindow::sort_members() {
@@ -504,6 +537,12 @@ void VariableWindow::delete_member() {
     editor_->update();
     // A deletion is a change to save like any other.
     set_modified();
+}
+
+VariableWindow* active_variable_window() {
+    const Frame* frame = main_frame();
+    QMdiSubWindow* sub = frame ? frame->mdi_client()->activeSubWindow() : nullptr;
+    return sub ? qobject_cast<VariableWindow*>(sub->widget()) : nullptr;
 }
 
 OrbWindow* create_variable_window(QMdiArea* client, Project* project, Variable* variable) {

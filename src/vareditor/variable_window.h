@@ -4,7 +4,8 @@
 // attributes at the right, the coordinate bar under the editor, and the
 // grade labels beside the editor. It carries out the commands of its menu
 // "ORBLingVar" (new, edit and sort attributes), deletes attributes from the
-// list with the Delete key, and relays the project-wide notifications to its
+// list with the Delete key, types the selected attribute's points as
+// numbers ("&Punkte..."), and relays the project-wide notifications to its
 // children. A variable has at most one such window: its handle is in the
 // variable's `window` while it is open.
 
@@ -27,7 +28,8 @@ class VariableWindow : public OrbWindow {
     // must outlive the window's on_destroy).
     VariableWindow(Project* project, Variable* variable);
 
-    // WM_COMMAND 30, 31, 32; UM_VARIABLE_REDRAW, UM_VALUES_CHANGED,
+    // WM_COMMAND 30, 31, 32, 33 ("&Punkte...", registered in
+    // vareditor_register.cpp); UM_VARIABLE_REDRAW, UM_VALUES_CHANGED,
     // UM_VARIABLE_CHANGING / CHANGED, UM_SIM_STARTED / STOPPED.
     MsgResult on_message(std::uint32_t msg, WParam wparam, LParam lparam) override;
     MenuKind menu_kind() const override;
@@ -67,6 +69,10 @@ class VariableWindow : public OrbWindow {
     int selected_row() const;
     Member* selected_member() const;
     void select_row(int row);
+    // The attribute an attribute command works on: the selected row's; null
+    // after error 50 when no row is selected, after a beep for a row
+    // without one.
+    Member* commanded_member() const;
     void tell_editor_selection();
     bool list_mouse(QEvent* event);
     bool activating_click(QEvent* event);
@@ -75,6 +81,7 @@ class VariableWindow : public OrbWindow {
     void new_member();
     void edit_member();
     void sort_members();
+    void edit_points();
     void delete_member();
 
     Project* project_;
@@ -92,6 +99,9 @@ class VariableWindow : public OrbWindow {
 
 // "Variable: name (unit)", or "Variable: name" without a unit.
 QString variable_window_title(const Variable* variable);
+
+// The variable window that is the frame's active MDI child, or null.
+VariableWindow* active_variable_window();
 
 // The registry's factory: a new window for `variable` in the MDI area,
 // shown, with a client area of 60 × 17 characters.
