@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -55,6 +56,42 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// The common form of a table's values, "-12.375": an optional minus, digits
+// and a fraction of at most 22 digits, 15 digits in all. The digits as a
+// whole number and the power of ten are both exact doubles then, and their
+// quotient is correctly rounded: the double from_chars gives, for a
+// fraction of the time. False for every other form.
+bool parse_plain(std::string_view t, double* value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    const bool minus = p != end && *p == '-';
+    p += minus ? 1 : 0;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;  // digits after the point, −1 without one
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d < 10) {
+            digits = digits * 10 + d;
+            ++count;
+            fraction += fraction >= 0 ? 1 : 0;
+        } else if (*p == '.' && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15 || fraction == 0) {
+        return false;
+    }
+    const double v = static_cast<double>(digits) / kPowers[fraction < 0 ? 0 : fraction];
+    *value = minus ? -v : v;
+    return true;
+}
+
 // The plain decimal forms go through from_chars, which gives the same
 // correctly rounded double; the rest (a sign "+", hexadecimal, other white
 // space) through strtod. Either may meet a number beyond the range of a
@@ -63,6 +100,9 @@ std::string quoted(std::string_view text) {
 bool parse_trimmed(std::string_view t, double* value) {
     if (t.empty()) {
         return false;
+    }
+    if (parse_plain(t, value)) {
+        return true;
     }
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *value);
     if (ec != std::errc() || end != t.data() + t.size()) {

@@ -1385,7 +1385,14 @@ class Evaluator {
         bool ok = true;
         for (const Slot s : e.slots) {
             const Member* m = p_.slot_members[s];
+            // Where the curve gives no grade the attribute keeps the last
+            // step's: in a quiet state that has formed it, the state's.
             Grade g = m->grade;
+            if constexpr (!Model) {
+                if (st_.formed[s]) {
+                    g = st_.grades[s];
+                }
+            }
             ok = ok && m->points;
             if (ok) {
                 curve_grade_at(m->points, x, &g);
