@@ -1,6 +1,7 @@
 #include "printing/print_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -130,6 +132,26 @@ PrintDialog::PrintDialog(QWidget* owner, Project* project, PrintSettings* settin
     pdf_row->addWidget(pdf_file_, 1);
     layout->addLayout(pdf_row);
 
+    // The paper, for the printer and the PDF file alike.
+    auto* paper_row = new QHBoxLayout;
+    auto* paper_label = new QLabel(QStringLiteral("&Papier:"), this);
+    paper_ = new QComboBox(this);
+    set_control_id(paper_, 213);
+    paper_->addItem(QStringLiteral("A4"), static_cast<int>(QPageSize::A4));
+    paper_->addItem(QStringLiteral("Letter"), static_cast<int>(QPageSize::Letter));
+    paper_label->setBuddy(paper_);
+    auto* orientation_label = new QLabel(QStringLiteral("&Ausrichtung:"), this);
+    orientation_ = new QComboBox(this);
+    set_control_id(orientation_, 214);
+    orientation_->addItem(QStringLiteral("Hochformat"));
+    orientation_->addItem(QStringLiteral("Querformat"));
+    orientation_label->setBuddy(orientation_);
+    paper_row->addWidget(paper_label);
+    paper_row->addWidget(paper_, 1);
+    paper_row->addWidget(orientation_label);
+    paper_row->addWidget(orientation_, 1);
+    layout->addLayout(paper_row);
+
     auto* setup = new QPushButton(QStringLiteral("&Einrichten..."), this);
     set_control_id(setup, 207);
     setup->setAutoDefault(false);
@@ -141,6 +163,7 @@ PrintDialog::PrintDialog(QWidget* owner, Project* project, PrintSettings* settin
     rule_text_->setChecked(remembered.rule_text);
     rule_table_->setChecked(remembered.rule_table);
     rule_matrix_->setChecked(remembered.rule_matrix);
+    show_paper(remembered.letter ? QPageSize::Letter : QPageSize::A4, remembered.landscape);
 
     print_settings_read_printer(settings_, default_printer_entry());
     printer_->setText(printer_label(settings_));
@@ -195,7 +218,13 @@ void PrintDialog::set_up_printer() {
     // page set-up serves only printers of the print system; a PDF file and
     // a printer the system does not know get Qt's print dialog, whose
     // properties hold the page.
+    // The set-up starts from the paper chosen here and what it sets comes
+    // back into the choice.
     QPrinter* printer = settings_->devmode;
+    printer->setPageSize(
+        QPageSize(static_cast<QPageSize::PageSizeId>(paper_->currentData().toInt())));
+    printer->setPageOrientation(orientation_->currentIndex() == 1 ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait);
     if (printer->outputFormat() == QPrinter::NativeFormat) {
         QPageSetupDialog dialog(printer, this);
         dialog.exec();
@@ -204,6 +233,19 @@ void PrintDialog::set_up_printer() {
         dialog.setOptions(QAbstractPrintDialog::PrintToFile);
         dialog.exec();
     }
+    const QPageLayout chosen = printer->pageLayout();
+    show_paper(chosen.pageSize().id(), chosen.orientation() == QPageLayout::Landscape);
+}
+
+void PrintDialog::show_paper(QPageSize::PageSizeId paper, bool landscape) {
+    int row = paper_->findData(static_cast<int>(paper));
+    if (row < 0) {
+        // A size the set-up chose beyond the two offered.
+        paper_->addItem(QPageSize(paper).name(), static_cast<int>(paper));
+        row = paper_->count() - 1;
+    }
+    paper_->setCurrentIndex(row);
+    orientation_->setCurrentIndex(landscape ? 1 : 0);
 }
 
 void PrintDialog::accept() {
@@ -223,10 +265,18 @@ void PrintDialog::accept() {
         // No form chosen: the rule sets show nothing.
         settings_->print_rules = 0;
     }
+    const auto paper = static_cast<QPageSize::PageSizeId>(paper_->currentData().toInt());
+    settings_->paper = static_cast<std::int16_t>(paper);
+    settings_->landscape = orientation_->currentIndex() == 1 ? 1 : 0;
     PrintPreferences remembered = print_preferences_read();
     remembered.rule_text = rule_text_->isChecked();
     remembered.rule_table = rule_table_->isChecked();
     remembered.rule_matrix = rule_matrix_->isChecked();
+    // Only the two sizes offered are remembered; another stays with its job.
+    if (paper == QPageSize::A4 || paper == QPageSize::Letter) {
+        remembered.letter = paper == QPageSize::Letter;
+    }
+    remembered.landscape = settings_->landscape != 0;
     print_preferences_write(remembered);
     settings_->to_pdf = pdf_box_->isChecked() ? 1 : 0;
     text_copy(settings_->pdf_file, sizeof settings_->pdf_file,

@@ -8,12 +8,17 @@
 // "&Regel(n)" with its list 206 (sorted, extended selection, enabled only
 // while their box is checked), 207 "&Einrichten...", 208 "In PDF-&Datei"
 // with the file's path in 209, the rule forms 210 "Regel&text", 211
-// "Regelta&belle" and 212 "Regel&matrix" (enabled with the rule sets' list,
-// remembered in the settings), 1 OK, 2 "Abbrechen".
+// "Regelta&belle" and 212 "Regel&matrix" (enabled with the rule sets' list),
+// 213 "&Papier:" (A4, Letter) and 214 "&Ausrichtung:" ("Hochformat",
+// "Querformat"), the forms and the paper remembered in the settings; 1 OK,
+// 2 "Abbrechen". The set-up starts from the paper chosen and gives back
+// what it sets.
 
 #include <QDialog>
+#include <QPageSize>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -36,6 +41,8 @@ class PrintDialog : public QDialog {
     void refill_variables();
     void refill_rule_sets();
     void set_up_printer();
+    // The paper in the two boxes.
+    void show_paper(QPageSize::PageSizeId paper, bool landscape);
 
     Project* project_;
     PrintSettings* settings_;
@@ -48,6 +55,8 @@ class PrintDialog : public QDialog {
     QCheckBox* rule_text_;
     QCheckBox* rule_table_;
     QCheckBox* rule_matrix_;
+    QComboBox* paper_;
+    QComboBox* orientation_;
     QCheckBox* pdf_box_;
     QLineEdit* pdf_file_;
 };
@@ -58,6 +67,6 @@ QString printer_label(const PrintSettings* settings);
 // Runs the dialog. True on OK, with the choice in `settings`: the flags of
 // the three parts, the chosen rows of a checked list appended in the list's
 // order (a part whose list had no row chosen is off again), and the PDF
-// choice; the rule forms (the rule sets are off again without one). The
-// forms are remembered for the next dialog. False on "Abbrechen".
+// choice; the rule forms (the rule sets are off again without one) and the
+// paper, both remembered for the next dialog. False on "Abbrechen".
 bool print_dialog(QWidget* owner, Project* project, PrintSettings* settings);

@@ -367,11 +367,18 @@ bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* 
 }
 
 QPageLayout print_page_layout(const PrintSettings& settings) {
-    if (settings.devmode != nullptr) {
-        return settings.devmode->pageLayout();
-    }
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+    const QPageSize size(static_cast<QPageSize::PageSizeId>(settings.paper));
+    const QPageLayout::Orientation orientation =
+        settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                        QPageLayout::Millimeter);
+    if (settings.devmode != nullptr) {
+        // The set-up's margins and units, on the paper chosen.
+        layout = settings.devmode->pageLayout();
+    }
+    layout.setPageSize(size.isValid() ? size : QPageSize(QPageSize::A4), layout.margins());
+    layout.setOrientation(orientation);
+    return layout;
 }
 
 namespace {
@@ -414,7 +421,8 @@ int print_project(QWidget* owner, Project* project) {
             if (settings->pdf_file[0] != '\0') {
                 target = pdf_target(settings->pdf_file, print_page_layout(*settings));
             }
-        } else if (settings->printer_ok) {
+        } else if (settings->printer_ok && settings->devmode != nullptr) {
+            settings->devmode->setPageLayout(print_page_layout(*settings));
             target = printer_target(settings->devmode);
         }
         if (target &&

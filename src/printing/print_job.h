@@ -82,8 +82,8 @@ std::unique_ptr<PrintTarget> pdf_target(const std::string& path, const QPageLayo
 bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* project,
                    Window owner);
 
-// The page layout of a PDF job: the set-up's when there is one, else A4
-// portrait with margins of 15 mm.
+// The page layout of a job: the paper and orientation of the settings,
+// with the set-up's margins when there is one, else margins of 15 mm.
 QPageLayout print_page_layout(const PrintSettings& settings);
 
 // The print command: the dialog "Drucken", then the job on the printer, or

@@ -1,5 +1,6 @@
 #include "printing/print_settings.h"
 
+#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <new>
@@ -38,6 +39,7 @@ PrintSettings* print_settings_create() {
     settings->rule_text = 1;
     settings->rule_table = 1;
     settings->rule_matrix = 1;
+    settings->paper = static_cast<std::int16_t>(QPageSize::A4);
     settings->variables = objlist_create();
     settings->rule_sets = objlist_create();
     if (settings->variables == nullptr || settings->rule_sets == nullptr) {

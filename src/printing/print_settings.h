@@ -32,13 +32,15 @@ struct PrintSettings {
     std::int16_t rule_text;                       // "Regel&text": the rules' text
     std::int16_t rule_table;                      // "Regel&tabelle": the rule table
     std::int16_t rule_matrix;                     // "Regel&matrix": the rule matrices
+    std::int16_t paper;                           // QPageSize::PageSizeId
+    std::int16_t landscape;                       // else portrait
     std::int16_t to_pdf;                          // print into the PDF file below instead
     char pdf_file[kPdfFileBytes];                 // UTF-8 path
 };
 
-// A new record: every flag 0 but the three rule forms (all on), the texts
-// empty, no set-up, two new empty lists. Null when memory runs out (nothing is left allocated
-// then).
+// A new record: every flag 0 but the three rule forms (all on), A4
+// portrait, the texts empty, no set-up, two new empty lists. Null when memory runs out (nothing is
+// left allocated then).
 PrintSettings* print_settings_create();
 
 // Frees the set-up, both lists (not their elements) and the record. Null is

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +260,62 @@ TEST_F(PrintDialogTest, TheRuleFormsAreTakenAndRemembered) {
         click(d, 212);
     }));
     EXPECT_EQ(settings->print_rules, 0);
+}
+
+// The paper goes into the record and is chosen again in the next dialog;
+// the set-up of a PDF file without a printer starts from it and gives back
+// what it sets.
+TEST_F(PrintDialogTest, ThePaperIsTakenRememberedAndSetUpForAPdfFile) {
+    auto shown = [](QDialog* d) {
+        return find_control<QComboBox>(d, 213)->currentText() + QLatin1Char(' ') +
+               find_control<QComboBox>(d, 214)->currentText();
+    };
+    QString first;
+    ASSERT_TRUE(run([&](QDialog* d) {
+        first = shown(d);
+        find_control<QComboBox>(d, 213)->setCurrentIndex(1);
+        find_control<QComboBox>(d, 214)->setCurrentIndex(1);
+    }));
+    EXPECT_EQ(first, QStringLiteral("A4 Hochformat"));
+    EXPECT_EQ(settings->paper, static_cast<std::int16_t>(QPageSize::Letter));
+    EXPECT_EQ(settings->landscape, 1);
+    const QPageLayout layout = print_page_layout(*settings);
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+
+    // No printer, into a file: the set-up opens on Letter landscape; A4
+    // portrait chosen there shows in the boxes and goes into the record.
+    print_settings_free(settings);
+    settings = print_settings_create();
+    QString again;
+    QString after;
+    QPageLayout offered;
+    DialogScript script;
+    script.then([&](QDialog* d) {
+        again = shown(d);
+        click(d, 208);
+        click(d, 207);
+    });
+    script.then([&offered](QDialog* setup) {
+        auto* printer = qobject_cast<QPrintDialog*>(setup);
+        ASSERT_NE(printer, nullptr);
+        offered = printer->printer()->pageLayout();
+        printer->printer()->setPageSize(QPageSize(QPageSize::A4));
+        printer->printer()->setPageOrientation(QPageLayout::Portrait);
+        setup->accept();
+    });
+    script.then([&](QDialog* d) {
+        after = shown(d);
+        click(d, 1);
+    });
+    ASSERT_TRUE(print_dialog(nullptr, f.project, settings));
+    EXPECT_EQ(again, QStringLiteral("Letter Querformat"));
+    EXPECT_EQ(offered.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(offered.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(after, QStringLiteral("A4 Hochformat"));
+    EXPECT_EQ(settings->paper, static_cast<std::int16_t>(QPageSize::A4));
+    EXPECT_EQ(settings->landscape, 0);
+    EXPECT_FALSE(print_preferences_read().letter);
 }
 
 TEST_F(PrintDialogTest, TheSetUpChangesThePrintersSettingsInTheRecord) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -831,6 +832,56 @@ TEST_F(PdfJob, TheOverviewFillsItsPageAndGoesOnWhereItCannotFit) {
             variable_delete(p, v);
         }
     }
+}
+
+// The paper of the settings on every page but an overview that turns
+// its own way; a set-up's margins are kept.
+TEST_F(PdfJob, ThePagesAreOfThePaperChosen) {
+    const struct {
+        const char* what;
+        std::int16_t paper;
+        std::int16_t landscape;
+        const char* size;
+    } cases[] = {
+        {"A4 portrait", QPageSize::A4, 0, "595 x 842 pts \\(A4\\)"},
+        {"A4 landscape", QPageSize::A4, 1, "842 x 595 pts \\(A4\\)"},
+        {"Letter portrait", QPageSize::Letter, 0, "612 x 792 pts \\(letter\\)"},
+        {"Letter landscape", QPageSize::Letter, 1, "792 x 612 pts \\(letter\\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintSettings* s = settings_for({false, {f.temperatur}, {f.regler}});
+        s->paper = c.paper;
+        s->landscape = c.landscape;
+        const QString file = dir.filePath(QStringLiteral("papier.pdf"));
+        bool done = false;
+        {
+            auto target = pdf_target(file.toStdString(), print_page_layout(*s));
+            done = print_job_run(*target, *s, f.project, nullptr);
+        }
+        print_settings_free(s);
+        ASSERT_TRUE(done);
+        for (const char* page : {"1", "2"}) {
+            QByteArray meta;
+            ASSERT_TRUE(run_tool(QStringLiteral("pdfinfo"),
+                                 {QStringLiteral("-f"), QString::fromUtf8(page),
+                                  QStringLiteral("-l"), QString::fromUtf8(page), file},
+                                 &meta));
+            EXPECT_TRUE(QString::fromUtf8(meta).contains(
+                QRegularExpression(QStringLiteral("Page +%1 size: +%2").arg(page, c.size))))
+                << meta.toStdString();
+        }
+    }
+    PrintSettings* s = settings_for({true, {}, {}});
+    s->devmode = new QPrinter(QPrinter::HighResolution);
+    s->devmode->setPageMargins(QMarginsF(5, 6, 7, 8), QPageLayout::Millimeter);
+    s->paper = QPageSize::Letter;
+    const QPageLayout layout = print_page_layout(*s);
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).left(), 5.0, 0.01);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).bottom(), 8.0, 0.01);
+    print_settings_free(s);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPageSize>
+
 #include <QPrinter>
 #include <string>
 
@@ -21,6 +23,10 @@ TEST(PrintSettings, ANewRecordIsEmptyAndFreesWhole) {
     EXPECT_EQ(s->print_overview + s->print_variables + s->print_rules + s->to_pdf, 0);
     EXPECT_STREQ(s->device, "");
     EXPECT_EQ(s->devmode, nullptr);
+    // Every rule form, on A4 portrait.
+    EXPECT_EQ(s->rule_text + s->rule_table + s->rule_matrix, 3);
+    EXPECT_EQ(s->paper, static_cast<std::int16_t>(QPageSize::A4));
+    EXPECT_EQ(s->landscape, 0);
     EXPECT_TRUE(objlist_is_empty(s->variables));
     EXPECT_TRUE(objlist_is_empty(s->rule_sets));
     // The lists do not own their elements: freeing leaves them alone.
