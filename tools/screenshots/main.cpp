@@ -33,6 +33,7 @@
 #include "analysis/check_window.h"
 #include "analysis/surface_window.h"
 #include "channels/channel_registry.h"
+#include "engine/quiet_eval.h"
 #include "engine/simulator.h"
 #include "exchange/fis_import.h"
 #include "foundation/objlist.h"
@@ -46,6 +47,7 @@
 #include "platform/platform.h"
 #include "printing/print_dialog.h"
 #include "printing/print_settings.h"
+#include "ruleeditors/activity_marks.h"
 #include "ruleeditors/plan_area.h"
 #include "ruleeditors/rule_matrix_window.h"
 #include "ruleeditors/rule_plan_window.h"
@@ -307,19 +309,27 @@ QWidget* rule_plan(Frame& frame) {
 // The data recorder on the tank example closed through the plant plug-in:
 // the level, read from the tank, settles at its set point within 60 steps
 // and stays there; the valve's speed corrects it now and then.
-QWidget* closed_loop(Frame& frame) {
-    Project* p = frame.project();
-    const std::string plant = channels_dir.toStdString() + "/tank_plant.so";
+// The tank's level, rate and valve on the channels of the plant plug-in.
+bool close_tank_loop(Project* p, const std::string& plant) {
     const char* names[] = {"level", "rate", "valve"};
     for (std::int16_t i = 0; i < 3; ++i) {
         Variable* v = find_variable(p, names[i]);
         if (!v) {
-            return nullptr;
+            return false;
         }
         v->data_source = SOURCE_EXTERNAL;
         text_set(v->dll_name, plant.c_str(), kDllNameChars);
         text_set(v->channel_name, names[i], kChannelNameChars);
         v->channel_id = i;
+    }
+    return true;
+}
+
+QWidget* closed_loop(Frame& frame) {
+    Project* p = frame.project();
+    const std::string plant = channels_dir.toStdString() + "/tank_plant.so";
+    if (!close_tank_loop(p, plant)) {
+        return nullptr;
     }
     frame.command(CMD_GENERATOR);
     frame.command(CMD_RECORDER);
@@ -354,6 +364,106 @@ QWidget* closed_loop(Frame& frame) {
     generator->timer()->stop();
     settle();
     return recorder->mdi_frame();
+}
+
+// Of the output attributes of the matrix with two rules or more, the one
+// whose rules fire most strongly together at the inputs of the moment.
+struct Fired {
+    int row = 0;
+    int sum = -1;
+};
+Fired most_fired_output(RuleMatrixWindow* matrix) {
+    Fired best;
+    const QuietResult* result = matrix->activity();
+    if (!result) {
+        return best;
+    }
+    for (int row = 0; row < matrix->out_list()->count(); ++row) {
+        matrix->out_list()->setCurrentRow(row);
+        int rules = 0;
+        for (int i = 0; i < matrix->model().size(); ++i) {
+            for (int j = 0; j < matrix->model().size(); ++j) {
+                rules += matrix->model().cell(i, j).op ? 1 : 0;
+            }
+        }
+        Fired f{row, 0};
+        for (Grade g : matrix_cell_grades(matrix->model(), *result)) {
+            f.sum += g;
+        }
+        if (rules >= 2 && f.sum > best.sum) {
+            best = f;
+        }
+    }
+    return best;
+}
+
+// The tank's matrix during the closed loop through the plant, from the
+// tenth step on when the rules of an output attribute with two rules or
+// more fire at half the scale: their cells shaded by their grades. Beside
+// it the generator, the recorder with the run so far and "Regelaktivität"
+// listing the same grades, the rule net below.
+QWidget* rule_activity_run(Frame& frame) {
+    Project* p = frame.project();
+    const std::string plant = channels_dir.toStdString() + "/tank_plant.so";
+    auto* matrix = dynamic_cast<RuleMatrixWindow*>(rule_set_view(p, EDIT_MATRIX));
+    if (!matrix || !close_tank_loop(p, plant)) {
+        return nullptr;
+    }
+    frame.command(CMD_GENERATOR);
+    frame.command(CMD_RECORDER);
+    auto* generator =
+        qobject_cast<GeneratorWindow*>(OrbWindow::from_handle(tool_entry(CMD_GENERATOR)->instance));
+    auto* recorder =
+        qobject_cast<RecorderWindow*>(OrbWindow::from_handle(tool_entry(CMD_RECORDER)->instance));
+    if (!generator || !generator->shown() || !recorder) {
+        return nullptr;
+    }
+    const int gap = 8;
+    QMdiSubWindow* top_left = generator->mdi_frame();
+    top_left->move(0, 0);
+    const int below = top_left->height() + gap;
+    recorder->mdi_frame()->setGeometry(0, below, 460, 330);
+    matrix->mdi_frame()->move(460 + gap, 0);
+    if (OrbWindow* net = OrbWindow::from_handle(p->rule_net_window)) {
+        const QSize area = frame.mdi_client()->viewport()->size();
+        const int top = below + recorder->mdi_frame()->height() + gap;
+        net->mdi_frame()->setGeometry(0, top, area.width(), area.height() - top);
+    }
+    generator->count_edit()->setText(QStringLiteral("999"));
+    for (int row : {0, 1, 2}) {
+        if (QListWidgetItem* item = recorder->list()->item(row)) {
+            item->setSelected(true);
+        }
+    }
+    settle();
+    dll_registry = channel_registry_create({plant});
+    const Window g = generator->handle();
+    send_message(frame.handle(), UM_SIM_STARTED, reinterpret_cast<WParam>(g), 0);
+    objlist_destroy_all(dll_registry);
+    dll_registry = nullptr;
+    generator->timer()->stop();
+    Fired shown;
+    for (int i = 0; i < 400 && generator->own_run(); ++i) {
+        send_message(frame.handle(), UM_SIM_TICK, reinterpret_cast<WParam>(g), 0);
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        shown = most_fired_output(matrix);
+        if (i >= 10 && shown.sum >= 128) {
+            break;
+        }
+    }
+    generator->timer()->stop();
+    matrix->out_list()->setCurrentRow(shown.row);
+    if (ActivityWindow* list = open_activity_window()) {
+        const int left = matrix->mdi_frame()->geometry().right() + 1 + gap;
+        list->mdi_frame()->setGeometry(left, 0, frame.mdi_client()->viewport()->width() - left,
+                                       below + recorder->mdi_frame()->height());
+        list->recompute();
+    }
+    frame.mdi_client()->setActiveSubWindow(matrix->mdi_frame());
+    settle();
+    // The picture is taken by the caller; the run ends when the project's
+    // windows close.
+    return frame.mdi_client();
 }
 
 // The pendulum's 7 × 7 rules concluding "force ZE", one of them weighted.
@@ -598,6 +708,7 @@ const std::vector<Shot>& shots() {
         {"print-dialog.png", "03-heating.fp", print_dialog_shot},
         {"rule-plan.png", "03-heating.fp", rule_plan},
         {"closed-loop.png", "02-tank.fp", closed_loop},
+        {"rule-activity-run.png", "02-tank.fp", rule_activity_run},
         {"rule-matrix.png", "01-pendulum.fp", rule_matrix},
         {"rule-text.png", "02-tank.fp", rule_text},
         {"rule-table.png", "02-tank.fp", rule_table},
