@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "controllers.h"
@@ -12,6 +13,7 @@
 #include "history/project_history.h"
 #include "model/change_hub.h"
 #include "model/project.h"
+#include "model/variable.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 
@@ -84,6 +86,24 @@ void BM_CommitOneStep(benchmark::State& state) {
     }
 }
 
+// The commit after an edit that announces only the mark (a symbol moved in
+// the rule net): the step is named by comparing it with the state before.
+void BM_CommitUnannouncedStep(benchmark::State& state) {
+    LargeProject large;
+    ProjectHistory history(large.project, 1000000);
+    history.restart();
+    Variable* v = large.controller.inputs[0];
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        v->net_x = static_cast<std::int16_t>(8 * (i++ % 100));
+        set_modified();
+        state.ResumeTiming();
+        history.commit();
+    }
+    state.SetLabel(history.undo_label());
+}
+
 void BM_HistoryOf200Steps(benchmark::State& state) {
     LargeProject large;
     for (auto _ : state) {
@@ -102,6 +122,7 @@ void BM_HistoryOf200Steps(benchmark::State& state) {
 
 BENCHMARK(BM_UndoRedoOneStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitOneStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitUnannouncedStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOf200Steps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/edit_label.h"
 #include "model/project.h"
 #include "projectfile/project_file.h"
 
@@ -116,7 +117,7 @@ void ProjectHistory::commit() {
         label_rank_ = 0;
         return;
     }
-    std::string label = label_.empty() ? std::string(kGeneralEditLabel) : std::move(label_);
+    std::string label = std::move(label_);
     pending_ = false;
     label_.clear();
     label_rank_ = 0;
@@ -126,10 +127,30 @@ void ProjectHistory::commit() {
     }
     // A mark that changed nothing the file holds (the same value typed
     // again) is no step.
-    if (const auto* now = history_.current(); now && *now == bytes) {
+    const UndoHistory::Bytes* now = history_.current();
+    if (now && *now == bytes) {
         return;
     }
-    history_.push(std::move(label), std::move(bytes));
+    if (label.empty() && now) {
+        label = label_from_state(*now);
+    }
+    history_.push(label.empty() ? std::string(kGeneralEditLabel) : std::move(label),
+                  std::move(bytes));
+}
+
+// An edit no notification named is named by what it changed against the
+// state before it, read into a project of its own (edit_label.h).
+std::string ProjectHistory::label_from_state(const UndoHistory::Bytes& before) const {
+    Project* previous = project_create();
+    if (!previous) {
+        return {};
+    }
+    std::string label;
+    if (project_read_bytes(previous, before.data(), before.size()) != 0) {
+        label = edit_label_between(previous, project_);
+    }
+    project_free(previous);
+    return label;
 }
 
 bool ProjectHistory::can_undo() const {

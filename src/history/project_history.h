@@ -3,7 +3,8 @@
 // every edit marks the project modified, and the hub announces each mark
 // (change::Modified{true}), so no kind of edit has to remember undo. The
 // notifications before a mark name the edit ("Punkt verschieben"); a mark
-// alone is "Änderung".
+// alone is named by what it changed against the state before it
+// (edit_label.h: "Symbol verschieben"), else "Änderung".
 //
 // Marks are collected until commit() turns them into one step, the project
 // as the writer's bytes after them: whatever belongs to one user action
@@ -31,7 +32,7 @@ struct Project;
 // name none (the run, Modified).
 std::string change_label(const Change& change);
 
-// The label of a mark without a notification of its own.
+// The label of a mark that neither a notification nor edit_label.h names.
 extern const char* const kGeneralEditLabel;
 
 class ProjectHistory {
@@ -74,6 +75,7 @@ class ProjectHistory {
   private:
     void hear(const Change& change);
     bool restore(const UndoHistory::Bytes& bytes);
+    std::string label_from_state(const UndoHistory::Bytes& before) const;
 
     Project* project_;
     UndoHistory history_;

@@ -331,7 +331,7 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
              });
              net_double_click(Qt::RightButton, inside(var("Druck")));
          }},
-        {"Änderung",
+        {"Defuzzifizierung ändern",
          [&] {
              // The defuzzification dialog, from the variable dialog that is
              // then cancelled: the method stays.
@@ -343,7 +343,7 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
              dialogs.then(press(2));
              net_double_click(Qt::RightButton, inside(var("Pumpe")));
          }},
-        {"Änderung",
+        {"Datenquelle ändern",
          [&] {
              // The data source, likewise.
              dialogs.then(press(106));
@@ -381,7 +381,7 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
              // ... and cleared again with the same tool.
              matrix_click(1, 0);
          }},
-        {"Änderung",
+        {"Symbol verschieben",
          [&] {
              // A symbol moved in the rule net.
              net_drag(inside(var("Ventil")),
@@ -453,7 +453,7 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
         EXPECT_EQ(titles().contains(QStringLiteral("Variable: Kopie")), var("Kopie") != nullptr);
         EXPECT_EQ(var("Kopie") != nullptr, i > copy) << "undo " << i;
     }
-    ASSERT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Änderung\tSTRG+Z"));
+    ASSERT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Projekt bearbeiten\tSTRG+Z"));
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(bytes_of(project), as_read);
     EXPECT_STREQ(project->info->author, "");

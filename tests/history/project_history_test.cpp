@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "model/change_hub.h"
 #include "model/project.h"
 #include "model/ruleset.h"
+#include "model/text.h"
+#include "model/variable.h"
 #include "projectfile/project_file.h"
 #include "support/project_builder.h"
 #include "support/project_bytes.h"
@@ -135,6 +138,62 @@ TEST(ProjectHistory, NamesTheStepAfterItsStrongestNotification) {
         EXPECT_EQ(history.undo_label(), c.label);
     }
     project_free(p);
+}
+
+// A mark that no notification names is named by what it changed; an edit
+// of several kinds, or of one of them and something else, stays "Änderung".
+TEST(ProjectHistory, NamesAnUnannouncedEditByWhatItChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(Project*)> edit;
+        std::string label;
+    };
+    const auto var = [](Project* p) { return nth<Variable>(p->variables, 1); };
+    const std::vector<Case> cases = {
+        {"author", [](Project* p) { text_set(p->info->author, "Meier", kAuthorChars); },
+         "Projekt bearbeiten"},
+        {"description",
+         [](Project* p) { text_set(p->info->description, "Kessel", kDescriptionChars); },
+         "Projekt bearbeiten"},
+        {"defuzzification", [&](Project* p) { var(p)->defuzzify_method = 2; },
+         "Defuzzifizierung ändern"},
+        {"data source", [&](Project* p) { var(p)->data_source = SOURCE_EXTERNAL; },
+         "Datenquelle ändern"},
+        {"channel", [&](Project* p) { text_set(var(p)->channel_name, "k1", kChannelNameChars); },
+         "Datenquelle ändern"},
+        {"variable moved", [&](Project* p) { var(p)->net_y += 20; }, "Symbol verschieben"},
+        {"rule set moved", [](Project* p) { nth<RuleSet>(p->rule_sets, 0)->net_x += 8; },
+         "Symbol verschieben"},
+        {"two kinds",
+         [&](Project* p) {
+             var(p)->net_y += 20;
+             var(p)->defuzzify_method = 2;
+         },
+         "Änderung"},
+        {"one kind and a unit",
+         [&](Project* p) {
+             var(p)->net_y += 20;
+             text_set(var(p)->unit, "bar", kNameChars);
+         },
+         "Änderung"},
+        {"a unit only", [&](Project* p) { text_set(var(p)->unit, "bar", kNameChars); }, "Änderung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project* p = project_create();
+        build(p);
+        ProjectHistory history(p);
+        history.restart();
+        const Bytes start = bytes_of(p);
+        c.edit(p);
+        p->hub->publish(change::Modified{true});
+        history.commit();
+        EXPECT_EQ(history.undo_label(), c.label);
+        // Naming it left the state before it as it was.
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(bytes_of(p), start);
+        project_free(p);
+    }
 }
 
 // One model edit, chosen by its numbers from what the project holds, made
