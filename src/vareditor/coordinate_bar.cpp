@@ -1,10 +1,12 @@
 #include "vareditor/coordinate_bar.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <string>
 
 #include "engine/simulator.h"
@@ -59,6 +61,12 @@ CoordinateBar::CoordinateBar(Project* project, Variable* variable, MemberEditor*
     grade_edit_ = make_edit(kGradeEdit);
     pos_edit_->hide();
     grade_edit_->hide();
+    QString position = QStringLiteral("Position");
+    if (variable_->unit[0]) {
+        position += QStringLiteral(" [%1]").arg(QString::fromUtf8(variable_->unit));
+    }
+    pos_label_ = make_label(position, pos_edit_);
+    grade_label_ = make_label(QStringLiteral("Grad"), grade_edit_);
     if (variable_->kind == VAR_INPUT) {
         dec_button_ = new QPushButton(QStringLiteral("<"), this);
         inc_button_ = new QPushButton(QStringLiteral(">"), this);
@@ -71,6 +79,8 @@ CoordinateBar::CoordinateBar(Project* project, Variable* variable, MemberEditor*
         connect(dec_button_, &QPushButton::clicked, this, [this] { command(kDecButton); });
         connect(inc_button_, &QPushButton::clicked, this, [this] { command(kIncButton); });
         value_edit_ = make_edit(kValueEdit);
+        value_label_ = make_label(QStringLiteral("Wert"), value_edit_);
+        value_label_->show();
         write_value();
     }
     live = project_ != nullptr && project_->sim_running != 0;
@@ -84,6 +94,14 @@ QLineEdit* CoordinateBar::make_edit(int id) {
     set_control_id(edit, id);
     edit->installEventFilter(this);
     return edit;
+}
+
+// A label over `edit`, shown while the edit is.
+QLabel* CoordinateBar::make_label(const QString& text, QLineEdit* edit) {
+    auto* label = new QLabel(text, this);
+    label->setBuddy(edit);
+    label->hide();
+    return label;
 }
 
 MsgResult CoordinateBar::on_message(std::uint32_t msg, WParam wparam, LParam lparam) {
@@ -124,6 +142,8 @@ void CoordinateBar::show_point(MBPoint* point) {
     if (point == nullptr) {
         pos_edit_->hide();
         grade_edit_->hide();
+        pos_label_->hide();
+        grade_label_->hide();
         shown_point_ = nullptr;
         set_value_row_visible(true);
         update(value_rect_);
@@ -133,6 +153,8 @@ void CoordinateBar::show_point(MBPoint* point) {
         set_value_row_visible(false);
         pos_edit_->show();
         grade_edit_->show();
+        pos_label_->show();
+        grade_label_->show();
         pos_edit_->raise();
         grade_edit_->raise();
     }
@@ -142,7 +164,7 @@ void CoordinateBar::show_point(MBPoint* point) {
 
 void CoordinateBar::set_value_row_visible(bool visible) {
     for (QWidget* w : {static_cast<QWidget*>(dec_button_), static_cast<QWidget*>(inc_button_),
-                       static_cast<QWidget*>(value_edit_)}) {
+                       static_cast<QWidget*>(value_edit_), static_cast<QWidget*>(value_label_)}) {
         if (w != nullptr) {
             w->setVisible(visible);
         }
@@ -266,11 +288,16 @@ void CoordinateBar::resizeEvent(QResizeEvent*) {
     const int b = ch + ch / 2;
     pos_edit_->setGeometry(left, top, half, b);
     grade_edit_->setGeometry(left + half - 1, top, half + 1, b);
+    // The labels stand right above their edits, below the bounds.
+    const int label_top = std::max(bounds_rect_.bottom() + 1, top - ch - 1);
+    pos_label_->setGeometry(left, label_top, half, top - label_top);
+    grade_label_->setGeometry(left + half - 1, label_top, half + 1, top - label_top);
     if (variable_->kind == VAR_INPUT && value_edit_ != nullptr) {
         dec_button_->setGeometry(left, top, b, b);
         inc_button_->setGeometry(right - b, top, b, b);
         const int w2 = (right - 2 * b - left) / 2;
         value_edit_->setGeometry(left + b, top, w2, b);
+        value_label_->setGeometry(left + b, label_top, w2, top - label_top);
         value_rect_ = edges(left + b + w2, top, left + b + 2 * w2, top + row_rect_.height());
     } else if (variable_->kind == VAR_OUTPUT) {
         value_rect_ = row_rect_;

@@ -5,7 +5,8 @@
 //
 // Controls: the point's position (id 10) and grade (id 11), shown while a
 // point is active; for an input the buttons "<" (12) and ">" (13) and the
-// value edit (14). Return in an edit applies it, Tab goes from the position
+// value edit (14). Each edit has its label ("Position [unit]", "Grad",
+// "Wert") right above it, shown with it. Return in an edit applies it, Tab goes from the position
 // to the grade and from every other edit to the position. Stepping or typing
 // the value evaluates the project once, unless a simulation runs.
 
@@ -16,6 +17,7 @@
 #include "platform/window.h"
 
 class MemberEditor;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 struct MBPoint;
@@ -50,6 +52,7 @@ class CoordinateBar : public QWidget {
     void command(int id);
     void evaluate_once();
     QLineEdit* make_edit(int id);
+    QLabel* make_label(const QString& text, QLineEdit* edit);
 
     Project* project_;
     Variable* variable_;
@@ -59,6 +62,9 @@ class CoordinateBar : public QWidget {
     QPushButton* dec_button_ = nullptr;
     QPushButton* inc_button_ = nullptr;
     QLineEdit* value_edit_ = nullptr;
+    QLabel* pos_label_;
+    QLabel* grade_label_;
+    QLabel* value_label_ = nullptr;
     MBPoint* shown_point_ = nullptr;
     QRect bounds_rect_;
     QRect row_rect_;

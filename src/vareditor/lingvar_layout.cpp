@@ -18,13 +18,13 @@ LingVarLayout lingvar_layout(QSize client, int cw, int ch) {
     return layout;
 }
 
-std::array<QRect, 3> grade_label_boxes(const QRect& editor, int cw, int ch) {
-    // The editor's edges as the window system counts them: bottom is the
+std::array<QRect, 3> grade_label_boxes(const QRect& grid, int cw, int ch) {
+    // The grid's edges as the window system counts them: bottom is the
     // first row below it.
-    const int top = editor.top();
-    const int bottom = editor.top() + editor.height();
+    const int top = grid.top();
+    const int bottom = grid.top() + grid.height();
     auto box = [&](int y) { return QRect(cw, y, 3 * cw, ch); };
-    return {box(top - ch / 2), box((bottom - top) / 2 + ch - ch / 2), box(bottom - ch / 2)};
+    return {box(top - ch / 2), box(top + (bottom - top) / 2 - ch / 2), box(bottom - ch / 2)};
 }
 
 bool list_below_last_row(int y, int ch, int top, int count) {

@@ -27,9 +27,10 @@ QSize lingvar_client_size(int cw, int ch);
 LingVarLayout lingvar_layout(QSize client, int cw, int ch);
 
 // The boxes of the labels "1.0", "0.5" and "0.0" (in this order), from
-// x = cw to 4 cw and ch high, centred on the editor's top, middle and
-// bottom edge.
-std::array<QRect, 3> grade_label_boxes(const QRect& editor, int cw, int ch);
+// x = cw to 4 cw and ch high, centred on the top, middle and bottom edge of
+// the editor's grid (its pixels of grade 1 down to grade 0, in the
+// window's coordinates).
+std::array<QRect, 3> grade_label_boxes(const QRect& grid, int cw, int ch);
 
 // Whether a press at viewport height `y` lies below the last row of a list
 // of `count` rows of height `ch` scrolled to row `top`.

@@ -23,14 +23,15 @@ int max_grade(std::uint16_t grade_levels) {
 DevicePoint mbf_to_device(const MbfMapping& m, int x, int y) {
     const int span_x = m.resolution > 1 ? m.resolution - 1 : 0;
     const int span_y = max_grade(m.grade_levels);
-    const int w = m.width - 1;
-    const int h = m.height - 1;
-    DevicePoint d{0, std::max(h, 0)};
+    const int w = m.width - 1 - 2 * m.inset_x;
+    const int h = m.height - 1 - 2 * m.inset_y;
+    const int bottom = m.height - 1 - m.inset_y;
+    DevicePoint d{m.inset_x, std::max(bottom, 0)};
     if (span_x > 0 && w > 0) {
-        d.x = scale(x, w, span_x);
+        d.x = m.inset_x + scale(x, w, span_x);
     }
     if (span_y > 0 && h > 0) {
-        d.y = h - scale(y, h, span_y);
+        d.y = bottom - scale(y, h, span_y);
     }
     return d;
 }
@@ -38,14 +39,14 @@ DevicePoint mbf_to_device(const MbfMapping& m, int x, int y) {
 LogicalPoint mbf_to_logical(const MbfMapping& m, int dx, int dy) {
     const int span_x = m.resolution > 1 ? m.resolution - 1 : 0;
     const int span_y = max_grade(m.grade_levels);
-    const int w = m.width - 1;
-    const int h = m.height - 1;
+    const int w = m.width - 1 - 2 * m.inset_x;
+    const int h = m.height - 1 - 2 * m.inset_y;
     LogicalPoint l{0, 0};
     if (span_x > 0 && w > 0) {
-        l.x = scale(dx, span_x, w);
+        l.x = scale(dx - m.inset_x, span_x, w);
     }
     if (span_y > 0 && h > 0) {
-        l.y = scale(h - dy, span_y, h);
+        l.y = scale(m.height - 1 - m.inset_y - dy, span_y, h);
     }
     return l;
 }
@@ -53,6 +54,10 @@ LogicalPoint mbf_to_logical(const MbfMapping& m, int dx, int dy) {
 int mbf_grid_grade(std::uint16_t grade_levels, int k) {
     // In 32 bits: (levels - 1) * 3 no longer fits 16 bits above 21846 levels.
     return max_grade(grade_levels) * k / 4;
+}
+
+MarkInset mbf_mark_inset(int cw, int ch) {
+    return {cw / 2, ch / 4};
 }
 
 MarkRect mbf_mark_rect(DevicePoint centre, int cw, int ch) {

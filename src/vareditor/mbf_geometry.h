@@ -12,15 +12,27 @@
 
 // The editor's client area and the grid it shows: logical x is the grid
 // index 0 .. resolution - 1, logical y the grade 0 .. grade_levels - 1 with
-// grade 0 at the bottom. The grid spans the pixels 0 .. width - 1 and
-// height - 1 .. 0, so the last index and grade 0 fall on the last visible
-// column and row.
+// grade 0 at the bottom. The grid spans the pixels inset_x .. width - 1 -
+// inset_x and height - 1 - inset_y .. inset_y: without an inset the last
+// index and grade 0 fall on the last visible column and row; the editor
+// keeps half a mark free on every side (mbf_mark_inset), so the marks of
+// points on the edges are whole.
 struct MbfMapping {
     int width;
     int height;
     std::uint16_t resolution;
     std::uint16_t grade_levels;
+    int inset_x = 0;
+    int inset_y = 0;
 };
+
+// The room a mark needs beyond its centre (mbf_mark_rect): cw / 2 across,
+// ch / 4 up and down.
+struct MarkInset {
+    int x;
+    int y;
+};
+MarkInset mbf_mark_inset(int cw, int ch);
 
 struct DevicePoint {
     int x;
@@ -37,7 +49,9 @@ struct LogicalPoint {
 };
 
 // Both directions scale with rounding to the nearest integer, halves away
-// from zero; a degenerate side (one pixel, or one grid step) maps to 0.
+// from zero; a degenerate side (one pixel, or one grid step) maps to the
+// grid's first pixel, and that pixel to 0. Pixels in the inset lie off
+// the grid.
 DevicePoint mbf_to_device(const MbfMapping& m, int x, int y);
 LogicalPoint mbf_to_logical(const MbfMapping& m, int dx, int dy);
 

@@ -61,7 +61,16 @@ MsgResult MemberEditor::on_message(std::uint32_t msg, WParam, LParam lparam) {
 }
 
 MbfMapping MemberEditor::mapping() const {
-    return {width(), height(), variable_->resolution, grade_levels};
+    // Half a mark free on every side: the marks of the end points and of
+    // grades 0 and 1 are drawn whole and can be hit all over.
+    const MarkInset inset = mbf_mark_inset(char_width, char_height);
+    return {width(), height(), variable_->resolution, grade_levels, inset.x, inset.y};
+}
+
+QRect MemberEditor::grid_rect() const {
+    const MbfMapping m = mapping();
+    return QRect(QPoint(m.inset_x, m.inset_y),
+                 QPoint(width() - 1 - m.inset_x, height() - 1 - m.inset_y));
 }
 
 QPoint MemberEditor::device_point(int x, int y) const {

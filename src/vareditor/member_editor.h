@@ -9,6 +9,7 @@
 // removes the active point. The active point is shown in the bar.
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 
@@ -46,8 +47,11 @@ class MemberEditor : public QWidget {
     MBPoint* active_point() const { return active_; }
     bool dragging() const { return dragging_; }
 
-    // The mapping of the current client size.
+    // The mapping of the current client size, inset by half a mark.
     MbfMapping mapping() const;
+    // The pixels the grid spans: from grade 1 at the top to grade 0 at the
+    // bottom, from the first grid index to the last.
+    QRect grid_rect() const;
     // The pixel of a grid position and grade in this widget.
     QPoint device_point(int x, int y) const;
 

@@ -236,7 +236,8 @@ void VariableWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect editor = editor_->geometry();
     static const char* const kLabels[] = {"1.0", "0.5", "0.0"};
-    const auto boxes = grade_label_boxes(editor, char_width, char_height);
+    const auto boxes = grade_label_boxes(editor_->grid_rect().translated(editor.topLeft()),
+                                         char_width, char_height);
     p.setPen(palette().color(QPalette::WindowText));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         p.drawText(boxes[i], Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(kLabels[i]));

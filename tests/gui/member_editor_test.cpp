@@ -4,6 +4,7 @@
 // an input evaluating once, and what the painting shows.
 
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -121,16 +122,21 @@ TEST_F(MemberEditorTest, EndPointsFollowTheMouseOnlyVertically) {
 
 TEST_F(MemberEditorTest, AReleaseAwayFromTheMarksInsertsAPointThatBecomesActive) {
     struct Case {
-        QPoint at;  // pixel of the release
+        int x, y;   // grid point of the release
+        int nudge;  // pixels right of it
         bool inserted;
     } cases[] = {
-        {QPoint(100, 100), true},   // (25, 155)
-        {QPoint(1, 128), false},    // x = 0
-        {QPoint(399, 100), false},  // rounds to the last x
-        {QPoint(200, 200), false},  // x of the middle point
+        {25, 155, 0, true},
+        {0, 128, 1, false},     // x = 0
+        {100, 100, -1, false},  // rounds to the last x
+        {50, 200, 0, false},    // x of the middle point
     };
-    for (const Case& c : cases) {
+    for (const Case& raw : cases) {
         open(input);
+        const struct {
+            QPoint at;
+            bool inserted;
+        } c{at(raw.x, raw.y) + QPoint(raw.nudge, 0), raw.inserted};
         builder::set_points(mid, {{0, 0}, {50, 255}, {100, 0}});
         select(mid);
         platform.beeps = 0;
@@ -397,6 +403,86 @@ TEST_F(MemberEditorTest, AResultAreaLooksTheSameAsTheFilledPolygon) {
         }
     }
     EXPECT_EQ(differ, 0);
+}
+
+// The marks of points on the editor's edges (end points, grades 0 and 1)
+// lie wholly inside it, are drawn whole and grab their point wherever the
+// press meets them.
+TEST_F(MemberEditorTest, EdgeMarksAreWholeAndGrabTheirPointAllOver) {
+    open(input);
+    builder::set_points(high, {{0, 0}, {30, 255}, {100, 255}});
+    select(high);
+    const QImage shown = editor->grab().toImage();
+    const QRect inside = editor->rect();
+    for (const int k : {0, 1, 2}) {
+        MBPoint* p = point_at(high->points, k);
+        const MarkRect r =
+            mbf_mark_rect({at(p->x, p->y).x(), at(p->x, p->y).y()}, char_width, char_height);
+        const QRect box(r.left, r.top, r.width, r.height);
+        EXPECT_TRUE(inside.contains(box)) << k;
+        // The outline reaches the mark's outer half: dark pixels left and
+        // right of the centre column.
+        int left_dark = 0;
+        int right_dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const bool dark = qGray(shown.pixel(x, y)) < 100;
+                left_dark += dark && x < box.center().x() - 1;
+                right_dark += dark && x > box.center().x() + 1;
+            }
+        }
+        EXPECT_GT(left_dark, 0) << k;
+        EXPECT_GT(right_dark, 0) << k;
+        for (const QPoint corner :
+             {box.topLeft() + QPoint(1, 1), box.bottomRight() - QPoint(1, 1),
+              QPoint(box.left() + 1, box.bottom() - 1), QPoint(box.right() - 1, box.top() + 1)}) {
+            select(high);
+            QTest::mousePress(editor, Qt::LeftButton, {}, corner);
+            EXPECT_EQ(editor->active_point(), p) << k << " at " << corner.x() << "," << corner.y();
+            QTest::mouseRelease(editor, Qt::LeftButton, {}, corner);
+            EXPECT_EQ(builder::points_of(high->points), (Pts{{0, 0}, {30, 255}, {100, 255}}));
+        }
+    }
+}
+
+// Each edit of the bar has its label right above it, shown with it.
+TEST_F(MemberEditorTest, TheBarsEditsCarryLabels) {
+    text_set(input->unit, "m", kNameChars);
+    open(input);
+    auto label_of = [this](int id) -> QLabel* {
+        for (QLabel* l : bar->findChildren<QLabel*>()) {
+            if (l->buddy() == edit(id)) {
+                return l;
+            }
+        }
+        return nullptr;
+    };
+    struct Case {
+        int id;
+        const char* text;
+    };
+    const Case cases[] = {{10, "Position [m]"}, {11, "Grad"}, {14, "Wert"}};
+    for (const Case& c : cases) {
+        QLabel* l = label_of(c.id);
+        ASSERT_NE(l, nullptr) << c.id;
+        EXPECT_EQ(l->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(l->geometry().bottom() + 1, edit(c.id)->geometry().top()) << c.id;
+        EXPECT_GT(l->geometry().top(), char_height) << "below the bounds";
+        EXPECT_EQ(l->geometry().left(), edit(c.id)->geometry().left()) << c.id;
+    }
+    // The value row until a point is shown, then the point's edits.
+    auto shown = [&](int id) { return label_of(id)->isVisible(); };
+    EXPECT_TRUE(shown(14));
+    EXPECT_FALSE(shown(10));
+    select(mid);
+    QTest::mousePress(editor, Qt::LeftButton, {}, at(50, 255));
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, at(50, 255));
+    EXPECT_TRUE(shown(10));
+    EXPECT_TRUE(shown(11));
+    EXPECT_FALSE(shown(14));
+    select(nullptr);
+    EXPECT_FALSE(shown(10));
+    EXPECT_TRUE(shown(14));
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ TEST(LingVarLayout, GradeLabelsSitOnTheEditorsTopMiddleAndBottom) {
     EXPECT_EQ(boxes[0], QRect(8, 8, 24, 16));    // "1.0": top 16 - 8
     EXPECT_EQ(boxes[1], QRect(8, 88, 24, 16));   // "0.5": 160 / 2 + 16 - 8
     EXPECT_EQ(boxes[2], QRect(8, 168, 24, 16));  // "0.0": bottom 176 - 8
+    // On a grid inset into the editor the labels follow the grid.
+    const auto inset = grade_label_boxes(QRect(44, 20, 232, 152), cw, ch);
+    EXPECT_EQ(inset[0], QRect(8, 12, 24, 16));   // top 20 - 8
+    EXPECT_EQ(inset[1], QRect(8, 88, 24, 16));   // 20 + 152 / 2 - 8
+    EXPECT_EQ(inset[2], QRect(8, 164, 24, 16));  // bottom 172 - 8
 }
 
 TEST(LingVarLayout, ClicksBelowTheLastRowStartANewAttribute) {

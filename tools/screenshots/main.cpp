@@ -8,8 +8,10 @@
 // only one of the folders or whose pixels differ; status 1 when there is
 // one.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -72,6 +74,9 @@
 #include "simwindows/recorder_window.h"
 #include "simwindows/simwindows_register.h"
 #include "vareditor/member_editor.h"
+#include "vareditor/member_shapes.h"
+#include "vareditor/point_table.h"
+#include "vareditor/points_dialog.h"
 #include "vareditor/vareditor_register.h"
 #include "vareditor/variable_window.h"
 #include "widgets/control_id.h"
@@ -692,6 +697,43 @@ QWidget* edit_menu_shot(Frame& frame) {
     return label;
 }
 
+// "Punkte..." of the tank's "okay" with a ready-made bell inserted: the
+// table of its points and the difference the polyline leaves.
+QWidget* points_dialog_shot(Frame& frame) {
+    VariableWindow* w = variable_window(frame.project(), "level", 1, QSize(640, 360));
+    Member* okay = w ? w->editor()->selected() : nullptr;
+    if (!okay) {
+        return nullptr;
+    }
+    auto* dialog = new PointsDialog(w, okay);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    find_control<QComboBox>(dialog, 303)->setCurrentIndex(4);
+    find_control<QAbstractButton>(dialog, 309)->click();
+    dialog->show();
+    settle();
+    return dialog;
+}
+
+// A new attribute of "level" made a bell of 16 points by "Punkte...".
+QWidget* lingvar_bell(Frame& frame) {
+    Variable* level = find_variable(frame.project(), "level");
+    Member* bell = level ? member_create(level->resolution) : nullptr;
+    if (!bell) {
+        return nullptr;
+    }
+    text_set(bell->name, "mittig", kNameChars);
+    bell->colour_index = member_next_colour_index(level);
+    const ShapeResult shape =
+        shape_points(ShapeKind::bell, {0.1, 0.35, 2.0}, 16, *level, grade_levels);
+    if (!shape.ok || member_insert(level, bell) != MODEL_OK ||
+        !member_replace_points(bell, shape.points)) {
+        return nullptr;
+    }
+    variable_value_to_index(level, -0.3);
+    VariableWindow* w = variable_window(frame.project(), "level", 3, QSize(640, 360));
+    return w ? w->mdi_frame() : nullptr;
+}
+
 struct Shot {
     const char* file;
     const char* project;  // under examples/
@@ -719,6 +761,8 @@ const std::vector<Shot>& shots() {
         {"activity.png", "01-pendulum.fp", activity_shot},
         {"help.png", "02-tank.fp", help_shot},
         {"import-report.png", "02-tank.fp", import_report_shot},
+        {"points-dialog.png", "02-tank.fp", points_dialog_shot},
+        {"lingvar-bell.png", "02-tank.fp", lingvar_bell},
         {"edit-menu.png", "02-tank.fp", edit_menu_shot},
     };
     return table;
