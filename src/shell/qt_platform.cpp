@@ -1,13 +1,16 @@
 #include "shell/qt_platform.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "platform/message_box.h"
 #include "shell/orb_window.h"
+#include "widgets/dialog_size.h"
 
 MsgResult QtPlatform::send_message(Window window, std::uint32_t msg, WParam wparam, LParam lparam) {
     return OrbWindow::deliver(window, msg, wparam, lparam);
@@ -77,6 +80,13 @@ QMessageBox* make_message_box(QWidget* owner, const QString& text, const QString
     box->setDefaultButton(buttons[second ? 1 : 0]);
     if (buttons.contains(QMessageBox::Cancel)) {
         box->setEscapeButton(QMessageBox::Cancel);
+    }
+    // The box sizes itself from its text and allows its caption far less
+    // room than a title bar takes: a row across its grid keeps the caption
+    // whole. (Changing the box's text or icon later makes a new grid.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(caption_width(box), 0, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
     return box;
 }

@@ -7,13 +7,21 @@
 #include <QSize>
 
 class QDialog;
+class QFont;
 class QFontMetrics;
+class QString;
+class QWidget;
 
 // Dialog units in pixels: a quarter of the font's average character width
 // across, an eighth of its height down.
 QSize dialog_units_to_pixels(const QFontMetrics& fm, QSize units);
 
-// The width a dialog needs for its caption: the caption text in the dialog's
+// The font a title bar draws a caption in, as far as it can be known: the
+// widest of the platform's title font, the style's sub-window title font
+// and the dialog's own font, bold (as title bars mostly are), for `caption`.
+QFont caption_font(const QWidget* dialog, const QString& caption);
+
+// The width a dialog needs for its caption: the caption text in the caption
 // font and room for the title bar's icon and buttons.
 int caption_width(const QDialog* dialog);
 
