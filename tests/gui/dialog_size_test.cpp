@@ -35,6 +35,7 @@
 #include "support/recording_platform.h"
 #include "vareditor/defuzzy_dialog.h"
 #include "vareditor/member_dialog.h"
+#include "vareditor/points_dialog.h"
 #include "vareditor/variable_dialog.h"
 #include "widgets/dialog_size.h"
 #include "widgets/font_service.h"
@@ -144,6 +145,9 @@ TEST(DialogSize, EveryDialogShowsItsContentAndCaption) {
         {"new attribute",
          [&] { return std::make_unique<MemberDialog>(nullptr, variable, nullptr); },
          QSize(122, 42)},
+        {"points",
+         [&] { return std::make_unique<PointsDialog>(nullptr, builder::member_at(variable, 0)); },
+         QSize()},
         {"new rule set",
          [&] {
              return std::make_unique<RuleSetDialog>(nullptr, rule_set,
