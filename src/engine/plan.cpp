@@ -115,7 +115,16 @@ struct GridPosition {
     std::uint32_t slots_begin;  // the attributes of this position, in grid_slots
     std::uint32_t slots_end;
     std::uint32_t stride;  // how far the cell index moves per attribute
+    // When the attributes are some of one input's, whose table lists the
+    // columns above 0 per row: that input's entry, and from cols_begin in
+    // grid_col_offsets the cell offset of each of its columns (kNotInGrid
+    // for those this position does not have). kNoInput otherwise.
+    std::uint32_t input;
+    std::uint32_t cols_begin;
 };
+
+constexpr std::uint32_t kNoInput = 0xFFFFFFFFu;
+constexpr std::uint32_t kNotInGrid = 0xFFFFFFFFu;
 
 struct MemberPlan {
     Slot slot;
@@ -141,6 +150,10 @@ struct Entry {
     // some curve leaves a gap or the table would be too big.
     std::vector<Slot> slots;
     std::vector<Grade> table;
+    // Per row of the table its columns above 0: active_cols[active_begin[v]]
+    // … active_cols[active_begin[v + 1]].
+    std::vector<std::uint32_t> active_begin;
+    std::vector<std::uint32_t> active_cols;
     std::uint16_t resolution;
     // Outputs.
     std::uint32_t members_begin;
@@ -192,6 +205,7 @@ struct Plan {
     std::vector<Grid> grids;
     std::vector<GridPosition> grid_positions;
     std::vector<Slot> grid_slots;
+    std::vector<std::uint32_t> grid_col_offsets;
     std::vector<std::uint32_t> grid_cells;
     std::vector<GridRule> grid_rules;
     std::vector<Slot> grid_inputs;        // each grid rule's inputs, `arity` of them
@@ -288,6 +302,17 @@ class Builder {
             if (!complete) {
                 e.table.clear();
             }
+        }
+        if (!e.table.empty()) {
+            for (std::size_t x = 0; x < e.resolution; ++x) {
+                e.active_begin.push_back(static_cast<std::uint32_t>(e.active_cols.size()));
+                for (std::size_t k = 0; k < ms.size(); ++k) {
+                    if (e.table[x * ms.size() + k] != 0) {
+                        e.active_cols.push_back(static_cast<std::uint32_t>(k));
+                    }
+                }
+            }
+            e.active_begin.push_back(static_cast<std::uint32_t>(e.active_cols.size()));
         }
         p_.entries.push_back(std::move(e));
     }
@@ -691,8 +716,36 @@ std::vector<std::uint32_t> node_writes(const Plan& p) {
 
 // Indexes the rules of `run` when it is a run of AND rules whose nodes are
 // its own; leaves run.grid at kNoGrid otherwise.
+// For each slot of an input's members: the entry and the column of its
+// table (the input has one).
+struct InputColumn {
+    std::uint32_t entry = kNoInput;
+    std::uint32_t column = 0;
+};
+
+// The input whose table lists the attributes of `pos` above 0, if any.
+void find_input(Plan& p, GridPosition& pos, const std::vector<InputColumn>& columns) {
+    pos.input = kNoInput;
+    const std::uint32_t entry = columns[p.grid_slots[pos.slots_begin]].entry;
+    if (entry == kNoInput) {
+        return;
+    }
+    for (std::uint32_t j = pos.slots_begin; j < pos.slots_end; ++j) {
+        if (columns[p.grid_slots[j]].entry != entry) {
+            return;
+        }
+    }
+    pos.input = entry;
+    pos.cols_begin = static_cast<std::uint32_t>(p.grid_col_offsets.size());
+    p.grid_col_offsets.resize(pos.cols_begin + p.entries[entry].slots.size(), kNotInGrid);
+    for (std::uint32_t j = pos.slots_begin; j < pos.slots_end; ++j) {
+        p.grid_col_offsets[pos.cols_begin + columns[p.grid_slots[j]].column] =
+            (j - pos.slots_begin) * pos.stride;
+    }
+}
+
 void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
-               std::vector<std::int32_t>& position_of) {
+               std::vector<std::int32_t>& position_of, const std::vector<InputColumn>& columns) {
     const std::uint32_t count = run.rules_end - run.rules_begin;
     const std::uint32_t arity = run.arity;
     if (run.kind != RunKind::rules || run.op != OP_AND || arity == 0 || arity > kMaxGridArity ||
@@ -737,6 +790,9 @@ void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
             return;
         }
     }
+    for (GridPosition& pos : positions) {
+        find_input(p, pos, columns);
+    }
     Grid g{};
     g.positions_begin = static_cast<std::uint32_t>(p.grid_positions.size());
     g.cells_begin = static_cast<std::uint32_t>(p.grid_cells.size());
@@ -779,19 +835,29 @@ void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
 void index_grids(Plan& p) {
     const std::vector<std::uint32_t> writes = node_writes(p);
     std::vector<std::int32_t> position_of(p.slot_members.size(), -1);
+    std::vector<InputColumn> columns(p.slot_members.size());
+    for (std::size_t i = 0; i < p.entries.size(); ++i) {
+        const Entry& e = p.entries[i];
+        if (e.kind == VAR_INPUT && !e.table.empty()) {
+            for (std::size_t k = 0; k < e.slots.size(); ++k) {
+                columns[e.slots[k]] =
+                    InputColumn{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k)};
+            }
+        }
+    }
     for (const Entry& e : p.entries) {
         if (e.kind == VAR_INPUT) {
             continue;
         }
         if (e.pure) {
             for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
-                index_run(p, p.batch[i], writes, position_of);
+                index_run(p, p.batch[i], writes, position_of, columns);
             }
             continue;
         }
         for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
             for (std::uint32_t i = p.members[k].runs_begin; i < p.members[k].runs_end; ++i) {
-                index_run(p, p.runs[i], writes, position_of);
+                index_run(p, p.runs[i], writes, position_of, columns);
             }
         }
     }
@@ -854,6 +920,7 @@ class Evaluator {
         if (st_.active.size() < p_.grid_scratch_size) {
             st_.active.resize(p_.grid_scratch_size);
         }
+        st_.rows.assign(p_.entries.size(), kNoRow);
         for (const Entry& e : p_.entries) {
             if (e.kind == VAR_INPUT) {
                 if (!input(e)) {
@@ -1121,13 +1188,32 @@ class Evaluator {
         std::uint32_t n = 0;
         for (int k = 0; k < K; ++k) {
             const GridPosition& pos = p_.grid_positions[grid.positions_begin + k];
-            begin[k] = at[k] = n;
-            // Written always, kept when above 0: which ones are changes
-            // with every step.
-            for (std::uint32_t j = pos.slots_begin; j < pos.slots_end; ++j) {
-                offsets[n] = (j - pos.slots_begin) * pos.stride;
-                n += g[p_.grid_slots[j]] != 0 ? 1u : 0u;
+            const Slot* slots = p_.grid_slots.data() + pos.slots_begin;
+            const std::uint32_t size = pos.slots_end - pos.slots_begin;
+            const std::uint32_t stride = pos.stride;
+            std::uint32_t* out = offsets + n;
+            std::uint32_t m = 0;
+            // Written always, kept when above 0 (in the grid): which ones
+            // are changes with every step.
+            if (pos.input != kNoInput && st_.rows[pos.input] != kNoRow) {
+                const Entry& e = p_.entries[pos.input];
+                const std::uint32_t row = st_.rows[pos.input];
+                const std::uint32_t* col = e.active_cols.data() + e.active_begin[row];
+                const std::uint32_t* last = e.active_cols.data() + e.active_begin[row + 1];
+                const std::uint32_t* col_offsets = p_.grid_col_offsets.data() + pos.cols_begin;
+                for (; col != last; ++col) {
+                    const std::uint32_t offset = col_offsets[*col];
+                    out[m] = offset;
+                    m += offset != kNotInGrid ? 1u : 0u;
+                }
+            } else {
+                for (std::uint32_t j = 0, offset = 0; j < size; ++j, offset += stride) {
+                    out[m] = offset;
+                    m += g[slots[j]] != 0 ? 1u : 0u;
+                }
             }
+            begin[k] = at[k] = n;
+            n += m;
             end[k] = n;
             if (begin[k] == n) {
                 return a;  // no rule fires
@@ -1380,6 +1466,7 @@ class Evaluator {
             for (std::size_t k = 0; k < n; ++k) {
                 set_grade(e.slots[k], row[k]);
             }
+            st_.rows[static_cast<std::size_t>(&e - p_.entries.data())] = x;
             return true;
         }
         bool ok = true;

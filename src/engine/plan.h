@@ -42,9 +42,13 @@ struct PlanState {
     std::vector<std::uint32_t> lit;
     std::vector<std::uint32_t> lit_count;
     std::vector<std::uint32_t> active;  // scratch of a step
+    // Per entry of the plan's order, the row of its table an input took its
+    // grades from in this evaluation, or kNoRow.
+    std::vector<std::uint32_t> rows;
 };
 
 constexpr std::uint32_t kLitUnknown = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
 
 // A plan for `order` (which must have been computed for `project` at the
 // current revision) at the scale S.
