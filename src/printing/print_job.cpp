@@ -17,6 +17,7 @@
 #include "foundation/safe_file.h"
 #include "model/project.h"
 #include "platform/message_box.h"
+#include "printing/pdf_info.h"
 #include "printing/print_dialog.h"
 #include "printing/print_pages.h"
 #include "printing/print_settings.h"
@@ -156,6 +157,8 @@ class PdfTarget final : public PagedTarget {
     }
     ~PdfTarget() override { drop_unfinished(); }
 
+    void set_document_author(const std::string& author) override { author_ = author; }
+
   protected:
     bool open(const char* name) override {
         writer_.setTitle(QString::fromUtf8(name));
@@ -163,7 +166,12 @@ class PdfTarget final : public PagedTarget {
     }
     std::int16_t finish() override {
         buffer_.close();
-        const QByteArray& bytes = buffer_.data();
+        QByteArray bytes = buffer_.data();
+        // Qt's writer names no author: the file gets it as an update of
+        // its information, or stays without one.
+        if (!author_.empty()) {
+            pdf_add_info_entry(&bytes, "Author", QString::fromStdString(author_));
+        }
         const FileStatus status = safe_file_write(path_.c_str(), bytes.constData(),
                                                   static_cast<std::size_t>(bytes.size()));
         if (status == FileStatus::ok) {
@@ -176,6 +184,7 @@ class PdfTarget final : public PagedTarget {
 
   private:
     std::string path_;
+    std::string author_;
     QBuffer buffer_;
     QPdfWriter writer_;
     int failure_code_ = 0;
@@ -321,6 +330,9 @@ bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* 
     // The document is named after the project.
     const std::string name =
         project && project->info && project->info->name[0] ? project->info->name : kAppTitle;
+    if (project && project->info) {
+        target.set_document_author(project->info->author);
+    }
     if (!succeeded(target.start_doc(name.c_str()))) {
         return false;
     }

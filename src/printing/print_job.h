@@ -42,6 +42,9 @@ const char* spooler_error_text(std::int16_t result);
 class PrintTarget {
   public:
     virtual ~PrintTarget() = default;
+    // The author the document names in its metadata (UTF-8), before it
+    // starts; a target without metadata ignores it.
+    virtual void set_document_author(const std::string& author) { (void)author; }
     // Starts the document `name`.
     virtual std::int16_t start_doc(const char* name) = 0;
     // Begins the next page for drawing (done by new_frame when no drawing
@@ -72,11 +75,13 @@ class PrintTarget {
 std::unique_ptr<PrintTarget> printer_target(QPrinter* printer);
 
 // A PDF file at `path` (UTF-8) in the page layout given: written whole
-// through the safe writer when the document ends, else not at all.
+// through the safe writer when the document ends, else not at all. Its
+// metadata name the document as its title and the author given.
 std::unique_ptr<PrintTarget> pdf_target(const std::string& path, const QPageLayout& layout);
 
 // The pages of the settings on `target`, in the order overview, variables,
-// rule sets; failures shown as the header says, owned by `owner`. The
+// rule sets, the document named after the project and its author; failures
+// shown as the header says, owned by `owner`. The
 // overview's pages turn to landscape when the net is wider than tall, the
 // others keep the target's orientation. True when the document was ended.
 bool print_job_run(PrintTarget& target, const PrintSettings& settings, Project* project,

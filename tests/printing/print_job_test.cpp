@@ -326,6 +326,9 @@ TEST_F(PdfJob, EveryPageNamesTheProjectTheDateAndItsNumber) {
     EXPECT_TRUE(
         QString::fromUtf8(meta).contains(QRegularExpression(QStringLiteral("Title: +Kessel\n"))))
         << meta.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(meta).contains(
+        QRegularExpression(QStringLiteral("Author: +Jürgen Maß\n"))))
+        << meta.toStdString();
 }
 
 TEST_F(PdfJob, TwoVariablesAloneMakeOnePageShowingBoth) {
