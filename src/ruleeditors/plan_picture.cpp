@@ -41,6 +41,10 @@ void paint_grades(QPainter& p, const RuleSet* rule_set, const PlanPaint& how,
     const QFontMetrics fm(how.font);
     const Grade scale = engine_full_scale();
     for (const FuzzyOp* n : objlist_items<FuzzyOp>(rule_set->nodes)) {
+        // A tag stands in its box or on its top edge.
+        if (!node_rect(n).adjusted(0, -how.ch - 2, 0, 0).intersects(exposed)) {
+            continue;
+        }
         const Grade grade = how.activity->firing_of(n);
         const QString text = activity_text(grade);
         const QRect tag =
