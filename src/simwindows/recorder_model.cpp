@@ -80,3 +80,21 @@ void RecorderModel::resized(int plot_width) {
     const std::size_t first = history_.traces.empty() ? 0 : trace_size(history_.traces.front());
     cursor_x_ = plot_resized_cursor(cursor_x_, plot_width, first);
 }
+
+StepScale RecorderModel::scale(int plot_width) const {
+    return step_scale(zoom_, trace_history_first_kept(history_), history_.steps, cursor_x_,
+                      plot_width);
+}
+
+int RecorderModel::axis_trace(int current) const {
+    if (current >= 0 && static_cast<std::size_t>(current) < rows_.size() &&
+        rows_[static_cast<std::size_t>(current)].shown) {
+        return current;
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].shown) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}

@@ -1,8 +1,8 @@
 #pragma once
 // What the data recorder keeps, without its window: a trace per input and
 // final output (the history itself is engine/trace_history.h), which traces
-// are shown, their colour numbers, and the plot's cursor. The window mirrors
-// the traces in its list, in the same order.
+// are shown, their colour numbers, the plot's cursor and its zoom. The
+// window mirrors the traces in its list, in the same order.
 //
 // Colour numbers are handed out in creation order, 1, 2, 3, ..., and never
 // given twice while the window lives: a trace added after others were
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/trace_history.h"
+#include "simwindows/recorder_axes.h"
 #include "simwindows/recorder_plot.h"
 
 struct Project;
@@ -47,6 +48,16 @@ class RecorderModel {
     // After the plot was resized.
     void resized(int plot_width);
 
+    // The zoom of the plot; the cursor moves on in either, so a return to
+    // one pixel per step finds the chart recorder where it would be.
+    void set_zoom(RecorderZoom zoom) { zoom_ = zoom; }
+    RecorderZoom zoom() const { return zoom_; }
+    // Which steps a plot `plot_width` wide shows, and where.
+    StepScale scale(int plot_width) const;
+    // The trace whose values the value axis shows: trace `current` when it
+    // is shown, else the first shown one; -1 when none is shown.
+    int axis_trace(int current) const;
+
     const TraceHistory& history() const { return history_; }
     const std::vector<RecorderRow>& rows() const { return rows_; }
     int selected_count() const { return selected_count_; }
@@ -60,4 +71,5 @@ class RecorderModel {
     int selected_count_ = 0;
     int cursor_x_ = 0;
     std::int16_t next_colour_ = 1;
+    RecorderZoom zoom_ = RecorderZoom::PixelPerStep;
 };

@@ -32,8 +32,11 @@ int plot_y(std::uint16_t sample, std::uint16_t resolution, int height) {
     if (resolution < 2) {
         return bottom;
     }
-    const double scale = static_cast<double>(bottom) / (resolution - 1);
-    return bottom - static_cast<int>(std::floor(scale * sample));
+    // In whole numbers: bottom / (resolution - 1) * sample in floating point
+    // falls a hair short of whole rows for some heights (29 / 100 * 100 is
+    // 28.999...), which put the top index one row below the top.
+    const long long rows = static_cast<long long>(bottom) * sample / (resolution - 1);
+    return bottom - static_cast<int>(rows);
 }
 
 QPolygon plot_curve(const Trace& trace, int cursor_x, int width, int height, int left) {

@@ -28,9 +28,10 @@ PlotAdvance plot_advance(int& cursor_x, int width, int height, bool any_shown);
 // it, the smaller of width / 2 and the samples of the first trace.
 int plot_resized_cursor(int cursor_x, int width, std::size_t first_trace_samples);
 
-// The row of a grid index: (height - 1) - floor((height - 1) / (resolution
-// - 1) * sample), so index 0 lies on the bottom row and the top index on
-// the top row (a grid of one point lies on the bottom row).
+// The row of a grid index: (height - 1) - floor((height - 1) * sample /
+// (resolution - 1)), computed exactly, so index 0 lies on the bottom row and
+// the top index on the top row at every height (a grid of one point lies on
+// the bottom row).
 int plot_y(std::uint16_t sample, std::uint16_t resolution, int height);
 
 // The points of a trace's curve: the newest sample at x0 = min(cursor_x,

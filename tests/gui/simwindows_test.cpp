@@ -1,7 +1,8 @@
 // The data generator and the data recorder in the frame: showing and
 // hiding them, a run on the timer with Start and Stop, the frame's "&Start"
 // and "S&top", the keyboard, the model changes, recording and plotting,
-// and the CSV export.
+// the recorder's axes, zoom, check boxes and values under the mouse, and
+// the CSV export.
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -19,10 +21,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "dialog_script.h"
 #include "engine/simulator.h"
 #include "frame_fixture.h"
 #include "model/ruleset.h"
@@ -31,9 +35,12 @@
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
 #include "simwindows/generator_window.h"
+#include "simwindows/recorder_layout.h"
+#include "simwindows/recorder_plot.h"
 #include "simwindows/recorder_window.h"
 #include "simwindows/simwindows_register.h"
 #include "support/project_builder.h"
+#include "vareditor/variable_dialog.h"
 #include "widgets/member_palette.h"
 
 namespace {
@@ -365,9 +372,18 @@ TEST_F(SimWindowsTest, TheRecorderExportsItsHistoryAsCsv) {
     QFile::remove(path);
     QTimer::singleShot(0, [] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            ASSERT_EQ(menu->actions().size(), 1);
-            EXPECT_EQ(menu->actions()[0]->text(), "Als CSV &exportieren...");
-            menu->actions()[0]->trigger();
+            // The zoom, one pixel a step checked, then the export.
+            QStringList texts;
+            for (QAction* a : menu->actions()) {
+                texts << a->text();
+            }
+            EXPECT_EQ(texts, QStringList({"&1 Pixel je Schritt", "&Ganzer Lauf", "",
+                                          "Als CSV &exportieren..."}));
+            if (menu->actions().size() == 4) {
+                EXPECT_TRUE(menu->actions()[0]->isChecked());
+                EXPECT_FALSE(menu->actions()[1]->isChecked());
+                menu->actions()[3]->trigger();
+            }
             menu->close();
         }
     });
@@ -516,6 +532,168 @@ TEST_F(SimWindowsTest, ThePlotScrollsByHalfItsWidthAndAResizePullsTheCursorBack)
     // Narrower than the cursor: back to half the new width.
     r->plot()->resize(w / 4, h);
     EXPECT_EQ(r->model().cursor_x(), w / 4 / 2);
+}
+
+// The recorder's new parts: a recorder 600 x 400 after ten steps in which
+// x climbs 0, 1, ..., 9 and y falls 10, 9, ..., 1 (grid index 10 × value).
+class RecorderAxesTest : public SimWindowsTest {
+  protected:
+    void SetUp() override {
+        SimWindowsTest::SetUp();
+        frame->command(CMD_RECORDER);
+        r = recorder();
+        r->mdi_frame()->resize(600, 400);
+        QApplication::processEvents();
+        for (int i = 0; i < 10; ++i) {
+            x->value_index = static_cast<std::uint16_t>(10 * i);
+            y->value_index = static_cast<std::uint16_t>(100 - 10 * i);
+            ASSERT_TRUE(simulation_step(project));
+        }
+        QApplication::processEvents();
+    }
+    // A click on the check box of trace `row`.
+    void click_box(int row) {
+        const QRect item = r->list()->visualItemRect(r->list()->item(row));
+        QTest::mouseClick(r->list()->viewport(), Qt::LeftButton, {},
+                          QPoint(item.left() + char_height / 2, item.center().y()));
+    }
+    // The mouse over the plot's column `column`.
+    void hover(int column) {
+        QTest::mouseMove(r->plot(), QPoint(column, r->plot()->height() / 2));
+        QApplication::processEvents();
+    }
+    QImage plot_image() const { return r->plot()->grab().toImage(); }
+    // The row of x's curve at grid index `index`.
+    int row_of(int index) const {
+        return plot_y(static_cast<std::uint16_t>(index), 101, r->plot()->height());
+    }
+    // Pixels in `area` of the recorder darker than its background.
+    int ink_in(const QRect& area) const {
+        const QImage image = r->grab().toImage();
+        int n = 0;
+        for (int py = area.top(); py <= area.bottom(); ++py) {
+            for (int px = area.left(); px <= area.right(); ++px) {
+                n += QColor(image.pixel(px, py)).lightness() < 100 ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    RecorderWindow* r = nullptr;
+};
+
+TEST_F(RecorderAxesTest, TheCheckBoxesShowAndHideTheCurves) {
+    const QColor x_colour(member_colour(1));
+    const int newest = r->model().cursor_x();  // step 9, x at 90
+    ASSERT_EQ(newest, 10);
+    EXPECT_EQ(r->list()->item(0)->checkState(), Qt::Unchecked);
+    click_box(0);
+    EXPECT_EQ(r->list()->item(0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(r->model().rows()[0].shown);
+    EXPECT_EQ(plot_image().pixelColor(newest, row_of(90)), x_colour);
+    // Unchecked: hidden again, and unselected with it.
+    click_box(0);
+    EXPECT_EQ(r->list()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(r->list()->item(0)->isSelected());
+    EXPECT_EQ(r->model().selected_count(), 0);
+    EXPECT_NE(plot_image().pixelColor(newest, row_of(90)), x_colour);
+    // Selecting the row by its name checks its box; a box set from outside
+    // selects the row.
+    const QRect name = r->list()->visualItemRect(r->list()->item(1));
+    QTest::mouseClick(r->list()->viewport(), Qt::LeftButton, {},
+                      QPoint(name.left() + 6 * char_width, name.center().y()));
+    EXPECT_EQ(r->list()->item(1)->checkState(), Qt::Checked);
+    r->list()->item(2)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(r->list()->item(2)->isSelected());
+    EXPECT_EQ(r->model().selected_count(), 2);
+}
+
+TEST_F(RecorderAxesTest, TheMouseOverThePlotListsEveryTraceAtItsStep) {
+    click_box(0);
+    // One pixel a step, step 9 at column 10: step 4 at column 5.
+    hover(5);
+    const Trace& z_trace = r->model().history().traces[2];
+    const double z4 = z->lower_bound + trace_sample(z_trace, 9 - 4) * z->step;
+    EXPECT_EQ(r->readout()->text(),
+              QStringLiteral("Schritt 4: x = 4.0, y = 6.0, z = %1").arg(z4, 0, 'f', 1));
+    EXPECT_EQ(r->plot()->hover_x(), 5);
+    const QImage line = plot_image();
+    EXPECT_EQ(line.pixelColor(5, 0), line.pixelColor(5, line.height() - 1));
+    EXPECT_NE(line.pixelColor(5, 0), line.pixelColor(7, 0));
+    // Step 0 at column 1; right of the newest step there is none, nor a line.
+    hover(1);
+    EXPECT_TRUE(r->readout()->text().startsWith("Schritt 0: x = 0.0, y = 10.0"));
+    hover(40);
+    EXPECT_TRUE(r->readout()->text().isEmpty());
+    EXPECT_EQ(r->plot()->hover_x(), -1);
+    EXPECT_EQ(plot_image().pixelColor(5, 0), plot_image().pixelColor(7, 0));
+    // The next step moves nothing under a still mouse in the chart
+    // recorder: column 5 stays step 4.
+    hover(5);
+    ASSERT_TRUE(simulation_step(project));
+    EXPECT_TRUE(r->readout()->text().startsWith("Schritt 4:"));
+}
+
+TEST_F(RecorderAxesTest, TheWholeRunFitsTheWidthAndChangesWhereStepsLie) {
+    click_box(0);
+    const int w = r->plot()->width();
+    const QColor x_colour(member_colour(1));
+    ASSERT_EQ(plot_image().pixelColor(10, row_of(90)), x_colour);
+    QTest::mouseClick(r->zoom_button(), Qt::LeftButton);
+    EXPECT_EQ(r->model().zoom(), RecorderZoom::WholeRun);
+    // Ten steps across the width: the newest at the last column, the first
+    // at column 0, step 5 five ninths of the way.
+    const QImage fitted = plot_image();
+    EXPECT_EQ(fitted.pixelColor(w - 1, row_of(90)), x_colour);
+    EXPECT_EQ(fitted.pixelColor(0, row_of(0)), x_colour);
+    EXPECT_NE(fitted.pixelColor(10, row_of(90)), x_colour);
+    const int five = static_cast<int>(std::lround(5.0 * (w - 1) / 9));
+    EXPECT_EQ(fitted.pixelColor(five, row_of(50)), x_colour);
+    hover(five);
+    EXPECT_TRUE(r->readout()->text().startsWith("Schritt 5: x = 5.0"));
+    hover(w - 1);
+    EXPECT_TRUE(r->readout()->text().startsWith("Schritt 9:"));
+    // A long run: 2 000 more steps, x at the top from step 1 000 on, still
+    // all of it in the width, one stroke per column.
+    x->value_index = 0;
+    for (int i = 0; i < 2000; ++i) {
+        x->value_index = i < 990 ? 0 : 100;
+        ASSERT_TRUE(simulation_step(project));
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    hover(w / 2);  // the line out of the way
+    const QImage longer = plot_image();
+    EXPECT_EQ(longer.pixelColor(w / 4, row_of(0)), x_colour);
+    EXPECT_EQ(longer.pixelColor(w - 1, row_of(100)), x_colour);
+    EXPECT_NE(longer.pixelColor(w / 4, row_of(100)), x_colour);
+    hover(w / 4);
+    EXPECT_TRUE(r->readout()->text().contains("x = 0.0"));
+    // Back to one pixel a step.
+    QTest::mouseClick(r->zoom_button(), Qt::LeftButton);
+    EXPECT_EQ(r->model().zoom(), RecorderZoom::PixelPerStep);
+    EXPECT_EQ(plot_image().pixelColor(r->model().cursor_x(), row_of(100)), x_colour);
+}
+
+TEST_F(RecorderAxesTest, TheAxesAreDrawnForTheShownTrace) {
+    const RecorderLayout l = recorder_layout(r->size(), char_width, char_height);
+    EXPECT_EQ(ink_in(l.value_axis), 0);
+    EXPECT_EQ(r->axis_trace(), -1);
+    EXPECT_GT(ink_in(l.step_axis), 0);
+    click_box(1);
+    EXPECT_EQ(r->axis_trace(), 1);
+    EXPECT_GT(ink_in(l.value_axis), 0);
+    EXPECT_GT(ink_in(l.title), 0);
+}
+
+TEST_F(RecorderAxesTest, ARenamedVariableIsRenamedInTheRecorder) {
+    DialogScript dialogs;
+    dialogs.then(DialogScript::answer(101, QStringLiteral("speed"), 1));
+    ASSERT_TRUE(edit_variable(frame.get(), project, x));
+    ASSERT_STREQ(x->name, "speed");
+    EXPECT_EQ(r->list()->item(0)->text(), "speed");
+    hover(5);
+    EXPECT_TRUE(r->readout()->text().startsWith("Schritt 4: speed = 4.0"))
+        << r->readout()->text().toStdString();
 }
 
 }  // namespace

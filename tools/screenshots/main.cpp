@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -311,9 +312,6 @@ QWidget* rule_plan(Frame& frame) {
     return sub;
 }
 
-// The data recorder on the tank example closed through the plant plug-in:
-// the level, read from the tank, settles at its set point within 60 steps
-// and stays there; the valve's speed corrects it now and then.
 // The tank's level, rate and valve on the channels of the plant plug-in.
 bool close_tank_loop(Project* p, const std::string& plant) {
     const char* names[] = {"level", "rate", "valve"};
@@ -330,7 +328,11 @@ bool close_tank_loop(Project* p, const std::string& plant) {
     return true;
 }
 
-QWidget* closed_loop(Frame& frame) {
+// The tank example closed through the plant plug-in, run for at most
+// `ticks` steps of a 1 000-step count with the curves of "level" and
+// "valve" shown; the recorder `size` large below the generator. Null when
+// a window is missing.
+RecorderWindow* closed_loop_run(Frame& frame, int ticks, QSize size) {
     Project* p = frame.project();
     const std::string plant = channels_dir.toStdString() + "/tank_plant.so";
     if (!close_tank_loop(p, plant)) {
@@ -347,7 +349,7 @@ QWidget* closed_loop(Frame& frame) {
     }
     generator->mdi_frame()->move(0, 0);
     recorder->mdi_frame()->move(0, generator->mdi_frame()->height() + 8);
-    recorder->mdi_frame()->resize(600, 330);
+    recorder->mdi_frame()->resize(size);
     generator->count_edit()->setText(QStringLiteral("999"));
     for (int row : {0, 2}) {
         if (QListWidgetItem* item = recorder->list()->item(row)) {
@@ -362,11 +364,39 @@ QWidget* closed_loop(Frame& frame) {
     objlist_destroy_all(dll_registry);
     dll_registry = nullptr;
     generator->timer()->stop();
-    for (int i = 0; i < 450 && generator->own_run(); ++i) {
+    for (int i = 0; i < ticks && generator->own_run(); ++i) {
         send_message(frame.handle(), UM_SIM_TICK, reinterpret_cast<WParam>(g), 0);
         QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     generator->timer()->stop();
+    settle();
+    return recorder;
+}
+
+// The data recorder on the tank example closed through the plant plug-in:
+// the level, read from the tank, settles at its set point within 60 steps
+// and stays there; the valve's speed corrects it now and then.
+QWidget* closed_loop(Frame& frame) {
+    RecorderWindow* recorder = closed_loop_run(frame, 450, QSize(600, 330));
+    return recorder ? recorder->mdi_frame() : nullptr;
+}
+
+// The same loop run to its end, 1 000 steps, the whole run fitted to the
+// width, the mouse at step 40 while the level still settles.
+QWidget* recorder_axes(Frame& frame) {
+    RecorderWindow* recorder = closed_loop_run(frame, 1200, QSize(720, 400));
+    if (!recorder) {
+        return nullptr;
+    }
+    recorder->set_zoom(RecorderZoom::WholeRun);
+    recorder->list()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    settle();
+    RecorderPlot* plot = recorder->plot();
+    const StepScale scale = recorder->model().scale(plot->width());
+    const QPointF at(step_x(scale, 40), plot->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
     settle();
     return recorder->mdi_frame();
 }
@@ -751,6 +781,7 @@ const std::vector<Shot>& shots() {
         {"rule-plan.png", "03-heating.fp", rule_plan},
         {"closed-loop.png", "02-tank.fp", closed_loop},
         {"rule-activity-run.png", "02-tank.fp", rule_activity_run},
+        {"recorder-axes.png", "02-tank.fp", recorder_axes},
         {"rule-matrix.png", "01-pendulum.fp", rule_matrix},
         {"rule-text.png", "02-tank.fp", rule_text},
         {"rule-table.png", "02-tank.fp", rule_table},
