@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -132,6 +133,9 @@ PointsDialog::PointsDialog(QWidget* owner, Member* member)
     grid->addWidget(deviation_, 7, 0, 1, 2);
     form->setEnabled(!locked);
     connect(shape_, &QComboBox::currentIndexChanged, this, &PointsDialog::shape_chosen);
+    // The difference belongs to the shape as inserted, not to rows typed
+    // over since.
+    connect(table_, &QTableWidget::itemChanged, deviation_, &QLabel::clear);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -146,6 +150,7 @@ PointsDialog::PointsDialog(QWidget* owner, Member* member)
 }
 
 void PointsDialog::fill(const std::vector<PointRow>& rows) {
+    const QSignalBlocker quiet(table_);
     table_->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = static_cast<int>(i);
@@ -181,6 +186,7 @@ void PointsDialog::insert_row() {
             position = number_text((here + next) / 2.0);
         }
     }
+    deviation_->clear();
     table_->insertRow(row);
     table_->setItem(row, 0, new QTableWidgetItem(position));
     table_->setItem(row, 1, new QTableWidgetItem(grade));
@@ -193,6 +199,7 @@ void PointsDialog::remove_row() {
     if (current < 0) {
         return;
     }
+    deviation_->clear();
     table_->removeRow(current);
     table_->setCurrentCell(std::min(current, table_->rowCount() - 1), 0);
     table_->setFocus();

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 #include "foundation/errors.h"
 #include "model/change_hub.h"
@@ -474,6 +475,15 @@ void VariableWindow::edit_points() {
     }
     std::vector<MBPoint> points;
     if (!points_dialog(this, member, &points)) {
+        return;
+    }
+    // OK on the rows as they were is no edit.
+    std::vector<MBPoint> before;
+    for (const MBPoint* p : objlist_items<MBPoint>(member->points)) {
+        before.push_back(*p);
+    }
+    if (std::equal(points.begin(), points.end(), before.begin(), before.end(),
+                   [](const MBPoint& a, const MBPoint& b) { return a.x == b.x && a.y == b.y; })) {
         return;
     }
     if (!member_replace_points(member, points)) {

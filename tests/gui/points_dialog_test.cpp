@@ -23,6 +23,8 @@
 #include "frame_fixture.h"
 #include "model/change_hub.h"
 #include "platform/messages.h"
+#include "shell/edit_history.h"
+#include "shell/frame.h"
 #include "shell/window_kinds.h"
 #include "support/project_builder.h"
 #include "vareditor/member_editor.h"
@@ -200,6 +202,33 @@ TEST_F(PointsDialogTest, ATrapezoidTypedRowByRowIsWhatTheSavedFileHolds) {
 #endif
 }
 
+TEST_F(PointsDialogTest, OneUndoTakesTheWholeTableBack) {
+    frame->history()->restart();
+    dialogs.then([&](QDialog* d) {
+        QTest::mouseClick(table(d)->viewport(), Qt::LeftButton, {},
+                          table(d)->visualItemRect(table(d)->item(0, 0)).center());
+        for (const char* position : {"3", "5", "7"}) {
+            click(d, 301);
+            type(QString::fromLatin1(position));
+            key(Qt::Key_Tab);
+            type(QStringLiteral("1"));
+            key(Qt::Key_Return);
+        }
+        click(d, 1);
+    });
+    points_action()->trigger();
+    frame->history()->commit_now();
+    EXPECT_EQ(builder::points_of(member->points),
+              (Pts{{0, 0}, {30, 255}, {50, 255}, {70, 255}, {100, 0}}));
+    EXPECT_EQ(frame->history()->core().history().steps(), 1u);
+    EXPECT_TRUE(frame->history()->undo_text().contains(QStringLiteral("Attribut bearbeiten")))
+        << frame->history()->undo_text().toStdString();
+    ASSERT_TRUE(frame->history()->undo());
+    Variable* back = variable_find(project->variables, "Höhe");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(builder::points_of(member_find(back, "mittel")->points), (Pts{{0, 0}, {100, 0}}));
+}
+
 TEST_F(PointsDialogTest, AReadyMadeTrapezoidFillsTheTableWithItsCorners) {
     std::vector<std::pair<std::string, std::string>> filled;
     dialogs.then([&](QDialog* d) {
@@ -274,6 +303,15 @@ TEST_F(PointsDialogTest, RefusalsKeepTheDialogUpAndCancelChangesNothing) {
                         "Zeile 2: Die Position muß im Intervall von 0 bis 10 liegen."});
     EXPECT_EQ(current_row, 1);
     EXPECT_EQ(builder::points_of(member->points), before);
+    EXPECT_FALSE(get_modified());
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(PointsDialogTest, OkOnRowsLeftAsTheyWereIsNoEdit) {
+    builder::set_points(member, {{0, 0}, {37, 128}, {100, 255}});
+    dialogs.then([&](QDialog* d) { click(d, 1); });
+    points_action()->trigger();
+    EXPECT_EQ(builder::points_of(member->points), (Pts{{0, 0}, {37, 128}, {100, 255}}));
     EXPECT_FALSE(get_modified());
     EXPECT_TRUE(changes.empty());
 }
