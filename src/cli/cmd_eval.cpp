@@ -17,7 +17,6 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -264,66 +263,62 @@ bool jobs_possible(Project* project) {
     return !order.failed && order.wrong_kind.empty() && simulator_acceptrules(project);
 }
 
-// The rows in batches of one piece per thread; what the model must
-// evaluate itself (a row whose step shows a message or fails) and all
-// after it goes on one step at a time.
+// The rows a piece per thread at a time, a few pieces ahead; what the
+// model must evaluate itself (a row whose step shows a message or fails)
+// and all after it goes on one step at a time.
 int jobs_table(CsvRun& run, EvalCsvReader& reader, long row, unsigned threads) {
     EvalJobs jobs(run.project, run.header, run.options.index, run.options.trace, threads);
-    std::vector<EvalPiece> pieces(threads);
-    std::vector<std::string> texts;
+    const std::size_t ahead = 2 * std::size_t{threads};
+    bool ended = false;
     std::string error;
+    EvalPiece piece;
+    EvalStop stop;
+    std::vector<EvalPiece> rest;
     while (true) {
-        std::size_t n = 0;
-        for (; n < threads; ++n) {
-            EvalPiece& p = pieces[n];
-            if (!reader.next(kJobPiece, &p.lines, &p.offset, &error)) {
-                // The pieces read so far first, as one thread would have.
+        while (!ended && jobs.pending() < ahead) {
+            EvalPiece next;
+            if (!reader.next(kJobPiece, &next.lines, &next.offset, &error) || next.lines.empty()) {
+                // The pieces read so far first, as one thread would.
+                ended = true;
                 break;
             }
-            if (p.lines.empty()) {
-                break;
-            }
-            p.row = row;
-            row += static_cast<long>(std::count(p.lines.begin(), p.lines.end(), '\n'));
-            if (p.lines.back() != '\n') {
+            next.row = row;
+            row += static_cast<long>(std::count(next.lines.begin(), next.lines.end(), '\n'));
+            if (next.lines.back() != '\n') {
                 ++row;
             }
+            jobs.submit(std::move(next));
         }
-        if (n == 0 && error.empty()) {
-            return 0;
+        if (jobs.pending() == 0) {
+            break;
         }
-        EvalStop stop;
-        jobs.run(std::span<const EvalPiece>(pieces.data(), n), &texts, &stop);
-        for (std::size_t j = 0; j < texts.size(); ++j) {
-            run.output.text() += texts[j];
-            const bool whole = stop.kind == EvalStop::none || j < stop.piece;
-            if (whole && pieces[j].offset + pieces[j].lines.size() >= kHoldBack) {
-                run.output.release();
-            }
-            run.output.spill();
+        jobs.take(&piece, &run.output.text(), &stop, &rest);
+        if (stop.kind == EvalStop::none && piece.offset + piece.lines.size() >= kHoldBack) {
+            run.output.release();
         }
+        run.output.spill();
         if (stop.kind == EvalStop::refused) {
-            return refuse(run, pieces[stop.piece].offset + stop.pos, stop.row, stop.reason);
+            return refuse(run, piece.offset + stop.pos, stop.row, stop.reason);
         }
         if (stop.kind == EvalStop::model) {
             jobs.to_model();
             long at = stop.row;
-            if (const int status = step_lines(run, pieces[stop.piece], stop.pos, &at)) {
+            if (const int status = step_lines(run, piece, stop.pos, &at)) {
                 return status;
             }
-            for (std::size_t j = stop.piece + 1; j < n; ++j) {
-                if (const int status = step_lines(run, pieces[j], 0, &at)) {
+            for (const EvalPiece& p : rest) {
+                if (const int status = step_lines(run, p, 0, &at)) {
                     return status;
                 }
             }
-            if (!error.empty()) {
-                break;
+            if (!ended) {
+                return step_table(run, reader, at);
             }
-            return step_table(run, reader, at);
-        }
-        if (!error.empty()) {
             break;
         }
+    }
+    if (error.empty()) {
+        return 0;
     }
     if (reader.read_failed()) {
         std::fprintf(stderr, "%s\n", error.c_str());

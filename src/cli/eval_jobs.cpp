@@ -3,6 +3,9 @@
 #include <sched.h>
 
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -13,7 +16,7 @@
 
 namespace {
 
-// What one thread works with, kept from batch to batch.
+// What one thread works with, kept from piece to piece.
 struct Scratch {
     std::vector<EvalValueTexts> texts;
     std::vector<std::string_view> fields;
@@ -21,9 +24,9 @@ struct Scratch {
     std::string reason;
 };
 
-}  // namespace
-
-struct EvalJobs::Setup {
+// What every thread reads: the plan, and where the table's columns and the
+// output's values are in its state.
+struct Setup {
     Project* project = nullptr;
     std::shared_ptr<const Plan> plan;  // kept alive while the rows run
     const EvalCsvHeader* header = nullptr;
@@ -41,12 +44,7 @@ struct EvalJobs::Setup {
         Grade model;
     };
     std::vector<TraceGrade> trace_grades;
-    std::vector<Scratch> scratch;  // one per thread
 };
-
-namespace {
-
-using Setup = EvalJobs::Setup;
 
 // A state a run passed through: after `rows` rows of its piece, at byte
 // `pos`, with `text` bytes of output written.
@@ -82,10 +80,10 @@ bool same(const PlanState& a, const PlanState& b) {
            a.formed == b.formed;
 }
 
-// Kept after 1, 2, 4, ... 1 024 rows and every 1 024 rows after: the
+// Kept after 1, 2, 4, ... 1 024 rows and every 4 096 rows after: the
 // states of a guessed start usually agree with the exact ones after a few.
 bool keep_due(long rows) {
-    return (rows & (rows - 1)) == 0 || rows % 1024 == 0;
+    return (rows & (rows - 1)) == 0 || rows % 4096 == 0;
 }
 
 void append_row(const Setup& s, Scratch& x, const PlanState& st, std::string* text) {
@@ -193,23 +191,111 @@ std::size_t last_lines(const std::string& text, int lines) {
     return 0;
 }
 
-// A guess at the state a piece starts from: `st`, the state the batch
-// started from, after the last rows of the piece before.
+// The rows of the piece before that a guess evaluates.
+constexpr int kWarmRows = 128;
+
+// A guess at the state a piece starts from: `st`, the last exact state,
+// after `before`, the last rows of the piece before.
 void warm_up(const Setup& s, Scratch& x, const EvalPiece& before, PlanState* st) {
-    constexpr int kWarmRows = 128;
     Cursor c;
-    c.pos = last_lines(before.lines, kWarmRows);
     RunOptions o;
     o.lenient = true;
     run_lines(s, x, before, &c, st, o);
 }
 
+// A piece on its way through a thread.
+struct Task {
+    EvalPiece piece;
+    EvalPiece before;  // the last rows of the piece before, when its start is a guess
+    PlanState start;   // the last exact state, then the state the rows start from
+    bool done = false;
+    // What the rows gave.
+    PlanState end;
+    std::vector<Kept> kept;
+    Cursor cursor;
+    RunEnd how = RunEnd::end;
+    std::string reason;
+    std::string text;
+};
+
+void evaluate(const Setup& s, Scratch& x, Task& t) {
+    if (!t.before.lines.empty()) {
+        warm_up(s, x, t.before, &t.start);
+        t.before = EvalPiece{};
+    }
+    PlanState st = t.start;
+    t.cursor.row = t.piece.row;
+    RunOptions o;
+    o.text = &t.text;
+    o.keep = &t.kept;
+    t.how = run_lines(s, x, t.piece, &t.cursor, &st, o);
+    t.reason = x.reason;
+    t.end = std::move(st);
+}
+
 }  // namespace
+
+struct EvalJobs::Shared {
+    Setup setup;
+    PlanState state;               // after the rows taken
+    std::vector<Scratch> scratch;  // one per thread
+    Scratch own;                   // this thread's, for what it evaluates again
+    std::vector<std::thread> workers;
+    std::deque<std::unique_ptr<Task>> tasks;  // handed over and not taken, in order
+    // The threads' side, under the lock.
+    std::mutex lock;
+    std::condition_variable work_came;
+    std::condition_variable work_done;
+    std::deque<Task*> queue;  // not started
+    bool stopping = false;
+
+    void prepare(Scratch& x) const {
+        x.texts = setup.texts;
+        x.fields.resize(setup.header->columns.size());
+        x.values.resize(setup.header->columns.size());
+    }
+
+    void work(Scratch& x) {
+        while (true) {
+            Task* t = nullptr;
+            {
+                std::unique_lock<std::mutex> l(lock);
+                work_came.wait(l, [&] { return stopping || !queue.empty(); });
+                if (stopping) {
+                    return;
+                }
+                t = queue.front();
+                queue.pop_front();
+            }
+            evaluate(setup, x, *t);
+            {
+                std::lock_guard<std::mutex> l(lock);
+                t->done = true;
+            }
+            work_done.notify_all();
+        }
+    }
+
+    // Lets the threads end after what they are evaluating.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> l(lock);
+            stopping = true;
+            queue.clear();
+        }
+        work_came.notify_all();
+        for (std::thread& t : workers) {
+            t.join();
+        }
+        workers.clear();
+    }
+};
 
 EvalJobs::EvalJobs(Project* project, const EvalCsvHeader& header, bool index, bool trace,
                    unsigned threads)
-    : setup_(std::make_unique<Setup>()), threads_(threads < 1 ? 1 : threads) {
-    Setup& s = *setup_;
+    : shared_(std::make_unique<Shared>()) {
+    Shared& sh = *shared_;
+    Setup& s = sh.setup;
     s.project = project;
     ProjectEvaluation& evaluation = *project_evaluation(project);
     const Plan& plan = current_plan(evaluation, project);
@@ -241,115 +327,117 @@ EvalJobs::EvalJobs(Project* project, const EvalCsvHeader& header, bool index, bo
                                                        plan_slot_of(plan, m), m->grade});
         }
     }
-    plan_read_values(plan, &state_);
-    plan_copy_nodes(plan, evaluation.model, &state_);
+    plan_read_values(plan, &sh.state);
+    plan_copy_nodes(plan, evaluation.model, &sh.state);
+    sh.scratch.resize(threads < 1 ? 1 : threads);
+    for (Scratch& x : sh.scratch) {
+        sh.prepare(x);
+    }
+    sh.prepare(sh.own);
+    for (Scratch& x : sh.scratch) {
+        sh.workers.emplace_back([&sh, &x] { sh.work(x); });
+    }
 }
 
-EvalJobs::~EvalJobs() = default;
+EvalJobs::~EvalJobs() {
+    shared_->stop();
+}
 
-void EvalJobs::run(std::span<const EvalPiece> pieces, std::vector<std::string>* texts,
-                   EvalStop* stop) {
-    const Setup& s = *setup_;
-    const std::size_t n = pieces.size();
-    texts->resize(n);
+void EvalJobs::submit(EvalPiece piece) {
+    Shared& sh = *shared_;
+    auto t = std::make_unique<Task>();
+    t->start = sh.state;
+    if (!sh.tasks.empty()) {
+        // The rows before are not taken yet: a guess from their last rows.
+        const std::string& before = sh.tasks.back()->piece.lines;
+        t->before.lines = before.substr(last_lines(before, kWarmRows));
+    }
+    t->piece = std::move(piece);
+    Task* task = t.get();
+    sh.tasks.push_back(std::move(t));
+    {
+        std::lock_guard<std::mutex> l(sh.lock);
+        sh.queue.push_back(task);
+    }
+    sh.work_came.notify_one();
+}
+
+std::size_t EvalJobs::pending() const {
+    return shared_->tasks.size();
+}
+
+void EvalJobs::take(EvalPiece* piece, std::string* text, EvalStop* stop,
+                    std::vector<EvalPiece>* rest) {
+    Shared& sh = *shared_;
+    const Setup& s = sh.setup;
     *stop = EvalStop{};
-    struct Run {
-        PlanState start;
-        PlanState end;
-        std::vector<Kept> kept;
-        Cursor cursor;
-        RunEnd how = RunEnd::end;
-        std::string reason;
-    };
-    std::vector<Run> runs(n);
-    std::vector<Scratch>& scratch = setup_->scratch;
-    while (scratch.size() < n) {
-        Scratch& x = scratch.emplace_back();
-        x.texts = s.texts;
-        x.fields.resize(s.header->columns.size());
-        x.values.resize(s.header->columns.size());
+    rest->clear();
+    if (sh.tasks.empty()) {
+        *piece = EvalPiece{};
+        return;
     }
-    const auto work = [&](std::size_t j) {
-        Run& r = runs[j];
-        Scratch& x = scratch[j];
-        r.start = state_;
-        if (j > 0) {
-            warm_up(s, x, pieces[j - 1], &r.start);
-        }
-        PlanState st = r.start;
-        r.cursor.row = pieces[j].row;
+    Task& t = *sh.tasks.front();
+    {
+        std::unique_lock<std::mutex> l(sh.lock);
+        sh.work_done.wait(l, [&] { return t.done; });
+    }
+    // The start checked against the exact end of the rows before, and the
+    // piece evaluated again from there where they differ.
+    if (!same(t.start, sh.state)) {
+        PlanState st = sh.state;
+        Cursor c;
+        c.row = t.piece.row;
+        std::string again;
+        std::size_t met = 0;
         RunOptions o;
-        (*texts)[j].clear();
-        o.text = &(*texts)[j];
-        o.keep = j > 0 ? &r.kept : nullptr;
-        r.how = run_lines(s, x, pieces[j], &r.cursor, &st, o);
-        r.reason = x.reason;
-        r.end = std::move(st);
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t j = 1; j < n; ++j) {
-        threads.emplace_back(work, j);
-    }
-    if (n > 0) {
-        work(0);
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-
-    // In order: each piece's start checked against the exact end of the one
-    // before, and evaluated again from there where they differ.
-    for (std::size_t j = 0; j < n; ++j) {
-        Run& r = runs[j];
-        if (j > 0 && !same(r.start, state_)) {
-            PlanState st = state_;
-            Cursor c;
-            c.row = pieces[j].row;
-            std::string text;
-            std::size_t met = 0;
-            RunOptions o;
-            o.text = &text;
-            o.meet = &r.kept;
-            o.met = &met;
-            const RunEnd how = run_lines(s, scratch[0], pieces[j], &c, &st, o);
-            if (how == RunEnd::met) {
-                text.append((*texts)[j], r.kept[met].text, std::string::npos);
-            } else {
-                r.how = how;
-                r.cursor = c;
-                r.reason = scratch[0].reason;
-                r.end = std::move(st);
-            }
-            (*texts)[j] = std::move(text);
-        }
-        if (r.how == RunEnd::model) {
-            // The state before that row, exactly: the piece again up to it.
-            PlanState st = state_;
-            Cursor c;
-            c.row = pieces[j].row;
-            RunOptions o;
-            o.stop_at = r.cursor.pos;
-            run_lines(s, scratch[0], pieces[j], &c, &st, o);
-            state_ = std::move(st);
+        o.text = &again;
+        o.meet = &t.kept;
+        o.met = &met;
+        const RunEnd how = run_lines(s, sh.own, t.piece, &c, &st, o);
+        if (how == RunEnd::met) {
+            again.append(t.text, t.kept[met].text, std::string::npos);
         } else {
-            state_ = std::move(r.end);
+            t.how = how;
+            t.cursor = c;
+            t.reason = sh.own.reason;
+            t.end = std::move(st);
         }
-        if (r.how == RunEnd::refused || r.how == RunEnd::model) {
-            stop->kind = r.how == RunEnd::refused ? EvalStop::refused : EvalStop::model;
-            stop->piece = j;
-            stop->pos = r.cursor.pos;
-            stop->row = r.cursor.row;
-            stop->reason = r.reason;
-            texts->resize(j + 1);
-            return;
-        }
+        t.text = std::move(again);
     }
+    if (t.how == RunEnd::model) {
+        // The state before that row, exactly: the piece again up to it.
+        PlanState st = sh.state;
+        Cursor c;
+        c.row = t.piece.row;
+        RunOptions o;
+        o.stop_at = t.cursor.pos;
+        run_lines(s, sh.own, t.piece, &c, &st, o);
+        sh.state = std::move(st);
+    } else {
+        sh.state = std::move(t.end);
+    }
+    text->append(t.text);
+    *piece = std::move(t.piece);
+    if (t.how == RunEnd::refused || t.how == RunEnd::model) {
+        stop->kind = t.how == RunEnd::refused ? EvalStop::refused : EvalStop::model;
+        stop->pos = t.cursor.pos;
+        stop->row = t.cursor.row;
+        stop->reason = t.reason;
+        sh.stop();
+        sh.tasks.pop_front();
+        for (std::unique_ptr<Task>& later : sh.tasks) {
+            rest->push_back(std::move(later->piece));
+        }
+        sh.tasks.clear();
+        return;
+    }
+    sh.tasks.pop_front();
 }
 
 void EvalJobs::to_model() {
-    const Setup& s = *setup_;
+    const Setup& s = shared_->setup;
     const Plan& plan = *s.plan;
-    const PlanState& st = state_;
+    const PlanState& st = shared_->state;
     for (Variable* v : objlist_items<Variable>(s.project->variables)) {
         const long value = plan_value_of(plan, v);
         if (value >= 0) {

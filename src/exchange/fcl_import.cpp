@@ -437,22 +437,33 @@ class Importer {
             // in a later stage; each stage is a rule set of its own, read in
             // order. A strict import refuses it, as the first import did.
             std::vector<int> stage(b.rules.size(), 0);
+            // The highest stage among the rules that conclude a variable,
+            // kept as the stages grow (they only grow): a round looks up
+            // each variable a rule reads once, not every rule of the block.
+            std::map<const FclVariable*, int> concluded;
+            for (const std::set<const FclVariable*>& w : writes) {
+                for (const FclVariable* v : w) {
+                    concluded[v] = 0;
+                }
+            }
             bool settled = false;
             for (std::size_t round = 0; round <= b.rules.size() && !settled && !options_.strict;
                  ++round) {
                 settled = true;
                 for (std::size_t r = 0; r < b.rules.size(); ++r) {
                     int s = 0;
-                    for (std::size_t w = 0; w < b.rules.size(); ++w) {
-                        for (const FclVariable* v : reads[r]) {
-                            if (writes[w].count(v) != 0) {
-                                s = std::max(s, stage[w] + 1);
-                            }
+                    for (const FclVariable* v : reads[r]) {
+                        const auto it = concluded.find(v);
+                        if (it != concluded.end()) {
+                            s = std::max(s, it->second + 1);
                         }
                     }
                     if (s != stage[r]) {
                         stage[r] = s;
                         settled = false;
+                        for (const FclVariable* v : writes[r]) {
+                            concluded[v] = std::max(concluded[v], s);
+                        }
                     }
                 }
             }

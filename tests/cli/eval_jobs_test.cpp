@@ -177,44 +177,44 @@ TEST(EvalJobs, GivesWhatTheModelsStepsGiveOnGeneratedProjects) {
         Reference want;
         model_steps(reference, platform, header, lines, 0, trace, &want);
 
-        // The same table in pieces of 1 to 40 lines, up to four a batch.
-        EvalJobs jobs(threaded, threaded_header, false, trace, 4);
+        // The same table in pieces of 1 to 40 lines, up to nine ahead.
         Reference got;
-        std::size_t line = 0;
-        bool stopped = false;
-        while (line < lines.size() && !stopped) {
-            std::vector<EvalPiece> pieces;
-            std::vector<std::size_t> first_lines;
-            for (int j = 0; j < 4 && line < lines.size(); ++j) {
-                EvalPiece piece;
-                piece.row = static_cast<long>(line);
-                first_lines.push_back(line);
-                for (std::size_t n = 1 + rng() % 40; n > 0 && line < lines.size(); --n) {
-                    piece.lines += lines[line++] + "\n";
+        {
+            EvalJobs jobs(threaded, threaded_header, false, trace, 4);
+            std::size_t line = 0;
+            while (true) {
+                while (line < lines.size() && jobs.pending() < 1 + rng() % 9) {
+                    EvalPiece piece;
+                    piece.row = static_cast<long>(line);
+                    for (std::size_t n = 1 + rng() % 40; n > 0 && line < lines.size(); --n) {
+                        piece.lines += lines[line++] + "\n";
+                    }
+                    jobs.submit(std::move(piece));
                 }
-                pieces.push_back(std::move(piece));
-            }
-            std::vector<std::string> texts;
-            EvalStop stop;
-            jobs.run(pieces, &texts, &stop);
-            for (const std::string& t : texts) {
-                got.text += t;
-            }
-            if (stop.kind == EvalStop::refused) {
-                got.refused = stop.row;
-                stopped = true;
-            } else if (stop.kind == EvalStop::model) {
-                // From here on the model's own steps, as eval goes on.
-                jobs.to_model();
-                got.first_box = stop.row;
-                Reference rest;
-                model_steps(threaded, platform, threaded_header, lines,
-                            static_cast<std::size_t>(stop.row), trace, &rest);
-                EXPECT_EQ(rest.first_box, stop.row) << "seed " << seed;
-                got.text += rest.text;
-                got.refused = rest.refused;
-                ++handed_over;
-                stopped = true;
+                if (jobs.pending() == 0) {
+                    break;
+                }
+                EvalPiece piece;
+                EvalStop stop;
+                std::vector<EvalPiece> rest;
+                jobs.take(&piece, &got.text, &stop, &rest);
+                if (stop.kind == EvalStop::refused) {
+                    got.refused = stop.row;
+                    break;
+                }
+                if (stop.kind == EvalStop::model) {
+                    // From here on the model's own steps, as eval goes on.
+                    jobs.to_model();
+                    got.first_box = stop.row;
+                    Reference after;
+                    model_steps(threaded, platform, threaded_header, lines,
+                                static_cast<std::size_t>(stop.row), trace, &after);
+                    EXPECT_EQ(after.first_box, stop.row) << "seed " << seed;
+                    got.text += after.text;
+                    got.refused = after.refused;
+                    ++handed_over;
+                    break;
+                }
             }
         }
         ASSERT_EQ(got.refused, want.refused) << "seed " << seed;
