@@ -217,6 +217,9 @@ namespace {
 // target's size and resolution, to count them for "Seite n von m".
 class CountingEngine final : public QPaintEngine {
   public:
+    // Every feature, so that the painter hands everything over as it is
+    // instead of emulating what the engine lacks in images of its own.
+    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
