@@ -51,29 +51,25 @@ void ClippedSetsWidget::paintEvent(QPaintEvent*) {
     const int width = std::max(this->width() - 8, 1);
     for (std::size_t k = 0; k < outputs_.size(); ++k) {
         const Output& o = outputs_[k];
-        const Variable* v = o.variable;
         const int top = static_cast<int>(k) * kStripHeight + fm.height() + 2;
         const int height = kStripHeight - fm.height() - 8;
-        const double last = std::max<int>(v->resolution - 1, 1);
+        const double last = std::max<int>(o.resolution - 1, 1);
         auto px = [&](double index) { return left + index / last * (width - 1); };
         auto py = [&](double grade) { return top + (1.0 - grade / full_scale_) * height; };
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(
-            left, top - 4,
-            QStringLiteral("%1 = %2%3")
-                .arg(QString::fromUtf8(v->name), QString::number(o.value, 'g', 5),
-                     v->unit[0] ? QStringLiteral(" ") + QString::fromUtf8(v->unit) : QString()));
+        painter.drawText(left, top - 4,
+                         QStringLiteral("%1 = %2%3")
+                             .arg(o.name, QString::number(o.value, 'g', 5),
+                                  o.unit.isEmpty() ? QString() : QStringLiteral(" ") + o.unit));
         painter.drawLine(left, top + height, left + width, top + height);
-        std::size_t i = 0;
-        for (const Member* m : objlist_items<Member>(v->members)) {
-            const Grade grade = i < o.grades.size() ? o.grades[i] : 0;
-            ++i;
+        for (const Curve& c : o.curves) {
+            const Grade grade = c.grade;
             QPainterPath curve;
             bool first = true;
-            for (const MBPoint* p : objlist_items<MBPoint>(m->points)) {
-                const QPointF at(px(p->x), py(p->y));
+            for (const QPoint& p : c.points) {
+                const QPointF at(px(p.x()), py(p.y()));
                 if (first) {
-                    curve.moveTo(px(p->x), py(0));
+                    curve.moveTo(px(p.x()), py(0));
                     first = false;
                 }
                 curve.lineTo(at);
@@ -83,7 +79,7 @@ void ClippedSetsWidget::paintEvent(QPaintEvent*) {
             }
             curve.lineTo(curve.currentPosition().x(), py(0));
             curve.closeSubpath();
-            const QColor colour = QColor::fromRgb(member_colour(m->colour_index));
+            const QColor colour = QColor::fromRgb(member_colour(c.colour_index));
             painter.save();
             painter.setClipRect(QRectF(left, py(grade), width, top + height - py(grade) + 1));
             QColor fill = colour;
@@ -94,7 +90,7 @@ void ClippedSetsWidget::paintEvent(QPaintEvent*) {
             painter.drawPath(curve);
         }
         // The crisp value.
-        const double index = v->step > 0 ? (o.value - v->lower_bound) / v->step : 0.0;
+        const double index = o.step > 0 ? (o.value - o.lower_bound) / o.step : 0.0;
         painter.setPen(QPen(Qt::black, 2));
         painter.drawLine(QPointF(px(index), top), QPointF(px(index), top + height));
     }
@@ -190,9 +186,19 @@ void ActivityWindow::recompute() {
         if (v->kind != VAR_INTERMEDIATE && v->kind != VAR_OUTPUT) {
             continue;
         }
-        ClippedSetsWidget::Output o{v, scratch_.value_of(v), {}};
+        ClippedSetsWidget::Output o{QString::fromUtf8(v->name),
+                                    QString::fromUtf8(v->unit),
+                                    v->resolution,
+                                    v->lower_bound,
+                                    v->step,
+                                    scratch_.value_of(v),
+                                    {}};
         for (const Member* m : objlist_items<Member>(v->members)) {
-            o.grades.push_back(scratch_.grade_of(m));
+            ClippedSetsWidget::Curve c{m->colour_index, {}, scratch_.grade_of(m)};
+            for (const MBPoint* pt : objlist_items<MBPoint>(m->points)) {
+                c.points.push_back(QPoint(pt->x, pt->y));
+            }
+            o.curves.push_back(std::move(c));
         }
         outputs.push_back(std::move(o));
     }

@@ -10,8 +10,11 @@
 // and each step of a run, and a timer watching the model's revision. It
 // keeps no pointer into the model between computations.
 
+#include <QPoint>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "engine/quiet_eval.h"
@@ -27,12 +30,22 @@ class ClippedSetsWidget : public QWidget {
 
   public:
     explicit ClippedSetsWidget(QWidget* parent = nullptr);
-    // The outputs to draw, with their attributes' grades and crisp values;
-    // valid until the next call.
+    // The outputs to draw, with their attributes' grades and crisp values,
+    // copied from the records: a deletion or an undo may free them before
+    // the window computes again, and a paint may come first.
+    struct Curve {
+        std::int16_t colour_index;
+        std::vector<QPoint> points;  // x as the index, y as the grade
+        Grade grade;                 // how far it is filled
+    };
     struct Output {
-        const Variable* variable;
+        QString name;
+        QString unit;
+        std::uint16_t resolution;
+        double lower_bound;
+        double step;
         double value;
-        std::vector<Grade> grades;  // per attribute, list order
+        std::vector<Curve> curves;  // per attribute, list order
     };
     void show_outputs(std::vector<Output> outputs, Grade full_scale);
 

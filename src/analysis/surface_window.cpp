@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -242,6 +243,7 @@ SurfaceWindow::SurfaceWindow() {
     held_form_ = new QFormLayout(held_box_);
     held_form_->setContentsMargins(0, 0, 0, 0);
     plot_ = new SurfacePlotWidget(this);
+    plot_->installEventFilter(this);
     status_ = new QLabel(this);
     status_->setMinimumWidth(10);
     auto* layout = new QVBoxLayout(this);
@@ -503,6 +505,16 @@ void SurfaceWindow::recompute() {
     plot_->show_surface(ok ? &surface_ : nullptr, ok && request.y ? levels : std::vector<double>{},
                         mark_x, mark_y);
     status_->setText(status_text());
+}
+
+bool SurfaceWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == plot_ &&
+        (event->type() == QEvent::Paint || event->type() == QEvent::MouseMove)) {
+        if (Project* p = project(); p && project_revision(p) != revision_) {
+            recompute();
+        }
+    }
+    return OrbWindow::eventFilter(watched, event);
 }
 
 void SurfaceWindow::on_mdi_activate(bool active) {

@@ -88,6 +88,10 @@ class SurfaceWindow : public OrbWindow {
 
   protected:
     void on_mdi_activate(bool active) override;
+    // The plot is computed again before it paints or hovers on a project
+    // that changed since: the surface points into the project's records,
+    // which a deletion or an undo may have freed before the timer ran.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void subscribe();

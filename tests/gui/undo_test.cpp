@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/activity_window.h"
+#include "analysis/check_window.h"
+#include "analysis/surface_window.h"
 #include "cli/cli_run.h"
 #include "dialog_script.h"
 #include "frame_fixture.h"
@@ -595,6 +598,41 @@ TEST_F(UndoLimitTest, OnlyTheLastStepsAreKept) {
     }
     EXPECT_EQ(bytes_of(project), after[4]);
     EXPECT_FALSE(item_enabled(CMD_REDO));
+}
+
+}  // namespace
+
+namespace {
+
+// The windows that show the whole project ("Prüfen", "Kennfeld",
+// "Regelaktivität") stay open across an undo and show the restored records
+// at once, whatever they drew before.
+TEST_F(UndoTest, TheProjectsOtherWindowsFollowAnUndo) {
+    ActivityWindow* activity = open_activity_window();
+    SurfaceWindow* surface = open_surface_window();
+    CheckWindow* check = open_check_window();
+    ASSERT_NE(activity, nullptr);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(check, nullptr);
+    QTest::qWait(20);
+    ASSERT_TRUE(open_variable_window(temp()));
+    const Bytes start = bytes_of(project);
+    dialogs.then(DialogScript::answer(10, QStringLiteral("kalt"), 1));
+    frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
+    frame->command(CMD_NEW_MEMBER);
+    settle();
+    QTest::qWait(20);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes_of(project), start);
+    // Painted before anything else runs.
+    for (QWidget* w : std::initializer_list<QWidget*>{activity, surface, check}) {
+        EXPECT_FALSE(w->grab().isNull());
+    }
+    QTest::qWait(20);
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    for (QWidget* w : std::initializer_list<QWidget*>{activity, surface, check}) {
+        EXPECT_FALSE(w->grab().isNull());
+    }
 }
 
 }  // namespace
