@@ -30,6 +30,7 @@
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "shell/window_kinds.h"
+#include "surface/rule_activity.h"
 #include "widgets/control_id.h"
 #include "widgets/drawing_tools.h"
 #include "widgets/member_palette.h"
@@ -516,11 +517,22 @@ void RuleMatrixWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void RuleMatrixWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (layout_.area.contains(event->position().toPoint() - origin())) {
+    const QPoint pos = event->position().toPoint() - origin();
+    if (layout_.area.contains(pos)) {
         setCursor(tool_cursor(tool_));
     } else {
         unsetCursor();
     }
+    // The grade of a shaded cell's rule as a number.
+    QString tip;
+    const std::optional<CellIndex> at = matrix_cell_at(layout_, pos);
+    const MatrixCell* cell = at && rule_set_ ? &matrix_->cell(at->row, at->col) : nullptr;
+    if (cell && cell->op) {
+        if (const QuietResult* activity = this->activity()) {
+            tip = QStringLiteral("Grad: ") + activity_text(rule_firing(*activity, cell->op));
+        }
+    }
+    setToolTip(tip);
     RuleSetView::mouseMoveEvent(event);
 }
 

@@ -27,6 +27,7 @@
 #include "shell/tool_registry.h"
 #include "simwindows/generator_window.h"
 #include "simwindows/simwindows_register.h"
+#include "surface/rule_activity.h"
 #include "widgets/member_palette.h"
 
 namespace {
@@ -506,6 +507,15 @@ TEST_F(RuleMatrixActivityTest, TheMenuItemShowsTheShadingAndItFollowsAnInput) {
     const std::vector<QRgb> shaded = corners_other_than(plain);
     const std::vector<int> fired = differing(plain, shaded);
     EXPECT_FALSE(fired.empty());
+    // The cell's grade as a number under the mouse.
+    const QuietResult* result = mw->activity();
+    ASSERT_NE(result, nullptr);
+    const CellIndex first = cells.front();
+    QTest::mouseMove(mw, matrix_cell_rect(mw->layout(), first.row, first.col).center());
+    EXPECT_EQ(mw->toolTip(),
+              QStringLiteral("Grad: %1")
+                  .arg(rule_firing(*result, mw->model().cell(first.row, first.col).op)));
+    EXPECT_NE(rule_firing(*result, mw->model().cell(first.row, first.col).op), 0);
 
     fire_cell(cells.back().row, cells.back().col);
     const std::vector<QRgb> moved = corners_other_than(shaded);
