@@ -116,11 +116,12 @@ struct GridPosition {
     std::uint32_t slots_end;
     std::uint32_t stride;  // how far the cell index moves per attribute
     // When the attributes are some of one input's, whose table lists the
-    // columns above 0 per row: that input's entry, and from cols_begin in
-    // grid_col_offsets the cell offset of each of its columns (kNotInGrid
-    // for those this position does not have). kNoInput otherwise.
+    // columns above 0 per row: that input's entry, and per row x of its
+    // table the cell offsets of those columns this position has,
+    // grid_row_offsets[grid_row_begin[rows_begin + x]] … up to the next
+    // row's. kNoInput otherwise.
     std::uint32_t input;
-    std::uint32_t cols_begin;
+    std::uint32_t rows_begin;
 };
 
 constexpr std::uint32_t kNoInput = 0xFFFFFFFFu;
@@ -205,7 +206,8 @@ struct Plan {
     std::vector<Grid> grids;
     std::vector<GridPosition> grid_positions;
     std::vector<Slot> grid_slots;
-    std::vector<std::uint32_t> grid_col_offsets;
+    std::vector<std::uint32_t> grid_row_begin;
+    std::vector<std::uint32_t> grid_row_offsets;
     std::vector<std::uint32_t> grid_cells;
     std::vector<GridRule> grid_rules;
     std::vector<Slot> grid_inputs;        // each grid rule's inputs, `arity` of them
@@ -735,13 +737,22 @@ void find_input(Plan& p, GridPosition& pos, const std::vector<InputColumn>& colu
             return;
         }
     }
-    pos.input = entry;
-    pos.cols_begin = static_cast<std::uint32_t>(p.grid_col_offsets.size());
-    p.grid_col_offsets.resize(pos.cols_begin + p.entries[entry].slots.size(), kNotInGrid);
+    const Entry& e = p.entries[entry];
+    std::vector<std::uint32_t> offset_of(e.slots.size(), kNotInGrid);
     for (std::uint32_t j = pos.slots_begin; j < pos.slots_end; ++j) {
-        p.grid_col_offsets[pos.cols_begin + columns[p.grid_slots[j]].column] =
-            (j - pos.slots_begin) * pos.stride;
+        offset_of[columns[p.grid_slots[j]].column] = (j - pos.slots_begin) * pos.stride;
     }
+    pos.input = entry;
+    pos.rows_begin = static_cast<std::uint32_t>(p.grid_row_begin.size());
+    for (std::size_t x = 0; x < e.resolution; ++x) {
+        p.grid_row_begin.push_back(static_cast<std::uint32_t>(p.grid_row_offsets.size()));
+        for (std::uint32_t c = e.active_begin[x]; c < e.active_begin[x + 1]; ++c) {
+            if (offset_of[e.active_cols[c]] != kNotInGrid) {
+                p.grid_row_offsets.push_back(offset_of[e.active_cols[c]]);
+            }
+        }
+    }
+    p.grid_row_begin.push_back(static_cast<std::uint32_t>(p.grid_row_offsets.size()));
 }
 
 void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
@@ -1179,60 +1190,56 @@ class Evaluator {
             }
         }
         lit_count = 0;
-        // Per position the cell offsets of its attributes above 0.
+        // Per position the cell offsets of its attributes above 0: the
+        // input's list for the row it took, or those of the grades looked at.
         const Grade* g = st_.grades.data();
-        std::uint32_t* offsets = st_.active.data();
-        std::uint32_t begin[K];
-        std::uint32_t end[K];
-        std::uint32_t at[K];
-        std::uint32_t n = 0;
+        const GridPosition* positions = p_.grid_positions.data() + grid.positions_begin;
+        const std::uint32_t* row_begin = p_.grid_row_begin.data();
+        const std::uint32_t* row_offsets = p_.grid_row_offsets.data();
+        const std::uint32_t* rows = st_.rows.data();
+        std::uint32_t* scratch = st_.active.data();
+        const std::uint32_t* first[K];
+        const std::uint32_t* last[K];
+        const std::uint32_t* at[K];
         for (int k = 0; k < K; ++k) {
-            const GridPosition& pos = p_.grid_positions[grid.positions_begin + k];
-            const Slot* slots = p_.grid_slots.data() + pos.slots_begin;
-            const std::uint32_t size = pos.slots_end - pos.slots_begin;
-            const std::uint32_t stride = pos.stride;
-            std::uint32_t* out = offsets + n;
-            std::uint32_t m = 0;
-            // Written always, kept when above 0 (in the grid): which ones
-            // are changes with every step.
-            if (pos.input != kNoInput && st_.rows[pos.input] != kNoRow) {
-                const Entry& e = p_.entries[pos.input];
-                const std::uint32_t row = st_.rows[pos.input];
-                const std::uint32_t* col = e.active_cols.data() + e.active_begin[row];
-                const std::uint32_t* last = e.active_cols.data() + e.active_begin[row + 1];
-                const std::uint32_t* col_offsets = p_.grid_col_offsets.data() + pos.cols_begin;
-                for (; col != last; ++col) {
-                    const std::uint32_t offset = col_offsets[*col];
-                    out[m] = offset;
-                    m += offset != kNotInGrid ? 1u : 0u;
-                }
+            const GridPosition& pos = positions[k];
+            if (pos.input != kNoInput && rows[pos.input] != kNoRow) {
+                const std::uint32_t* b = row_begin + pos.rows_begin + rows[pos.input];
+                first[k] = row_offsets + b[0];
+                last[k] = row_offsets + b[1];
             } else {
-                for (std::uint32_t j = 0, offset = 0; j < size; ++j, offset += stride) {
-                    out[m] = offset;
+                const Slot* slots = p_.grid_slots.data() + pos.slots_begin;
+                const std::uint32_t size = pos.slots_end - pos.slots_begin;
+                std::uint32_t m = 0;
+                // Written always, kept when above 0: which ones are changes
+                // with every step.
+                for (std::uint32_t j = 0, offset = 0; j < size; ++j, offset += pos.stride) {
+                    scratch[m] = offset;
                     m += g[slots[j]] != 0 ? 1u : 0u;
                 }
+                first[k] = scratch;
+                last[k] = scratch + m;
+                scratch += m;
             }
-            begin[k] = at[k] = n;
-            n += m;
-            end[k] = n;
-            if (begin[k] == n) {
+            if (first[k] == last[k]) {
                 return a;  // no rule fires
             }
+            at[k] = first[k];
         }
         const std::uint32_t* cells = p_.grid_cells.data() + grid.cells_begin;
         std::uint32_t count = 0;
         while (true) {
             std::uint32_t cell = 0;
             for (int k = 0; k < K; ++k) {
-                cell += offsets[at[k]];
+                cell += *at[k];
             }
             for (std::uint32_t q = cells[cell]; q < cells[cell + 1]; ++q) {
                 grid_rule<K, Batch, Weighted>(rules[q], inputs + std::size_t{q} * K, &a);
                 lit[count++] = q;
             }
             int k = 0;
-            while (k < K && ++at[k] == end[k]) {
-                at[k] = begin[k];
+            while (k < K && ++at[k] == last[k]) {
+                at[k] = first[k];
                 ++k;
             }
             if (k == K) {
