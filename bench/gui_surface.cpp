@@ -3,7 +3,9 @@
 // combination one AND rule, centre of gravity), over the first two inputs
 // at 101 × 101 points, the other two held:
 //
-//   Compute         the 10 201 quiet evaluations and the no-rule points
+//   Compute         the 10 201 quiet evaluations (rows shared out among up
+//                   to 8 threads, fewer on fewer cores) and the no-rule
+//                   points beside them
 //   ComputeRender   the same and the picture's pixels (600 × 480)
 //   ComputePaint    the same and a whole frame of the plot widget painted
 //                   into a QImage (axes, colour scale, mark): what the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <thread>
 
 #include "checks/box_set.h"
 #include "checks/firing_regions.h"
@@ -86,6 +88,45 @@ void mark_firing(const Project& project, const std::vector<const Variable*>& inp
     }
 }
 
+// Below this many points a surface is computed on the calling thread alone;
+// above it every further share of this size may go to another thread.
+constexpr std::size_t kPointsPerThread = 2048;
+constexpr unsigned kMostThreads = 8;
+
+unsigned threads_for(std::size_t points) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::max<std::size_t>(points / kPointsPerThread, 1);
+    return static_cast<unsigned>(std::min<std::size_t>(wanted, std::min(cores, kMostThreads)));
+}
+
+// Evaluates rows first, first + every, ... of the surface; stops at its
+// first failing point and says which one (row-major) and why.
+struct RowShare {
+    std::size_t failed_at = std::numeric_limits<std::size_t>::max();
+    std::int16_t error = 0;
+};
+
+void evaluate_rows(const Project& project, std::vector<std::uint16_t> at, std::size_t ix,
+                   std::size_t iy, std::size_t first, std::size_t every, QuietResult* result,
+                   Surface* s, RowShare* share) {
+    for (std::size_t r = first; r < s->ys.size(); r += every) {
+        if (iy < at.size()) {
+            at[iy] = s->ys[r];
+        }
+        for (std::size_t c = 0; c < s->xs.size(); ++c) {
+            at[ix] = s->xs[c];
+            const std::size_t k = s->at(c, r);
+            if (!evaluate_quietly_at(project, at, result)) {
+                share->failed_at = k;
+                share->error = result->error();
+                return;
+            }
+            s->index[k] = result->index_of(s->output);
+            s->value[k] = result->value_of(s->output);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint16_t> surface_samples(const Variable* variable, int resolution) {
@@ -150,22 +191,54 @@ SurfaceStatus surface_compute(const Project& project, const SurfaceRequest& requ
 
     QuietResult own;
     QuietResult* result = scratch ? scratch : &own;
-    for (std::size_t r = 0; r < s->ys.size(); ++r) {
-        if (iy < inputs.size()) {
-            at[iy] = s->ys[r];
-        }
-        for (std::size_t c = 0; c < s->xs.size(); ++c) {
-            at[ix] = s->xs[c];
-            if (!evaluate_quietly_at(project, at, result)) {
-                s->error = result->error();
-                return SurfaceStatus::EvalFailed;
-            }
-            const std::size_t k = s->at(c, r);
-            s->index[k] = result->index_of(s->output);
-            s->value[k] = result->value_of(s->output);
+    // The first point on this thread: it brings the project's order and
+    // plan up to date, so that the threads below only read the project,
+    // each on a state of its own (the points do not depend on each other).
+    at[ix] = s->xs[0];
+    if (iy < inputs.size()) {
+        at[iy] = s->ys[0];
+    }
+    if (!evaluate_quietly_at(project, at, result)) {
+        s->error = result->error();
+        return SurfaceStatus::EvalFailed;
+    }
+    const unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>(threads_for(n), s->ys.size()));
+    // The no-rule points need no point's value: on a large surface they are
+    // found beside the points.
+    std::thread firing;
+    if (threads > 1) {
+        firing = std::thread(mark_firing, std::cref(project), std::cref(inputs), at, s);
+    } else {
+        mark_firing(project, inputs, at, s);
+    }
+    std::vector<RowShare> shares(threads);
+    std::vector<QuietResult> results(threads - 1);
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (unsigned j = 1; j < threads; ++j) {
+        workers.emplace_back(evaluate_rows, std::cref(project), at, ix, iy, j, threads,
+                             &results[j - 1], s, &shares[j]);
+    }
+    evaluate_rows(project, at, ix, iy, 0, threads, result, s, &shares[0]);
+    for (std::thread& w : workers) {
+        w.join();
+    }
+    if (firing.joinable()) {
+        firing.join();
+    }
+    // As one thread going row by row would fail: at the first failing point.
+    const RowShare* failed = nullptr;
+    for (const RowShare& share : shares) {
+        if (share.failed_at != std::numeric_limits<std::size_t>::max() &&
+            (!failed || share.failed_at < failed->failed_at)) {
+            failed = &share;
         }
     }
-    mark_firing(project, inputs, at, s);
+    if (failed) {
+        s->error = failed->error;
+        return SurfaceStatus::EvalFailed;
+    }
     return SurfaceStatus::Ok;
 }
 

@@ -61,7 +61,10 @@ std::vector<std::uint16_t> surface_samples(const Variable* variable, int resolut
 double surface_value_at(const Variable* variable, std::uint16_t index);
 
 // Evaluates the surface into `*surface`; `scratch` (may be null) is reused
-// between calls.
+// between calls. A large surface has its rows shared out among a few
+// threads, each evaluating on a state of its own while the project is only
+// read (the caller must not change it meanwhile); the answer is the same
+// as one thread's, a failure that of the first failing point row by row.
 SurfaceStatus surface_compute(const Project& project, const SurfaceRequest& request,
                               Surface* surface, QuietResult* scratch = nullptr);
 

@@ -103,6 +103,50 @@ TEST_F(SurfaceTest, ValuesAreTheStepsAndTheModelStaysAsItWas) {
     }
 }
 
+// A surface large enough to be shared out among threads (101 x 101 points)
+// is, point by point, what one step at those inputs leaves, with an output
+// that keeps its earlier value where no rule fires, and the same on every
+// computation.
+TEST_F(SurfaceTest, ALargeSurfaceIsTheStepsAtEveryPoint) {
+    Project* p = project_create();
+    project_new(p, "", "", "");
+    Variable* x = variable(p, "x", {}, 101, 0.0, 100.0);
+    Variable* y = variable(p, "y", {}, 101, 0.0, 100.0);
+    Variable* u = variable(p, "u", {}, 101, 0.0, 1.0);
+    Member* xl = member(x, "low", {{0, 255}, {40, 0}, {100, 0}});
+    Member* xh = member(x, "high", {{0, 0}, {30, 0}, {100, 255}});
+    Member* yl = member(y, "low", {{0, 255}, {60, 0}, {100, 0}});
+    Member* yh = member(y, "high", {{0, 0}, {70, 0}, {100, 255}});
+    Member* lo = member(u, "lo", {{0, 255}, {50, 0}, {100, 0}});
+    Member* hi = member(u, "hi", {{0, 0}, {50, 0}, {100, 255}});
+    RuleSet* r = rule_set(p, "R", {x, y}, {u});
+    rule(r, OP_AND, {xl, yl}, hi);
+    rule(r, OP_OR, {xh, yh}, lo);
+    set_kinds(p);
+    simulator_init(p);
+    u->value_index = 33;
+    SurfaceRequest req{u, x, y, {}, 0};
+    Surface s;
+    ASSERT_EQ(surface_compute(*p, req, &s), SurfaceStatus::Ok);
+    ASSERT_EQ(s.columns() * s.rows(), 10201u);
+    Surface again;
+    ASSERT_EQ(surface_compute(*p, req, &again), SurfaceStatus::Ok);
+    EXPECT_EQ(again.index, s.index);
+    EXPECT_EQ(again.fires, s.fires);
+    std::size_t differ = 0;
+    for (std::size_t row = 0; row < s.rows(); ++row) {
+        for (std::size_t c = 0; c < s.columns(); ++c) {
+            x->value_index = s.xs[c];
+            y->value_index = s.ys[row];
+            u->value_index = 33;
+            ASSERT_TRUE(simulation_step(p));
+            differ += s.index[s.at(c, row)] != u->value_index ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differ, 0u);
+    project_free(p);
+}
+
 // The hatched points are exactly those where no attribute of the output
 // gets a grade above 0, on the slice through the held input.
 TEST_F(SurfaceTest, NoRulePointsAreWhereNoOutputAttributeGetsAGrade) {
