@@ -108,9 +108,11 @@ namespace {
 
 // floor(v) clamped into low .. high; NaN gives low. A value a hair below
 // a whole number counts as that number: "0.70" / 0.1 is 6.99999... in
-// binary, and the point shown at 0.70 must stay at index 7.
+// binary, and the point shown at 0.70 must stay at index 7. The hair is
+// the model's (kGridTolerance), so the bar, the points dialog and the value
+// edit put a typed position on the same grid point.
 long long clamp_floor(double v, int low, int high) {
-    v += 1e-6;
+    v += kGridTolerance;
     if (!(v >= low)) {
         return low;
     }

@@ -100,8 +100,8 @@ MBPoint mbf_move(const MbfMapping& m, const MoveBounds& b, MBPoint point, Device
 // Typed coordinates: x = floor((position - lower_bound) / step), y =
 // floor((grade_levels - 1) * grade), clamped; a value that is not a number
 // goes to the lower bound. The floor forgives the rounding error of the
-// division (1e-6), so the position a point shows, typed back, is that
-// point.
+// division (kGridTolerance, as variable_index_for), so the position a
+// point shows, typed back, is that point.
 MBPoint mbf_typed(const Variable& v, const MoveBounds& b, std::uint16_t grade_levels,
                   double position, double grade);
 

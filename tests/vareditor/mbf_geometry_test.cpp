@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,29 @@ TEST(MbfTyped, ThePositionAPointShowsTypedBackIsThatPoint) {
         char shown[32];
         std::snprintf(shown, sizeof shown, "%2.2f", x * v.step + v.lower_bound);
         EXPECT_EQ(mbf_typed(v, b, 256, std::atof(shown), 0.5).x, x) << shown;
+    }
+}
+
+TEST(MbfTyped, SnapsAsTheModelSnapsATypedValue) {
+    // The bar's typed position and the model's reading of a value (the
+    // points dialog, the value edit) land on the same grid point, also a
+    // hair below a point and between points.
+    Variable v{};
+    v.lower_bound = -1.0;
+    v.upper_bound = 1.0;
+    v.resolution = 201;
+    v.step = 0.01;
+    const MBPoint prev{0, 0};
+    const MBPoint next{200, 0};
+    const MoveBounds b = mbf_move_bounds(&prev, &next, 201, 256);
+    for (int x = 1; x < 199; ++x) {
+        const double on = v.lower_bound + x * v.step;
+        for (const double offset : {0.0, -1e-12, -3e-9, -1e-7, 1e-7, 0.004, 0.0099, -0.004}) {
+            const double typed = on + offset;
+            // Within the move bounds of an interior point: 1 .. 199.
+            const int model = std::clamp<int>(variable_index_for(&v, typed), 1, 199);
+            EXPECT_EQ(mbf_typed(v, b, 256, typed, 0.5).x, model) << typed;
+        }
     }
 }
 
