@@ -27,9 +27,7 @@ const QuietResult* RuleSetView::activity() const {
     return ActivityFeed::instance().current(project_);
 }
 
-void RuleSetView::activity_changed() {
-    update();
-}
+void RuleSetView::activity_changed() {}
 
 bool RuleSetView::running() const {
     return project_ && project_->sim_running != 0;

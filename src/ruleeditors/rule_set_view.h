@@ -33,9 +33,8 @@ class RuleSetView : public OrbWindow {
     // The firing grades at the present inputs (activity_feed.h) for the
     // view to mark, null when it marks none now.
     const QuietResult* activity() const;
-    // The grades changed, or whether they are shown: the view repaints what
-    // shows them (the whole view unless it knows better). It only asks for
-    // a repaint.
+    // The grades changed, or whether they are shown: a view that shows them
+    // asks for a repaint of what does (the text view shows none).
     virtual void activity_changed();
 
   private:
