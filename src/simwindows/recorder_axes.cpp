@@ -125,7 +125,7 @@ QPolygon fitted_curve(const Trace& trace, const StepScale& s, int height) {
 std::vector<QLine> column_curve(const Trace& trace, const StepScale& s, int height) {
     std::vector<QLine> lines;
     const std::size_t held = trace_size(trace);
-    if (s.count == 0 || held == 0 || !trace.variable) {
+    if (s.count == 0 || held == 0 || !trace.variable || s.width <= 0) {
         return lines;
     }
     const std::uint16_t resolution = trace.variable->resolution;
@@ -133,37 +133,35 @@ std::vector<QLine> column_curve(const Trace& trace, const StepScale& s, int heig
     const std::uint64_t oldest =
         std::max(s.first, s.last + 1 - std::min<std::uint64_t>(held, s.last + 1));
     lines.reserve(static_cast<std::size_t>(s.width));
-    int column = -1;
-    int low = 0, high = 0, newest_row = 0;
+    // Column by column over its steps, the extremes taken of the samples
+    // and turned into rows once per column (rows fall as samples rise).
     bool have_previous = false;
     int previous_row = 0;
-    auto flush = [&]() {
-        if (column < 0) {
-            return;
+    const int first_column = static_cast<int>(step_x(s, oldest));
+    for (int x = first_column; x < s.width; ++x) {
+        const StepRange r = column_steps(s, x);
+        const std::uint64_t from = std::max(r.first, oldest);
+        if (from > r.last) {
+            continue;
         }
+        std::uint16_t low = 0xffff, high = 0;
+        for (std::uint64_t k = s.last - from + 1; k-- > s.last - r.last;) {
+            const std::uint16_t sample = trace_sample(trace, static_cast<std::size_t>(k));
+            low = std::min(low, sample);
+            high = std::max(high, sample);
+        }
+        int top = plot_y(high, resolution, height);
+        int bottom = plot_y(low, resolution, height);
+        const int newest_row = plot_y(
+            trace_sample(trace, static_cast<std::size_t>(s.last - r.last)), resolution, height);
         if (have_previous) {
-            low = std::min(low, previous_row);
-            high = std::max(high, previous_row);
+            top = std::min(top, previous_row);
+            bottom = std::max(bottom, previous_row);
         }
-        lines.emplace_back(column, low, column, high);
+        lines.emplace_back(x, top, x, bottom);
         previous_row = newest_row;
         have_previous = true;
-    };
-    for (std::uint64_t step = oldest; step <= s.last; ++step) {
-        const int row = plot_y(trace_sample(trace, static_cast<std::size_t>(s.last - step)),
-                               resolution, height);
-        const int x = static_cast<int>(step_x(s, step));
-        if (x != column) {
-            flush();
-            column = x;
-            low = high = row;
-        } else {
-            low = std::min(low, row);
-            high = std::max(high, row);
-        }
-        newest_row = row;
     }
-    flush();
     return lines;
 }
 
