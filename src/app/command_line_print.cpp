@@ -24,6 +24,14 @@ int run_command_line_print(int argc, char** argv) {
                    "the pages, comma-separated (default overview,variables,rulesets)")
         ->delimiter(',')
         ->check(CLI::IsMember({"overview", "variables", "rulesets"}));
+    cli.add_option("--forms", batch.forms,
+                   "the rule sets' forms, comma-separated (default text,table,matrix)")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"text", "table", "matrix"}));
+    cli.add_option("--paper", batch.paper, "A4 (default) or Letter")
+        ->check(CLI::IsMember({"A4", "Letter"}, CLI::ignore_case));
+    cli.add_flag("--landscape", batch.landscape,
+                 "landscape pages (the overview turns its own way)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,5 +1,5 @@
 // orbweaver [PROJECT.fp]: the workbench.
-// orbweaver --print PROJECT.fp --pdf OUT.pdf [--pages ...]: the printed
+// orbweaver --print PROJECT.fp --pdf OUT.pdf [--pages ...] [--forms ...]: the printed
 // report without a window (command_line_print.h).
 
 #include <QApplication>

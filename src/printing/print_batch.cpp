@@ -1,10 +1,13 @@
 #include "printing/print_batch.h"
 
+#include <QPageSize>
+#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/error_codes.h"
 #include "foundation/errors.h"
@@ -18,8 +21,12 @@
 
 namespace {
 
+bool wanted(const std::vector<std::string>& list, const char* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
 bool wanted(const PrintBatch& batch, const char* page) {
-    return std::find(batch.pages.begin(), batch.pages.end(), page) != batch.pages.end();
+    return wanted(batch.pages, page);
 }
 
 // Puts every element of `from` into `to`; false when memory ran out.
@@ -82,8 +89,18 @@ int print_loaded(const PrintBatch& batch, Project* project) {
     settings->print_overview = wanted(batch, "overview") ? 1 : 0;
     settings->print_variables =
         wanted(batch, "variables") && !objlist_is_empty(settings->variables) ? 1 : 0;
+    settings->rule_text = wanted(batch.forms, "text") ? 1 : 0;
+    settings->rule_table = wanted(batch.forms, "table") ? 1 : 0;
+    settings->rule_matrix = wanted(batch.forms, "matrix") ? 1 : 0;
+    const bool any_form = settings->rule_text || settings->rule_table || settings->rule_matrix;
     settings->print_rules =
-        wanted(batch, "rulesets") && !objlist_is_empty(settings->rule_sets) ? 1 : 0;
+        wanted(batch, "rulesets") && any_form && !objlist_is_empty(settings->rule_sets) ? 1 : 0;
+    settings->paper = static_cast<std::int16_t>(
+        QString::fromStdString(batch.paper)
+                    .compare(QStringLiteral("Letter"), Qt::CaseInsensitive) == 0
+            ? QPageSize::Letter
+            : QPageSize::A4);
+    settings->landscape = batch.landscape ? 1 : 0;
     int status = 0;
     if (!settings->print_overview && !settings->print_variables && !settings->print_rules) {
         std::fprintf(stderr, "%s: nothing to print\n", batch.project.c_str());

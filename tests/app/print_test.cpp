@@ -48,6 +48,56 @@ TEST(WorkbenchPrint, ThePagesAskedForGoIntoTheFile) {
     }
 }
 
+// The rule forms and the paper of the dialog, on the command line.
+TEST(WorkbenchPrint, TheFormsAndThePaperAskedFor) {
+    if (!std::filesystem::exists("/usr/bin/pdfinfo")) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils, scripts/deps.sh) is not installed";
+    }
+    const auto dir = cli_temp_dir("print-forms");
+    const struct {
+        std::vector<std::string> args;
+        const char* size;  // of the first page
+        std::vector<const char*> shown;
+        std::vector<const char*> not_shown;
+    } cases[] = {
+        {{"--pages", "rulesets"}, "595 x 842", {"Regelmatrix", "WENN", "Nr."}, {}},
+        {{"--pages", "rulesets", "--forms", "matrix"},
+         "595 x 842",
+         {"Regelmatrix"},
+         {"WENN", "Nr."}},
+        {{"--pages", "rulesets", "--forms", "text,table"},
+         "595 x 842",
+         {"WENN", "Nr."},
+         {"Regelmatrix"}},
+        {{"--pages", "variables", "--paper", "Letter", "--landscape"},
+         "792 x 612",
+         {"Variablen"},
+         {}},
+        {{"--pages", "variables", "--paper", "letter"}, "612 x 792", {"Variablen"}, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto pdf = dir / ("formen" + std::to_string(n++) + ".pdf");
+        SCOPED_TRACE(pdf.string());
+        std::vector<std::string> args = {"--print", kExample, "--pdf", pdf.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = workbench(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const CliResult info = cli_run_program("/usr/bin/pdfinfo", {pdf.string()});
+        EXPECT_NE(info.out.find(std::string(c.size) + " pts"), std::string::npos) << info.out;
+        const CliResult text = cli_run_program("/usr/bin/pdftotext", {pdf.string(), "-"});
+        for (const char* s : c.shown) {
+            EXPECT_NE(text.out.find(s), std::string::npos) << s;
+        }
+        for (const char* s : c.not_shown) {
+            EXPECT_EQ(text.out.find(s), std::string::npos) << s;
+        }
+    }
+    const CliResult bad =
+        workbench({"--print", kExample, "--pdf", (dir / "x.pdf").string(), "--forms", "bild"});
+    EXPECT_EQ(bad.status, 2);
+}
+
 TEST(WorkbenchPrint, FailuresEndWithAStatusAndNoFile) {
     const auto dir = cli_temp_dir("print-failures");
     const auto pdf = dir / "bericht.pdf";
