@@ -1,13 +1,14 @@
 // Arbitrary bytes as the input table of `eval --csv`, on a small controller
 // built once. Nothing may crash or leak; a table the reader accepts has one
 // variable per column, each once, a finite value for every field that reads
-// again to the same value, and every row steps.
+// again to the same value, the value strtod reads, and every row steps.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(std::isfinite(table.values[k]), "a value that is not finite");
         check(eval_parse_real(table.fields[k], &again) && again == table.values[k],
               "a field that reads otherwise");
+        // Every form read is one of strtod's, to the same double.
+        const std::string field(table.fields[k]);
+        const double by_strtod = std::strtod(field.c_str(), nullptr);
+        check(std::memcmp(&by_strtod, &table.values[k], sizeof by_strtod) == 0,
+              "a value strtod reads otherwise");
     }
     for (std::size_t k = 0; width > 0 && k < table.fields.size(); k += width) {
         for (std::size_t i = 0; i < width; ++i) {

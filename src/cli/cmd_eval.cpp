@@ -185,6 +185,21 @@ int refuse(CsvRun& run, std::size_t offset, long row, const std::string& reason)
     return usage_error(eval_csv_row_message(run.options.csv, row, reason));
 }
 
+// A table the reader could not go on with (a line too long, or a read
+// failure), as a refused row is handled.
+int reader_failed(CsvRun& run, const EvalCsvReader& reader, const std::string& error) {
+    if (reader.offset() < kHoldBack) {
+        run.output.discard();
+    } else {
+        run.output.flush();
+    }
+    if (reader.read_failed()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return cli_exit_status() = 1;
+    }
+    return usage_error(error);
+}
+
 // The lines of `piece` from byte `pos`, the first of them row `*row`, one
 // step each on the model. 0 while all goes well, or the exit status.
 int step_lines(CsvRun& run, const EvalPiece& piece, std::size_t pos, long* row) {
@@ -239,9 +254,7 @@ int step_table(CsvRun& run, EvalCsvReader& reader, long row) {
     std::string error;
     while (true) {
         if (!reader.next(kPiece, &piece.lines, &piece.offset, &error)) {
-            return reader.read_failed()
-                       ? (std::fprintf(stderr, "%s\n", error.c_str()), cli_exit_status() = 1)
-                       : usage_error(error);
+            return reader_failed(run, reader, error);
         }
         if (piece.lines.empty()) {
             return 0;
@@ -317,14 +330,7 @@ int jobs_table(CsvRun& run, EvalCsvReader& reader, long row, unsigned threads) {
             break;
         }
     }
-    if (error.empty()) {
-        return 0;
-    }
-    if (reader.read_failed()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return cli_exit_status() = 1;
-    }
-    return usage_error(error);
+    return error.empty() ? 0 : reader_failed(run, reader, error);
 }
 
 int run_csv(Project* project, EvalPlatform& platform, Output& output, const EvalOptions& options) {

@@ -76,6 +76,10 @@ class EvalCsvReader {
     // message in `*error` when there is none or the table cannot be read.
     bool header(std::string* line, std::string* error);
 
+    // Where the bytes not handed out yet begin in the table: after a
+    // failure of `next`, the line it could not give.
+    std::size_t offset() const { return offset_; }
+
     // Whether the last failure was the file's (it could not be opened or
     // read) rather than the table's.
     bool read_failed() const { return read_failed_; }

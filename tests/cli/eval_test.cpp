@@ -383,6 +383,19 @@ TEST_F(Eval, CsvRefusedRowEndsTheOutputThere) {
     }
 }
 
+// A line that never ends (a file of 17 MiB without a line break) is
+// refused once it is longer than 16 MiB, instead of filling the memory.
+TEST_F(Eval, CsvLineBeyondTheLimitIsRefused) {
+    write_controller();
+    const std::string csv = write_csv("x\n1\n" + std::string(std::size_t{17} << 20, '7'));
+    for (const char* jobs : {"1", "4"}) {
+        const CliResult r = cli_run({"eval", path, "--csv", csv, "--jobs", jobs});
+        EXPECT_EQ(r.status, 2) << jobs;
+        EXPECT_EQ(r.err, "eval: " + csv + ": a line of more than 16 MiB from byte 4\n") << jobs;
+        EXPECT_EQ(r.out, "") << jobs;
+    }
+}
+
 TEST_F(Eval, FailingStepPrintsTheMessage) {
     Project* p = project_create();
     project_new(p, "", "", "");
