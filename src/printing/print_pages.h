@@ -8,7 +8,9 @@
 // - the overview "Regelmengenübersicht": the rule net filling the frame,
 //   the project's description under it;
 // - "Variablen": each variable's membership functions, named with its unit,
-//   its bounds under the axis and a legend of its attributes;
+//   the grades 0, 0.5 and 1 and round values of its range on the axes, its
+//   grid (an output's defuzzification) under the chart and a legend of its
+//   attributes in pens that stay apart in grey;
 // - "Regelmengen": each rule set in the forms chosen: its rule matrices,
 //   its numbered rule text, its rule table.
 // Parts that do not fit on one page go on over further pages under the
