@@ -27,3 +27,6 @@ constexpr std::uint32_t UM_SIM_TICK = 1045;
 constexpr std::uint32_t UM_SIMMENU_INIT = 1047;
 constexpr std::uint32_t UM_TOOL_SHOW = 1048;
 constexpr std::uint32_t UM_TOOL_ISVISIBLE = 1049;
+// The project's records were replaced (an undo): lparam the RecordRebind
+// (shell/record_rebind.h); a tool that follows answers 1.
+constexpr std::uint32_t UM_RECORDS_REPLACED = 1050;

@@ -4,12 +4,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
 #include "shell/frame.h"
 #include "shell/orb_window.h"
+#include "shell/record_rebind.h"
+#include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
 
 namespace {
@@ -125,12 +130,23 @@ bool EditHistory::step(bool back) {
     if (back ? !can_undo() : !can_redo()) {
         return false;
     }
-    // The windows hold pointers to the records the restore replaces.
+    // The windows hold pointers to the records the restore replaces: those
+    // of the records close and open again, the tools look their variables
+    // up by name (and close when they cannot).
     const std::vector<OpenWindow> open = open_record_windows();
     const QRect net = frame_geometry(project_->rule_net_window);
+    std::vector<std::pair<const Variable*, std::string>> names;
+    for (const Variable* v : objlist_items<Variable>(project_->variables)) {
+        names.emplace_back(v, v->name);
+    }
     restoring_ = true;
-    frame_->close_project_windows();
+    frame_->close_project_windows(false);
     const bool ok = back ? core_.undo() : core_.redo();
+    RecordRebind rebind;
+    for (const auto& [old, name] : names) {
+        rebind.variables.emplace_back(old, variable_find(project_->variables, name.c_str()));
+    }
+    tools_rebind(rebind);
     frame_->open_project_windows();
     reopen(open, net);
     restoring_ = false;

@@ -12,7 +12,9 @@
 // are closed first; afterwards the project's windows open again, and every
 // record window that was open opens again for the record of the same name
 // with its place and size. A record the restored state does not hold has no
-// window any more. While a run lasts nothing is undone or redone: the run
+// window any more. The tool windows (data recorder and generator) stay with
+// what they hold: they are told the variables' new records by name
+// (tools_rebind). While a run lasts nothing is undone or redone: the run
 // holds the records.
 
 #include <QObject>

@@ -419,7 +419,7 @@ bool Frame::open_project_windows(bool new_history) {
     return tools_open(mdi_, project_);
 }
 
-void Frame::close_project_windows() {
+void Frame::close_project_windows(bool tools) {
     if (project_) {
         for (Variable* v : objlist_items<Variable>(project_->variables)) {
             if (v->window) {
@@ -437,7 +437,9 @@ void Frame::close_project_windows() {
             mdi_destroy(project_->rule_net_window);
         }
     }
-    tools_close();
+    if (tools) {
+        tools_close();
+    }
     if (project_) {
         project_->rule_net_window = nullptr;
     }

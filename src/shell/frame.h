@@ -76,7 +76,8 @@ class Frame : public QMainWindow {
     // history starts with them unless `new_history` is false (the caller
     // started it already).
     bool open_project_windows(bool new_history = true);
-    void close_project_windows();
+    // The tool windows stay when `tools` is false (an undo rebinds them).
+    void close_project_windows(bool tools = true);
 
     // Opens a project file as "Ö&ffnen..." does once a file was chosen: read,
     // name from the path, the project dialog "Projekt", the project windows.

@@ -128,6 +128,18 @@ void tools_close() {
     }
 }
 
+void tools_rebind(const RecordRebind& rebind) {
+    for (auto& [command, state] : states()) {
+        const Window instance = state.entry.instance;
+        if (instance &&
+            OrbWindow::deliver(instance, UM_RECORDS_REPLACED, 0, to_lparam(&rebind)) != 1) {
+            state.entry.instance = nullptr;
+            state.changes.reset();
+            OrbWindow::destroy(OrbWindow::from_handle(instance));
+        }
+    }
+}
+
 MsgResult tool_notify_one(ToolEntry* e, std::uint32_t msg, WParam wparam, LParam lparam) {
     if (!e || !e->active || !e->instance) {
         return 0;

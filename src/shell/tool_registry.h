@@ -11,6 +11,7 @@
 #include "platform/window.h"
 
 class QMdiArea;
+struct RecordRebind;
 struct Project;
 
 struct ToolEntry {
@@ -35,6 +36,10 @@ void tools_exit();
 bool tools_open(QMdiArea* client, Project* project);
 // Destroys the window of every entry that has one; instances become null.
 void tools_close();
+// The project's records were replaced: every open tool window hears
+// UM_RECORDS_REPLACED with `rebind`; one that does not answer 1 is closed
+// (tools_open opens it again on the new records).
+void tools_rebind(const RecordRebind& rebind);
 
 // The message to the window of every active entry with an instance, in
 // order; the first nonzero result ends the walk and is returned.

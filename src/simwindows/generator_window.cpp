@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
+#include "shell/record_rebind.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "simwindows/generator_layout.h"
@@ -83,6 +84,8 @@ MsgResult GeneratorWindow::on_tool_message(std::uint32_t msg, WParam wparam, LPa
                 }
             }
             return 0;
+        case UM_RECORDS_REPLACED:
+            return records_replaced(*from_lparam<const RecordRebind>(lparam)) ? 1 : 0;
         default:
             return 0;
     }
@@ -148,6 +151,42 @@ QLineEdit* GeneratorWindow::new_edit() {
     edit->installEventFilter(this);
     edit->show();
     return edit;
+}
+
+bool GeneratorWindow::records_replaced(const RecordRebind& rebind) {
+    if (run_.running()) {
+        return false;
+    }
+    if (!shown()) {
+        return true;
+    }
+    // The rows keep their texts where their variable is still an input.
+    std::vector<const Variable*> gone;
+    for (Row& row : rows_) {
+        Variable* now = rebind.variable(row.variable);
+        if (now && now->kind == VAR_INPUT) {
+            row.variable = now;
+        } else {
+            gone.push_back(row.variable);
+        }
+    }
+    for (const Variable* v : gone) {
+        remove_row(v);
+    }
+    for (Variable* v : objlist_items<Variable>(project_->variables)) {
+        const bool has_row =
+            std::any_of(rows_.begin(), rows_.end(), [v](const Row& r) { return r.variable == v; });
+        if (!has_row && v->kind == VAR_INPUT) {
+            add_row(v);
+        }
+    }
+    // Without an input the generator shows no window: it opens anew.
+    if (rows_.empty()) {
+        return false;
+    }
+    place_controls();
+    update();
+    return true;
 }
 
 void GeneratorWindow::add_row(Variable* variable) {

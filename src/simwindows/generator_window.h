@@ -24,6 +24,7 @@ class QMdiArea;
 class QPushButton;
 class QTimer;
 struct Project;
+struct RecordRebind;
 struct Variable;
 
 class GeneratorWindow : public ToolWindow {
@@ -63,7 +64,7 @@ class GeneratorWindow : public ToolWindow {
 
   protected:
     // UM_SIM_STARTED, UM_SIM_STOPPED, UM_SIM_TICK, UM_VARIABLE_CHANGED,
-    // UM_VARIABLE_DELETING.
+    // UM_VARIABLE_DELETING, UM_RECORDS_REPLACED.
     MsgResult on_tool_message(std::uint32_t msg, WParam wparam, LParam lparam) override;
     // A row per input; none: no window.
     bool open_contents() override;
@@ -81,6 +82,9 @@ class GeneratorWindow : public ToolWindow {
 
     void add_row(Variable* variable);
     void remove_row(const Variable* variable);
+    // UM_RECORDS_REPLACED: the rows follow their variables' new records;
+    // false when the window cannot (a run is on, no input is left).
+    bool records_replaced(const RecordRebind& rebind);
     QLineEdit* new_edit();
     void place_controls();
     void set_active(bool active);

@@ -1,9 +1,11 @@
 #include "simwindows/recorder_model.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "model/project.h"
 #include "model/variable.h"
+#include "shell/record_rebind.h"
 
 namespace {
 
@@ -61,6 +63,30 @@ int RecorderModel::variable_deleting(const Variable* variable) {
     }
     rows_.erase(rows_.begin() + at);
     return at;
+}
+
+void RecorderModel::records_replaced(const RecordRebind& rebind, const Project* project) {
+    for (std::size_t i = history_.traces.size(); i-- > 0;) {
+        Trace& trace = history_.traces[i];
+        Variable* now = rebind.variable(trace.variable);
+        if (now && trace_records(now)) {
+            trace.variable = now;
+            continue;
+        }
+        history_.traces.erase(history_.traces.begin() + static_cast<std::ptrdiff_t>(i));
+        if (rows_[i].shown) {
+            --selected_count_;
+        }
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (!project) {
+        return;
+    }
+    for (Variable* v : objlist_items<Variable>(project->variables)) {
+        if (trace_records(v) && index_of(history_, v) < 0) {
+            add(v);
+        }
+    }
 }
 
 void RecorderModel::set_shown(const std::vector<bool>& shown) {

@@ -16,6 +16,7 @@
 #include "simwindows/recorder_plot.h"
 
 struct Project;
+struct RecordRebind;
 struct Variable;
 
 struct RecorderRow {
@@ -38,6 +39,11 @@ class RecorderModel {
     int variable_changed(Variable* variable, bool* added);
     // UM_VARIABLE_DELETING: the trace of the variable goes; its index or -1.
     int variable_deleting(const Variable* variable);
+    // UM_RECORDS_REPLACED: each trace follows its variable's new record with
+    // its samples, colour and selection; a trace without one, or whose
+    // variable is no longer recorded, goes; a recorded variable of
+    // `project` without a trace gets a new one at the end.
+    void records_replaced(const RecordRebind& rebind, const Project* project);
 
     // The list's selection, one flag per trace in order.
     void set_shown(const std::vector<bool>& shown);

@@ -25,6 +25,7 @@
 #include "shell/commands.h"
 #include "shell/file_dialog.h"
 #include "shell/menus.h"
+#include "shell/record_rebind.h"
 #include "shell/shell_state.h"
 #include "simwindows/recorder_axes.h"
 #include "simwindows/recorder_layout.h"
@@ -237,6 +238,21 @@ MsgResult RecorderWindow::on_tool_message(std::uint32_t msg, WParam, LParam lpar
                 plot_->update();
             }
             return 0;
+        }
+        case UM_RECORDS_REPLACED: {
+            if (!shown()) {
+                return 1;
+            }
+            model_.records_replaced(*from_lparam<const RecordRebind>(lparam), project_);
+            // The list again, its selection as the traces keep it.
+            const QSignalBlocker block(list_);
+            list_->clear();
+            for (int i = 0; i < static_cast<int>(model_.rows().size()); ++i) {
+                add_item(i);
+                list_->item(i)->setSelected(model_.rows()[static_cast<std::size_t>(i)].shown);
+            }
+            plot_->update();
+            return 1;
         }
         default:
             return 0;

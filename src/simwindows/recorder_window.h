@@ -91,8 +91,9 @@ class RecorderWindow : public ToolWindow {
     static std::function<QString(QWidget* owner, const QString& start_dir)>& csv_path_hook();
 
   protected:
-    // UM_SIM_CYCLE, UM_VARIABLE_CHANGED, UM_VARIABLE_DELETING; whether a
-    // run is on does not matter: every step is recorded, whoever made it.
+    // UM_SIM_CYCLE, UM_VARIABLE_CHANGED, UM_VARIABLE_DELETING,
+    // UM_RECORDS_REPLACED (the traces keep their samples); whether a run is
+    // on does not matter: every step is recorded, whoever made it.
     MsgResult on_tool_message(std::uint32_t msg, WParam wparam, LParam lparam) override;
     // Empty histories of the project's inputs and final outputs.
     bool open_contents() override;

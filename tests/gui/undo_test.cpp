@@ -29,6 +29,8 @@
 #include "analysis/surface_window.h"
 #include "cli/cli_run.h"
 #include "dialog_script.h"
+#include "engine/simulator.h"
+#include "engine/trace_history.h"
 #include "frame_fixture.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
@@ -45,7 +47,11 @@
 #include "shell/edit_history.h"
 #include "shell/project_dialog.h"
 #include "shell/settings.h"
+#include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
+#include "simwindows/generator_window.h"
+#include "simwindows/recorder_window.h"
+#include "simwindows/simwindows_register.h"
 #include "support/project_builder.h"
 #include "support/project_bytes.h"
 #include "vareditor/member_editor.h"
@@ -633,6 +639,108 @@ TEST_F(UndoTest, TheProjectsOtherWindowsFollowAnUndo) {
     for (QWidget* w : std::initializer_list<QWidget*>{activity, surface, check}) {
         EXPECT_FALSE(w->grab().isNull());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With the data generator and recorder.
+class UndoToolsTest : public UndoTest {
+  protected:
+    void SetUp() override {
+        simwindows_register(kinds.kinds());
+        tools_init();
+        UndoTest::SetUp();
+        simulator_init(project);
+    }
+    void TearDown() override {
+        frame->close_project_windows();
+        tools_exit();
+        simulator_shutdown(project);
+        UndoTest::TearDown();
+    }
+    GeneratorWindow* generator() const {
+        return qobject_cast<GeneratorWindow*>(
+            OrbWindow::from_handle(tool_entry(CMD_GENERATOR)->instance));
+    }
+    RecorderWindow* recorder() const {
+        return qobject_cast<RecorderWindow*>(
+            OrbWindow::from_handle(tool_entry(CMD_RECORDER)->instance));
+    }
+    // The recorder's traces as "name:samples", and whether each one's
+    // variable is the project's record of that name.
+    std::vector<std::string> traces() const {
+        std::vector<std::string> out;
+        for (const Trace& t : recorder()->model().history().traces) {
+            const std::string name = t.variable->name;
+            EXPECT_EQ(t.variable, var(name.c_str())) << name;
+            out.push_back(name + ":" + std::to_string(trace_size(t)));
+        }
+        return out;
+    }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < generator()->row_count(); ++i) {
+            Variable* v = generator()->row_variable(i);
+            EXPECT_EQ(v, var(v->name)) << v->name;
+            out.push_back(std::string(v->name) + ":" +
+                          generator()->from_edit(i)->text().toStdString());
+        }
+        return out;
+    }
+};
+
+// An undo keeps the generator and the recorder with what they hold: the
+// recorded samples, the selection, the typed texts; only a variable the
+// restored state no longer records or feeds loses its trace or row.
+TEST_F(UndoToolsTest, TheGeneratorAndTheRecorderStayWithWhatTheyHold) {
+    frame->command(CMD_GENERATOR);
+    frame->command(CMD_RECORDER);
+    ASSERT_NE(generator(), nullptr);
+    ASSERT_TRUE(generator()->shown());
+    ASSERT_TRUE(recorder()->shown());
+    GeneratorWindow* g = generator();
+    RecorderWindow* r = recorder();
+    g->count_edit()->setText(QStringLiteral("5"));
+    g->start_button()->setEnabled(true);
+    QTest::mouseClick(g->start_button(), Qt::LeftButton);
+    // The start is posted; five steps are six samples (steps 0 to 5).
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (int i = 0; i < 400 && (project->sim_running || g->own_run()); ++i) {
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(project->sim_running);
+    const std::vector<std::string> recorded = {"Temp:6", "Druck:6", "Ventil:6", "Pumpe:6"};
+    ASSERT_EQ(traces(), recorded);
+    r->list()->item(1)->setSelected(true);
+    g->from_edit(1)->setText(QStringLiteral("0,5"));
+
+    // "Frei" drawn into the rule set becomes an input: a trace and a row.
+    net();
+    frame->command(CMD_DRAW_CONNECTION);
+    net_drag(inside(var("Frei")), inside(set("R"), 2));
+    settle();
+    ASSERT_EQ(var("Frei")->kind, VAR_INPUT);
+    EXPECT_EQ(traces().back(), "Frei:0");
+    EXPECT_EQ(rows().size(), 3u);
+
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(var("Frei")->kind, VAR_UNCONNECTED);
+    EXPECT_EQ(generator(), g);
+    EXPECT_EQ(recorder(), r);
+    EXPECT_EQ(traces(), recorded);
+    EXPECT_TRUE(r->list()->item(1)->isSelected());
+    EXPECT_EQ(r->model().selected_count(), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Temp:", "Druck:0,5"}));
+
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(recorder(), r);
+    std::vector<std::string> again = recorded;
+    again.push_back("Frei:0");
+    EXPECT_EQ(traces(), again);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Temp:", "Druck:0,5", "Frei:"}));
 }
 
 }  // namespace
