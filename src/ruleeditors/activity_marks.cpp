@@ -60,6 +60,13 @@ std::vector<Grade> rule_table_grades(const std::vector<RuleTableRow>& rows,
     return grades;
 }
 
+Grade plan_node_grade(const QuietResult& result, const FuzzyOp* node) {
+    if (node->kind == NODE_ATTRIBUTE && node->role == ROLE_OUTPUT && node->member) {
+        return result.grade_of(node->member);
+    }
+    return result.firing_of(node);
+}
+
 QRect rule_table_grade_cell(const RuleTableLayout& layout, int top) {
     return QRect(layout.head.right() + 1, top, kRuleTableGradeChars * layout.char_w, layout.row_h);
 }

@@ -37,6 +37,11 @@ std::vector<Grade> matrix_cell_grades(const RuleMatrix& matrix, const QuietResul
 std::vector<Grade> rule_table_grades(const std::vector<RuleTableRow>& rows,
                                      const QuietResult& result);
 
+// The grade the plan writes at a node: an output attribute's the grade its
+// attribute is concluded with (the node's own is not formed), every other
+// node's the one the evaluation gave it.
+Grade plan_node_grade(const QuietResult& result, const FuzzyOp* node);
+
 // The table's column "Grad", right of the outputs: its width in average
 // characters, and its cell in the row whose top is `top`.
 constexpr int kRuleTableGradeChars = 6;

@@ -45,7 +45,7 @@ void paint_grades(QPainter& p, const RuleSet* rule_set, const PlanPaint& how,
         if (!node_rect(n).adjusted(0, -how.ch - 2, 0, 0).intersects(exposed)) {
             continue;
         }
-        const Grade grade = how.activity->firing_of(n);
+        const Grade grade = plan_node_grade(*how.activity, n);
         const QString text = activity_text(grade);
         const QRect tag =
             plan_grade_rect(n, QSize(fm.horizontalAdvance(text), fm.height()), how.cw, how.ch);

@@ -492,7 +492,7 @@ TEST_F(RulePlanTest, GradesStandAtTheNodesAndOneEvaluationServesEveryView) {
     const QFontMetrics fm(plan->font());
     std::vector<QRect> tags;
     for (const FuzzyOp* n : objlist_items<FuzzyOp>(rules->nodes)) {
-        const QString text = activity_text(result->firing_of(n));
+        const QString text = activity_text(plan_node_grade(*result, n));
         tags.push_back(plan_grade_rect(n, QSize(fm.horizontalAdvance(text), fm.height()),
                                        char_width, char_height)
                            .translated(-plan->scroll_position()));

@@ -226,18 +226,25 @@ TEST_F(ActivityOnExamples, CellsRowsAndNodesCarryTheGradesOfTheReportAndTheStep)
                     }
                 }
             }
-            // The plan writes every node's grade; the step leaves the same
-            // in the nodes, and the rows' and cells' in their rules.
+            // The plan writes every node's grade, an output attribute's the
+            // grade its attribute is concluded with; the step leaves the
+            // same in the nodes and attributes, and the rows' and cells' in
+            // their rules.
             std::map<const FuzzyOp*, Grade> plan;
             for (RuleSet* r : objlist_items<RuleSet>(p->rule_sets)) {
                 for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
-                    plan[n] = result.firing_of(n);
+                    plan[n] = plan_node_grade(result, n);
                 }
             }
             ASSERT_TRUE(simulation_step(p)) << where;
+            int concluded = 0;
             for (const auto& [node, grade] : plan) {
-                EXPECT_EQ(grade, node->grade) << where << " node kind " << node->kind;
+                const bool output = node->kind == NODE_ATTRIBUTE && node->role == ROLE_OUTPUT;
+                EXPECT_EQ(grade, output ? node->member->grade : node->grade)
+                    << where << " node kind " << node->kind;
+                concluded += output && grade > 0;
             }
+            EXPECT_GT(concluded, 0) << where;
             for (const auto& [node, grade] : shown) {
                 EXPECT_EQ(grade, node->grade) << where;
             }
