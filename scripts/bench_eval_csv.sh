@@ -3,11 +3,11 @@
 # against fuzzylite evaluating the same rows (bench/peers/fuzzylite_eval),
 # each as a whole process: five runs after one warm-up, the median of the
 # wall-clock seconds and their ratio, and the peak memory of one run of
-# each (/usr/bin/time -v). Then --jobs 8 against one job on the controller
-# of 2 401 rules (bench/controllers.h, written by bench_ruletext), with the
-# machine's cores and load beside it: other work on the machine takes
-# cores from the threads.
-# Usage: scripts/bench_eval_csv.sh [build-dir] [rows] [jobs]
+# each (/usr/bin/time -v). Then --jobs 8 against one job on 4 000 000 rows
+# of the controller of 2 401 rules (bench/controllers.h, written by
+# bench_ruletext), with the machine's cores and load beside it: other work
+# on the machine takes cores from the threads.
+# Usage: scripts/bench_eval_csv.sh [build-dir] [rows] [jobs] [rows for the jobs]
 # Pin the first part to one core for steadier figures:
 #   taskset -c 3 scripts/bench_eval_csv.sh (the threads then share it).
 set -euo pipefail
@@ -15,6 +15,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 rows=${2:-1000000}
 jobs=${3:-8}
+job_rows=${4:-4000000}
 cmake --build "$build" --target orbweaver-cli fuzzylite_eval bench_ruletext >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,7 +59,7 @@ echo "peak memory: orbweaver-cli $(peak_mib "$build/orbweaver-cli" eval examples
 
 # The four inputs of the 2 401 rules on [0, 100].
 "$build/bench/bench_ruletext" --write-projects "$work"
-awk -v n="$rows" 'BEGIN {
+awk -v n="$job_rows" 'BEGIN {
     srand(17); print "in0,in1,in2,in3";
     for (i = 0; i < n; i++)
         printf "%.2f,%.2f,%.2f,%.2f\n", rand() * 100, rand() * 100, rand() * 100, rand() * 100;
@@ -71,7 +72,7 @@ after=$(cut -d' ' -f1-3 /proc/loadavg)
 cmp -s <("$build/orbweaver-cli" eval "$work/large4.fp" --csv "$work/large.csv") \
     <("$build/orbweaver-cli" eval "$work/large4.fp" --csv "$work/large.csv" --jobs "$jobs") ||
     { echo "--jobs $jobs gave other bytes than one job" >&2; exit 1; }
-echo "eval --csv, $rows rows of the 2 401 rules: one job $one s, --jobs $jobs $many s" \
+echo "eval --csv, $job_rows rows of the 2 401 rules: one job $one s, --jobs $jobs $many s" \
     "(peak memory $(peak_mib "$build/orbweaver-cli" eval "$work/large4.fp" --csv \
     "$work/large.csv" --jobs "$jobs") MiB)"
 awk -v a="$one" -v b="$many" -v j="$jobs" 'BEGIN { printf "one job / --jobs %d = %.1f x\n", j, a / b }'

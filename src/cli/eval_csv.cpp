@@ -57,37 +57,40 @@ std::string quoted(std::string_view text) {
 }
 
 // The common form of a table's values, "-12.375": an optional minus, digits
-// and a fraction of at most 22 digits, 15 digits in all. The digits as a
+// and perhaps a point with more digits, 15 digits in all. The digits as a
 // whole number and the power of ten are both exact doubles then, and their
 // quotient is correctly rounded: the double from_chars gives, for a
 // fraction of the time. False for every other form.
 bool parse_plain(std::string_view t, double* value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = t.data();
     const char* const end = p + t.size();
     const bool minus = p != end && *p == '-';
     p += minus ? 1 : 0;
     std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = -1;  // digits after the point, −1 without one
-    for (; p != end; ++p) {
-        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (d < 10) {
+    const auto run = [&] {  // the digits from p on; how many
+        const char* const from = p;
+        for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10;
+             ++p) {
             digits = digits * 10 + d;
-            ++count;
-            fraction += fraction >= 0 ? 1 : 0;
-        } else if (*p == '.' && fraction < 0 && count > 0) {
-            fraction = 0;
-        } else {
+        }
+        return static_cast<int>(p - from);
+    };
+    int count = run();
+    int fraction = 0;
+    if (count > 0 && p != end && *p == '.') {
+        ++p;
+        fraction = run();
+        if (fraction == 0) {
             return false;
         }
+        count += fraction;
     }
-    if (count == 0 || count > 15 || fraction == 0) {
+    if (p != end || count == 0 || count > 15) {
         return false;
     }
-    const double v = static_cast<double>(digits) / kPowers[fraction < 0 ? 0 : fraction];
+    const double v = static_cast<double>(digits) / kPowers[fraction];
     *value = minus ? -v : v;
     return true;
 }
