@@ -1,6 +1,7 @@
 #include "surface/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -99,17 +100,20 @@ unsigned threads_for(std::size_t points) {
     return static_cast<unsigned>(std::min<std::size_t>(wanted, std::min(cores, kMostThreads)));
 }
 
-// Evaluates rows first, first + every, ... of the surface; stops at its
-// first failing point and says which one (row-major) and why.
+// Evaluates rows of the surface as they are handed out by `next_row`, so
+// that a thread the system keeps waiting leaves its rows to the others;
+// stops at its first failing point and says which one (row-major) and why.
+// Every row is evaluated up to its first failing point, so the least point
+// reported is the first one row by row.
 struct RowShare {
     std::size_t failed_at = std::numeric_limits<std::size_t>::max();
     std::int16_t error = 0;
 };
 
 void evaluate_rows(const Project& project, std::vector<std::uint16_t> at, std::size_t ix,
-                   std::size_t iy, std::size_t first, std::size_t every, QuietResult* result,
+                   std::size_t iy, std::atomic<std::size_t>* next_row, QuietResult* result,
                    Surface* s, RowShare* share) {
-    for (std::size_t r = first; r < s->ys.size(); r += every) {
+    for (std::size_t r = next_row->fetch_add(1); r < s->ys.size(); r = next_row->fetch_add(1)) {
         if (iy < at.size()) {
             at[iy] = s->ys[r];
         }
@@ -215,12 +219,13 @@ SurfaceStatus surface_compute(const Project& project, const SurfaceRequest& requ
     std::vector<RowShare> shares(threads);
     std::vector<QuietResult> results(threads - 1);
     std::vector<std::thread> workers;
+    std::atomic<std::size_t> next_row{0};
     workers.reserve(threads - 1);
     for (unsigned j = 1; j < threads; ++j) {
-        workers.emplace_back(evaluate_rows, std::cref(project), at, ix, iy, j, threads,
+        workers.emplace_back(evaluate_rows, std::cref(project), at, ix, iy, &next_row,
                              &results[j - 1], s, &shares[j]);
     }
-    evaluate_rows(project, at, ix, iy, 0, threads, result, s, &shares[0]);
+    evaluate_rows(project, at, ix, iy, &next_row, result, s, &shares[0]);
     for (std::thread& w : workers) {
         w.join();
     }
