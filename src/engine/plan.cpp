@@ -101,6 +101,7 @@ struct Grid {
     std::uint32_t inputs_begin;     // and their inputs, `arity` per rule
     std::uint32_t rule_count;
     std::uint32_t lit_begin;  // where the state lists the rules it visited
+    bool one_each;            // every cell holds one rule: cell c is rule c
 };
 
 // A rule of a grid, in the order of the cells, with what its visit reads.
@@ -819,8 +820,10 @@ void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
     for (std::size_t c = 0; c < cells; ++c) {
         start[c + 1] += start[c];
     }
+    g.one_each = cells == count;
     for (std::size_t c = 0; c <= cells; ++c) {
         p.grid_cells.push_back(start[c]);
+        g.one_each = g.one_each && start[c] == c;
     }
     p.grid_rules.resize(first + count);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -1138,36 +1141,48 @@ class Evaluator {
                         : run_minmax<K, false, false, Batch, false>(run, a);
     }
 
+    // The node grades a grid writes, into the state and (for the model)
+    // into the nodes, without a compare: the rules visited are few and
+    // their nodes mostly change.
+    struct GridNodes {
+        Grade* nodes;
+        FuzzyOp* const* model;
+        void put(Copy c, Grade v) const {
+            nodes[c] = v;
+            if constexpr (Model) {
+                model[c]->grade = v;
+            }
+        }
+    };
+
     // A rule of a grid whose inputs are all above 0.
     template <int K, bool Batch, bool Weighted>
-    void grid_rule(const GridRule& r, const Slot* in, Grade* a) {
-        const Grade* g = st_.grades.data();
+    void grid_rule(const GridRule& r, const Slot* in, Grade* g, const GridNodes& out, Grade* a) {
         Grade v = g[in[0]];
         for (int k = 1; k < K; ++k) {
             const Grade x = g[in[k]];
             v = x < v ? x : v;
         }
         v = v < S_ ? v : S_;
-        put_always(r.node_copy, v);
+        out.put(r.node_copy, v);
         if constexpr (Weighted) {
             v = opmath::weighted(v, p_.rules[r.rule].factor, S_);
-            put_always(r.weight_copy, v);
+            out.put(r.weight_copy, v);
         }
         if constexpr (Batch) {
-            Grade& t = st_.grades[r.target];
+            Grade& t = g[r.target];
             t = v > t ? v : t;
         } else {
             *a = v > *a ? v : *a;
         }
     }
 
-    // What a rule not visited leaves in its nodes. The rules visited are
-    // few and their nodes mostly above 0: stored without asking.
+    // What a rule not visited leaves in its nodes.
     template <bool Weighted>
-    void grid_clear(const GridRule& r) {
-        put_always(r.node_copy, 0);
+    void grid_clear(const GridRule& r, const GridNodes& out) {
+        out.put(r.node_copy, 0);
         if constexpr (Weighted) {
-            put_always(r.weight_copy, opmath::weighted(0, p_.rules[r.rule].factor, S_));
+            out.put(r.weight_copy, opmath::weighted(0, p_.rules[r.rule].factor, S_));
         }
     }
 
@@ -1178,21 +1193,22 @@ class Evaluator {
         const Grid& grid = p_.grids[run.grid];
         const GridRule* rules = p_.grid_rules.data() + grid.rules_begin;
         const Slot* inputs = p_.grid_inputs.data() + grid.inputs_begin;
+        const GridNodes out{st_.nodes.data(), p_.copy_nodes.data()};
         std::uint32_t* lit = st_.lit.data() + grid.lit_begin;
         std::uint32_t& lit_count = st_.lit_count[run.grid];
         if (lit_count == kLitUnknown) {
             for (std::uint32_t q = 0; q < grid.rule_count; ++q) {
-                grid_clear<Weighted>(rules[q]);
+                grid_clear<Weighted>(rules[q], out);
             }
         } else {
             for (std::uint32_t j = 0; j < lit_count; ++j) {
-                grid_clear<Weighted>(rules[lit[j]]);
+                grid_clear<Weighted>(rules[lit[j]], out);
             }
         }
         lit_count = 0;
         // Per position the cell offsets of its attributes above 0: the
         // input's list for the row it took, or those of the grades looked at.
-        const Grade* g = st_.grades.data();
+        Grade* g = st_.grades.data();
         const GridPosition* positions = p_.grid_positions.data() + grid.positions_begin;
         const std::uint32_t* row_begin = p_.grid_row_begin.data();
         const std::uint32_t* row_offsets = p_.grid_row_offsets.data();
@@ -1227,15 +1243,23 @@ class Evaluator {
             at[k] = first[k];
         }
         const std::uint32_t* cells = p_.grid_cells.data() + grid.cells_begin;
+        const bool one_each = grid.one_each;
         std::uint32_t count = 0;
         while (true) {
             std::uint32_t cell = 0;
             for (int k = 0; k < K; ++k) {
                 cell += *at[k];
             }
-            for (std::uint32_t q = cells[cell]; q < cells[cell + 1]; ++q) {
-                grid_rule<K, Batch, Weighted>(rules[q], inputs + std::size_t{q} * K, &a);
-                lit[count++] = q;
+            if (one_each) {
+                grid_rule<K, Batch, Weighted>(rules[cell], inputs + std::size_t{cell} * K, g, out,
+                                              &a);
+                lit[count++] = cell;
+            } else {
+                for (std::uint32_t q = cells[cell]; q < cells[cell + 1]; ++q) {
+                    grid_rule<K, Batch, Weighted>(rules[q], inputs + std::size_t{q} * K, g, out,
+                                                  &a);
+                    lit[count++] = q;
+                }
             }
             int k = 0;
             while (k < K && ++at[k] == last[k]) {
