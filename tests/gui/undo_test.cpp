@@ -35,7 +35,9 @@
 #include "model/ruleset.h"
 #include "platform/messages.h"
 #include "ruleeditors/matrix_layout.h"
+#include "ruleeditors/plan_area.h"
 #include "ruleeditors/rule_matrix_window.h"
+#include "ruleeditors/rule_plan_window.h"
 #include "ruleeditors/rule_text_window.h"
 #include "ruleeditors/ruleeditors_register.h"
 #include "rulenet/rule_net_canvas.h"
@@ -168,6 +170,20 @@ class UndoTest : public FrameFixture {
     RuleMatrixWindow* matrix_window() {
         RuleSet* m = set("M");
         return m ? dynamic_cast<RuleMatrixWindow*>(OrbWindow::from_handle(m->window)) : nullptr;
+    }
+    RulePlanWindow* plan_window() {
+        RuleSet* m = set("M");
+        return m ? dynamic_cast<RulePlanWindow*>(OrbWindow::from_handle(m->window)) : nullptr;
+    }
+    static const FuzzyOp* attribute_node(const RuleSet* r, const char* variable,
+                                         const char* member) {
+        for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {
+            if (n->kind == NODE_ATTRIBUTE && n->member && std::string(n->member->name) == member &&
+                std::string(n->member->variable->name) == variable) {
+                return n;
+            }
+        }
+        return nullptr;
     }
     void matrix_click(int i, int j) {
         RuleMatrixWindow* mw = matrix_window();
@@ -389,6 +405,52 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
          [&] {
              // ... and cleared again with the same tool.
              matrix_click(1, 0);
+         }},
+        {"Regelmenge bearbeiten",
+         [&] {
+             // The rule-set dialog gives the matrix's rules the network
+             // plan, ...
+             dialogs.then([](QDialog* d) {
+                 find_control<QRadioButton>(d, 101)->click();
+                 QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+             });
+             net_double_click(Qt::RightButton, inside(set("M"), 3));
+             ASSERT_NE(plan_window(), nullptr);
+         }},
+        {"Regeln ändern",
+         [&] {
+             // ... whose nodes are placed with "Pla&zieren", ...
+             frame->mdi_client()->setActiveSubWindow(plan_window()->mdi_frame());
+             frame->command(CMD_DRAW_PLACE);
+         }},
+        {"Regeln ändern",
+         [&] {
+             // ... an operator put below them, ...
+             plan_window()->mdi_frame()->resize(800, 600);
+             frame->mdi_client()->setActiveSubWindow(plan_window()->mdi_frame());
+             frame->command(CMD_DRAW_OR);
+             PlanArea* plan = plan_window()->plan();
+             QTest::mouseClick(plan->viewport(), Qt::LeftButton, {},
+                               plan->to_viewport({30 * char_width, 20 * char_height}));
+             ASSERT_NE(plan->selected(), nullptr);
+             ASSERT_EQ(plan->selected()->op_type, OP_OR);
+         }},
+        {"Regeln ändern",
+         [&] {
+             // ... and a line drawn from an attribute into it.
+             PlanArea* plan = plan_window()->plan();
+             const FuzzyOp* from = attribute_node(set("M"), "Temp", "warm");
+             const FuzzyOp* to = plan->selected();
+             ASSERT_NE(from, nullptr);
+             frame->command(CMD_DRAW_CONNECTION);
+             const QPoint a = plan->to_viewport(
+                 {from->col + from->box_width - 2, from->row + from->box_height - 6});
+             const QPoint b = plan->to_viewport({to->col + 2, to->row + to->box_height - 6});
+             QTest::mousePress(plan->viewport(), Qt::LeftButton, {}, a);
+             QTest::mouseMove(plan->viewport(), (a + b) / 2);
+             QTest::mouseMove(plan->viewport(), b);
+             QTest::mouseRelease(plan->viewport(), Qt::LeftButton, {}, b);
+             ASSERT_EQ(objlist_first(to->inputs), from);
          }},
         {"Symbol verschieben",
          [&] {
