@@ -383,7 +383,8 @@ void RecorderWindow::record() {
     } else if (!advance.repaint.isEmpty()) {
         plot_->update(advance.repaint);
     }
-    update_axes();
+    // The steps move on; the value axis stays as it is.
+    update(parts().step_axis);
     update_readout();
 }
 
