@@ -5,9 +5,11 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "engine/operators.h"
 #include "foundation/objlist.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "ruleeditors/activity_marks.h"
 #include "widgets/font_service.h"
 
 namespace {
@@ -122,6 +124,40 @@ void paint_rule_table(QPainter& p, const RuleSet* rule_set, QPoint origin,
         for (int k = 0; k < nout; ++k) {
             text(p, rule_table_cell(l, nin + 3 + k, top), name_of(rule->outputs[k]), false, w);
         }
+    }
+    p.restore();
+}
+
+void paint_rule_table_grades(QPainter& p, const RuleSet* rule_set, QPoint origin,
+                             const RuleTableMetrics& metrics, const std::vector<Grade>& grades,
+                             int first_rule, int rows) {
+    if (!rule_set) {
+        return;
+    }
+    const int n = rows < 0 ? static_cast<int>(grades.size()) : rows;
+    const RuleTableLayout l = rule_table_layout(objlist_count(rule_set->inputs),
+                                                objlist_count(rule_set->outputs), metrics, n);
+    const QColor shadow = QGuiApplication::palette().color(QPalette::Dark);
+    p.save();
+    p.translate(origin);
+    p.setBackgroundMode(Qt::TransparentMode);
+    const QRect head = rule_table_grade_cell(l, l.head.top());
+    p.fillRect(head, QGuiApplication::palette().color(QPalette::Button));
+    frame(p, head, Qt::white, shadow);
+    text(p, head, QStringLiteral("Grad"), true, 0);
+    for (int r = 0; r < n; ++r) {
+        const QRect cell = rule_table_grade_cell(l, l.body.top() + r * l.row_h);
+        p.fillRect(cell, Qt::white);
+        const int index = first_rule + r;
+        if (index >= 0 && index < static_cast<int>(grades.size())) {
+            const Grade grade = grades[static_cast<std::size_t>(index)];
+            p.fillRect(cell.adjusted(1, 1, -1, -1), activity_fill(grade, engine_full_scale()));
+            p.setPen(Qt::black);
+            p.drawText(cell.adjusted(0, 0, -metrics.char_w, 0),
+                       Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
+                       activity_text(grade));
+        }
+        frame(p, cell, shadow, Qt::white);
     }
     p.restore();
 }

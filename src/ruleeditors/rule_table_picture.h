@@ -9,6 +9,9 @@
 #include <QPoint>
 #include <QSize>
 
+#include <vector>
+
+#include "model/variable.h"
 #include "ruleeditors/rule_table.h"
 
 class QPaintDevice;
@@ -30,3 +33,11 @@ QSize rule_table_picture_size(const RuleSet* rule_set, const RuleTableMetrics& m
 // Uses the painter's font, which should be the one `metrics` was taken of.
 void paint_rule_table(QPainter& painter, const RuleSet* rule_set, QPoint origin,
                       const RuleTableMetrics& metrics, int first_rule = 0, int rows = -1);
+
+// The column "Grad" right of the picture paint_rule_table paints with the
+// same arguments: its header cell and in each body row the grade of that
+// row's rule (`grades`, one per rule; empty cells past them) on a fill of
+// its strength.
+void paint_rule_table_grades(QPainter& painter, const RuleSet* rule_set, QPoint origin,
+                             const RuleTableMetrics& metrics, const std::vector<Grade>& grades,
+                             int first_rule = 0, int rows = -1);

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "engine/operators.h"
 #include "foundation/objlist.h"
 #include "model/ruleset.h"
 #include "platform/messages.h"
@@ -162,52 +161,12 @@ void RuleTableWindow::paintEvent(QPaintEvent*) {
     p.setFont(font_);
     paint_rule_table(p, rule_set_, table_origin(), metrics_, first_rule(), visible_rows_);
     if (grade_column()) {
-        paint_grades(p);
+        const QuietResult* activity = this->activity();
+        paint_rule_table_grades(p, rule_set_, table_origin(), metrics_,
+                                activity ? rule_table_grades(rule_table_rows(rule_set_), *activity)
+                                         : std::vector<Grade>(),
+                                first_rule(), visible_rows_);
     }
-}
-
-// The column "Grad" right of the table, framed as the table's cells are:
-// each rule's firing grade on a fill of its strength.
-void RuleTableWindow::paint_grades(QPainter& p) {
-    const int nin = objlist_count(rule_set_->inputs);
-    const int nout = objlist_count(rule_set_->outputs);
-    const RuleTableLayout l = rule_table_layout(nin, nout, metrics_, visible_rows_);
-    const std::vector<RuleTableRow> rows = rule_table_rows(rule_set_);
-    const QuietResult* activity = this->activity();
-    const std::vector<Grade> grades =
-        activity ? rule_table_grades(rows, *activity) : std::vector<Grade>();
-    const QColor shadow = palette().color(QPalette::Dark);
-    const auto frame = [&p](const QRect& r, const QColor& top_left, const QColor& bottom_right) {
-        p.setPen(top_left);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(bottom_right);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-    };
-    p.save();
-    p.translate(table_origin());
-    p.setFont(font_);
-    const QRect head = rule_table_grade_cell(l, l.head.top());
-    p.fillRect(head, palette().color(QPalette::Button));
-    frame(head, Qt::white, shadow);
-    p.setPen(Qt::black);
-    p.drawText(head, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Grad"));
-    for (int r = 0; r < visible_rows_; ++r) {
-        const QRect cell = rule_table_grade_cell(l, l.body.top() + r * l.row_h);
-        p.fillRect(cell, Qt::white);
-        const int index = first_rule() + r;
-        if (index < static_cast<int>(grades.size())) {
-            const Grade grade = grades[static_cast<std::size_t>(index)];
-            p.fillRect(cell.adjusted(1, 1, -1, -1), activity_fill(grade, engine_full_scale()));
-            p.setPen(Qt::black);
-            p.drawText(cell.adjusted(0, 0, -metrics_.char_w, 0),
-                       Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
-                       activity_text(grade));
-        }
-        frame(cell, shadow, Qt::white);
-    }
-    p.restore();
 }
 
 OrbWindow* create_rule_table_window(QMdiArea* client, Project* project, RuleSet* rule_set) {

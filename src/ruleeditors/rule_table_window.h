@@ -11,7 +11,6 @@
 #include "ruleeditors/rule_table_picture.h"
 
 class QMdiArea;
-class QPainter;
 class QScrollBar;
 struct Project;
 struct RuleSet;
@@ -50,7 +49,6 @@ class RuleTableWindow : public RuleSetView {
     void update_scroll();
     void place_scroll();
     int grade_column_width() const;
-    void paint_grades(QPainter& p);
 
     RuleSet* rule_set_;
     QFont font_;

@@ -330,9 +330,10 @@ bool close_tank_loop(Project* p, const std::string& plant) {
 
 // The tank example closed through the plant plug-in, run for at most
 // `ticks` steps of a 1 000-step count with the curves of "level" and
-// "valve" shown; the recorder `size` large below the generator. Null when
-// a window is missing.
-RecorderWindow* closed_loop_run(Frame& frame, int ticks, QSize size) {
+// "valve" shown, or until `done` says so after a step; the recorder `size`
+// large below the generator. Null when a window is missing.
+RecorderWindow* closed_loop_run(Frame& frame, int ticks, QSize size,
+                                const std::function<bool()>& done = {}) {
     Project* p = frame.project();
     const std::string plant = channels_dir.toStdString() + "/tank_plant.so";
     if (!close_tank_loop(p, plant)) {
@@ -367,6 +368,9 @@ RecorderWindow* closed_loop_run(Frame& frame, int ticks, QSize size) {
     for (int i = 0; i < ticks && generator->own_run(); ++i) {
         send_message(frame.handle(), UM_SIM_TICK, reinterpret_cast<WParam>(g), 0);
         QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        if (done && done()) {
+            break;
+        }
     }
     generator->timer()->stop();
     settle();
@@ -439,59 +443,31 @@ Fired most_fired_output(RuleMatrixWindow* matrix) {
 // listing the same grades, the rule net below.
 QWidget* rule_activity_run(Frame& frame) {
     Project* p = frame.project();
-    const std::string plant = channels_dir.toStdString() + "/tank_plant.so";
     auto* matrix = dynamic_cast<RuleMatrixWindow*>(rule_set_view(p, EDIT_MATRIX));
-    if (!matrix || !close_tank_loop(p, plant)) {
+    if (!matrix) {
         return nullptr;
     }
-    frame.command(CMD_GENERATOR);
-    frame.command(CMD_RECORDER);
-    auto* generator =
-        qobject_cast<GeneratorWindow*>(OrbWindow::from_handle(tool_entry(CMD_GENERATOR)->instance));
-    auto* recorder =
-        qobject_cast<RecorderWindow*>(OrbWindow::from_handle(tool_entry(CMD_RECORDER)->instance));
-    if (!generator || !generator->shown() || !recorder) {
+    int steps = 0;
+    Fired shown;
+    RecorderWindow* recorder = closed_loop_run(frame, 400, QSize(460, 330), [&] {
+        shown = most_fired_output(matrix);
+        return ++steps > 10 && shown.sum >= 128;
+    });
+    if (!recorder) {
         return nullptr;
     }
+    matrix->out_list()->setCurrentRow(shown.row);
     const int gap = 8;
-    QMdiSubWindow* top_left = generator->mdi_frame();
-    top_left->move(0, 0);
-    const int below = top_left->height() + gap;
-    recorder->mdi_frame()->setGeometry(0, below, 460, 330);
-    matrix->mdi_frame()->move(460 + gap, 0);
+    const QRect left = recorder->mdi_frame()->geometry();
+    const QSize area = frame.mdi_client()->viewport()->size();
+    matrix->mdi_frame()->move(left.right() + 1 + gap, 0);
     if (OrbWindow* net = OrbWindow::from_handle(p->rule_net_window)) {
-        const QSize area = frame.mdi_client()->viewport()->size();
-        const int top = below + recorder->mdi_frame()->height() + gap;
+        const int top = left.bottom() + 1 + gap;
         net->mdi_frame()->setGeometry(0, top, area.width(), area.height() - top);
     }
-    generator->count_edit()->setText(QStringLiteral("999"));
-    for (int row : {0, 1, 2}) {
-        if (QListWidgetItem* item = recorder->list()->item(row)) {
-            item->setSelected(true);
-        }
-    }
-    settle();
-    dll_registry = channel_registry_create({plant});
-    const Window g = generator->handle();
-    send_message(frame.handle(), UM_SIM_STARTED, reinterpret_cast<WParam>(g), 0);
-    objlist_destroy_all(dll_registry);
-    dll_registry = nullptr;
-    generator->timer()->stop();
-    Fired shown;
-    for (int i = 0; i < 400 && generator->own_run(); ++i) {
-        send_message(frame.handle(), UM_SIM_TICK, reinterpret_cast<WParam>(g), 0);
-        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        shown = most_fired_output(matrix);
-        if (i >= 10 && shown.sum >= 128) {
-            break;
-        }
-    }
-    generator->timer()->stop();
-    matrix->out_list()->setCurrentRow(shown.row);
     if (ActivityWindow* list = open_activity_window()) {
-        const int left = matrix->mdi_frame()->geometry().right() + 1 + gap;
-        list->mdi_frame()->setGeometry(left, 0, frame.mdi_client()->viewport()->width() - left,
-                                       below + recorder->mdi_frame()->height());
+        const int x = matrix->mdi_frame()->geometry().right() + 1 + gap;
+        list->mdi_frame()->setGeometry(x, 0, area.width() - x, left.bottom() + 1);
         list->recompute();
     }
     frame.mdi_client()->setActiveSubWindow(matrix->mdi_frame());
