@@ -476,6 +476,56 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
              ASSERT_NE(var("Kopie"), nullptr);
              ASSERT_TRUE(open_variable_window(var("Kopie")));
          }},
+        {"Variable anlegen",
+         [&] {
+             // A variable and a rule set made with the rule net's tools, the
+             // rule set deleted again with Entf.
+             dialogs.then(type_and_ok(101, QStringLiteral("Neu")));
+             net();
+             frame->command(CMD_DRAW_VARIABLE);
+             QTest::mouseClick(net()->viewport(), Qt::LeftButton, {},
+                               at({2 * char_width, 24 * char_height}));
+             ASSERT_NE(var("Neu"), nullptr);
+         }},
+        {"Regelmenge anlegen",
+         [&] {
+             dialogs.then(type_and_ok(100, QStringLiteral("N")));
+             frame->command(CMD_DRAW_RULE_SET);
+             QTest::mouseClick(net()->viewport(), Qt::LeftButton, {},
+                               at({34 * char_width, 24 * char_height}));
+             ASSERT_NE(set("N"), nullptr);
+         }},
+        {"Regelmenge löschen",
+         [&] {
+             frame->command(CMD_DRAW_VARIABLE);
+             QTest::mouseClick(net()->viewport(), Qt::LeftButton, {}, at(inside(set("N"), 3)));
+             QTest::keyClick(net(), Qt::Key_Delete);
+             ASSERT_EQ(set("N"), nullptr);
+         }},
+        {"Attribut bearbeiten",
+         [&] {
+             // An attribute renamed in its dialog ("&Bearbeiten...").
+             VariableWindow* w = temp_window();
+             frame->mdi_client()->setActiveSubWindow(w->mdi_frame());
+             QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {},
+                               QPoint(2 * char_width, char_height / 2));
+             dialogs.then(DialogScript::answer(10, QStringLiteral("heiss"), 1));
+             frame->command(CMD_EDIT_MEMBER);
+             ASSERT_NE(member_find(temp(), "heiss"), nullptr);
+         }},
+        {"Punkt einfügen",
+         [&] {
+             // A point put into its curve by a click beside the marks, and
+             // taken out again with Entf.
+             MemberEditor* editor = temp_window()->editor();
+             QTest::mouseClick(editor, Qt::LeftButton, {}, editor->device_point(64, 100));
+             ASSERT_EQ(objlist_count(member_find(temp(), "heiss")->points), 5);
+         }},
+        {"Punkt löschen",
+         [&] {
+             QTest::keyClick(temp_window()->editor(), Qt::Key_Delete);
+             ASSERT_EQ(objlist_count(member_find(temp(), "heiss")->points), 4);
+         }},
         {"Variable löschen",
          [&] {
              // A variable that rules use, deleted in the rule net with its
