@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -525,6 +526,17 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
          [&] {
              QTest::keyClick(temp_window()->editor(), Qt::Key_Delete);
              ASSERT_EQ(objlist_count(member_find(temp(), "heiss")->points), 4);
+         }},
+        {"Attribut bearbeiten",
+         [&] {
+             // The points typed as numbers in "&Punkte...", applied as one.
+             dialogs.then([](QDialog* d) {
+                 auto* table = find_control<QTableWidget>(d, 300);
+                 table->item(1, 1)->setText(QStringLiteral("0,5"));
+                 QTest::mouseClick(find_control<QPushButton>(d, 1), Qt::LeftButton);
+             });
+             frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
+             frame->command(CMD_MEMBER_POINTS);
          }},
         {"Variable löschen",
          [&] {
