@@ -168,8 +168,18 @@ void BM_cli_import_fcl(benchmark::State& state) {
 BENCHMARK(BM_rule_text_generate)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rule_text_apply)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_fcl_import)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_cli_set_rules)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_cli_import_fcl)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_cli_set_rules)
+    ->Arg(4)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_cli_import_fcl)
+    ->Arg(4)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // Writes the controllers of four and five inputs into `dir`.
 int write_projects(const std::filesystem::path& dir) {

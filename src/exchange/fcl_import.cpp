@@ -714,11 +714,34 @@ class Importer {
         }
         for (const FclExpr& operand : e.operands) {
             FuzzyOp* input = condition_node(c, operand);
-            if (input == nullptr || !linked(node_link(op, input))) {
+            if (input == nullptr || !linked(link_operand(op, input))) {
                 return nullptr;
             }
         }
         return op;
+    }
+
+    // node_link(op, input), except that an attribute node's lists are
+    // sorted later: its outputs grow with every rule that reads it, and
+    // sorting them at each link made an import quadratic in the rules. They
+    // are sorted before anything else is linked to the node and at the end
+    // of the rule set, which leaves every list as sorting at each link does.
+    std::int16_t link_operand(FuzzyOp* op, FuzzyOp* input) {
+        if (input->kind != NODE_ATTRIBUTE) {
+            return node_link(op, input);
+        }
+        const std::int16_t code = node_link_unsorted(op, input);
+        if (code == MODEL_OK) {
+            node_sort_lists(op);
+            unsorted_.insert(input);
+        }
+        return code;
+    }
+
+    void sort_now(FuzzyOp* node) {
+        if (unsorted_.erase(node) != 0) {
+            node_sort_lists(node);
+        }
     }
 
     bool build_rule_set(const RuleBlockPlan& plan) {
@@ -748,12 +771,14 @@ class Importer {
         const FclRuleBlock& b = *plan.source;
         const RuleContext c{r, b.and_op == FclAndOp::prod ? OP_PRODUCT : OP_AND,
                             b.or_op == FclOrOp::asum ? OP_SUM : OP_OR};
+        unsorted_.clear();
         for (const FclRule* each : plan.rules) {
             const FclRule& rule = *each;
             FuzzyOp* top = condition_node(c, rule.condition);
             if (top == nullptr) {
                 return false;
             }
+            sort_now(top);
             if (rule.weighted) {
                 FuzzyOp* w = ruleset_add_operator(r, OP_WEIGHT, rule.weight);
                 if (w == nullptr || node_link(w, top) != MODEL_OK) {
@@ -768,6 +793,10 @@ class Importer {
                 }
             }
         }
+        for (FuzzyOp* node : unsorted_) {
+            node_sort_lists(node);
+        }
+        unsorted_.clear();
         return true;
     }
 
@@ -786,6 +815,7 @@ class Importer {
     std::vector<RuleBlockPlan> blocks_;
     std::map<const FclVariable*, Variable*> variables_built_;
     std::map<const Member*, FuzzyOp*> attribute_nodes_;  // of the rule set being built
+    std::set<FuzzyOp*> unsorted_;  // attribute nodes whose lists link_operand left unsorted
 };
 
 }  // namespace
