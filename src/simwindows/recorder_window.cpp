@@ -252,6 +252,8 @@ MsgResult RecorderWindow::on_tool_message(std::uint32_t msg, WParam, LParam lpar
                 list_->item(i)->setSelected(model_.rows()[static_cast<std::size_t>(i)].shown);
             }
             plot_->update();
+            update_axes();
+            update_readout();
             return 1;
         }
         default:
@@ -289,7 +291,8 @@ void RecorderWindow::add_item(int index) {
     auto* item = new QListWidgetItem(QString::fromUtf8(trace.variable->name));
     item->setData(kColourRole, model_.rows()[static_cast<std::size_t>(index)].colour_index);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    item->setCheckState(model_.rows()[static_cast<std::size_t>(index)].shown ? Qt::Checked
+                                                                             : Qt::Unchecked);
     const QSignalBlocker block(list_);
     list_->insertItem(index, item);
 }

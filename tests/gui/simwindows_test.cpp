@@ -32,6 +32,7 @@
 #include "model/ruleset.h"
 #include "platform/messages.h"
 #include "shell/commands.h"
+#include "shell/record_rebind.h"
 #include "shell/tool_registry.h"
 #include "shell/window_kinds.h"
 #include "simwindows/generator_window.h"
@@ -683,6 +684,23 @@ TEST_F(RecorderAxesTest, TheAxesAreDrawnForTheShownTrace) {
     EXPECT_EQ(r->axis_trace(), 1);
     EXPECT_GT(ink_in(l.value_axis), 0);
     EXPECT_GT(ink_in(l.title), 0);
+}
+
+// Records replaced under the recorder (an undo): the boxes stay as the
+// traces' shown flags are, and the axis stays with its trace.
+TEST_F(RecorderAxesTest, ReplacedRecordsKeepTheBoxesChecked) {
+    click_box(1);
+    RecordRebind rebind;
+    for (Variable* v : {x, y, z}) {
+        rebind.variables.emplace_back(v, v);
+    }
+    ASSERT_EQ(tool_notify_one(tool_entry(CMD_RECORDER), UM_RECORDS_REPLACED, 0, to_lparam(&rebind)),
+              1);
+    ASSERT_EQ(r->list()->count(), 3);
+    EXPECT_EQ(r->list()->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(r->list()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(r->model().rows()[1].shown);
+    EXPECT_EQ(r->axis_trace(), 1);
 }
 
 TEST_F(RecorderAxesTest, ARenamedVariableIsRenamedInTheRecorder) {
