@@ -79,6 +79,13 @@ class UndoTest : public FrameFixture {
         frame->show();
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        // A step is committed once no button is held: a button an earlier
+        // test of the program pressed without releasing is let go.
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            if (QApplication::mouseButtons() & b) {
+                QTest::mouseRelease(frame.get(), b);
+            }
+        }
         // Inputs at the left, the two rule sets in the middle, their outputs
         // at the right of the rule net; "Frei" is connected to nothing.
         Variable* temp = builder::variable(project, "Temp", VAR_INPUT);
