@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "checks/box_set.h"
 #include "checks/firing_regions.h"
@@ -98,6 +100,17 @@ unsigned threads_for(std::size_t points) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t wanted = std::max<std::size_t>(points / kPointsPerThread, 1);
     return static_cast<unsigned>(std::min<std::size_t>(wanted, std::min(cores, kMostThreads)));
+}
+
+// A thread running f(args...), or none (not joinable) when the system has
+// none to give.
+template <typename F, typename... Args>
+std::thread start_thread(F&& f, Args&&... args) {
+    try {
+        return std::thread(std::forward<F>(f), std::forward<Args>(args)...);
+    } catch (const std::system_error&) {
+        return std::thread();
+    }
 }
 
 // Evaluates rows of the surface as they are handed out by `next_row`, so
@@ -210,10 +223,10 @@ SurfaceStatus surface_compute(const Project& project, const SurfaceRequest& requ
         static_cast<unsigned>(std::min<std::size_t>(threads_for(n), s->ys.size()));
     // The no-rule points need no point's value: on a large surface they are
     // found beside the points.
-    std::thread firing;
-    if (threads > 1) {
-        firing = std::thread(mark_firing, std::cref(project), std::cref(inputs), at, s);
-    } else {
+    std::thread firing =
+        threads > 1 ? start_thread(mark_firing, std::cref(project), std::cref(inputs), at, s)
+                    : std::thread();
+    if (!firing.joinable()) {
         mark_firing(project, inputs, at, s);
     }
     std::vector<RowShare> shares(threads);
@@ -222,8 +235,12 @@ SurfaceStatus surface_compute(const Project& project, const SurfaceRequest& requ
     std::atomic<std::size_t> next_row{0};
     workers.reserve(threads - 1);
     for (unsigned j = 1; j < threads; ++j) {
-        workers.emplace_back(evaluate_rows, std::cref(project), at, ix, iy, &next_row,
-                             &results[j - 1], s, &shares[j]);
+        // A thread the system refuses leaves its rows to the others.
+        std::thread w = start_thread(evaluate_rows, std::cref(project), at, ix, iy, &next_row,
+                                     &results[j - 1], s, &shares[j]);
+        if (w.joinable()) {
+            workers.push_back(std::move(w));
+        }
     }
     evaluate_rows(project, at, ix, iy, &next_row, result, s, &shares[0]);
     for (std::thread& w : workers) {
