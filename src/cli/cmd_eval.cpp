@@ -432,7 +432,8 @@ void add_eval_command(CLI::App& app) {
     eval->add_option("--jobs", options->jobs,
                      "Threads for the rows of --csv (default 1, 0: every core); the output is "
                      "the same")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(CLI::Range(0u, 256u));
     eval->add_flag("--index", options->index, "Print grid indices instead of values");
     eval->add_flag("--trace", options->trace, "Print every attribute grade after each step");
     eval->callback([options]() { run_eval(*options); });

@@ -216,6 +216,8 @@ TEST_F(Eval, Errors) {
         {{"--csv", "CSV:x, x\n1,2\n"}, 2, "variable \"x\" names columns 1 and 2"},
         {{"--csv", "CSV:\n\n"}, 2, "no header row"},
         {{"--csv", "CSV:q\n1\n"}, 2, "\"q\""},
+        {{"--csv", "CSV:x\n1\n", "--jobs", "257"}, 2, "--jobs"},
+        {{"--csv", "CSV:x\n1\n", "--jobs", "-1"}, 2, "--jobs"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"eval", path};
