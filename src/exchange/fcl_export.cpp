@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "exchange/export_side.h"
 #include "exchange/fcl_ast.h"
 #include "exchange/fcl_grid.h"
 #include "foundation/objlist.h"
@@ -153,36 +154,32 @@ class Exporter {
 
     bool sort_variables() {
         for (const Variable* v : objlist_items<Variable>(project_->variables)) {
-            const bool read = !objlist_is_empty(v->input_of);
-            const bool written = !objlist_is_empty(v->output_of);
-            if (read && written) {
-                const RuleSet* by = static_cast<const RuleSet*>(objlist_first(v->output_of));
-                const RuleSet* in = static_cast<const RuleSet*>(objlist_first(v->input_of));
-                return fail("variable " + quoted(v->name) +
-                            " is intermediate (written by rule set " + quoted(by->name) +
-                            ", read by " + quoted(in->name) +
-                            "); FCL has no intermediate variables");
+            const ExportSide side = export_side(*v, max_grade_);
+            switch (side.fault) {
+                case ExportSideFault::none:
+                    break;
+                case ExportSideFault::intermediate: {
+                    const RuleSet* by = static_cast<const RuleSet*>(objlist_first(v->output_of));
+                    const RuleSet* in = static_cast<const RuleSet*>(objlist_first(v->input_of));
+                    return fail("variable " + quoted(v->name) +
+                                " is intermediate (written by rule set " + quoted(by->name) +
+                                ", read by " + quoted(in->name) +
+                                "); FCL has no intermediate variables");
+                }
+                case ExportSideFault::singleton_input:
+                    return fail("input " + quoted(v->name) +
+                                " has singleton attributes; FCL has them only for outputs");
+                case ExportSideFault::bad_range:
+                    return fail("variable " + quoted(v->name) +
+                                " has no valid interval or resolution");
+                case ExportSideFault::unusable_grid:
+                    // What the importer refuses is not written.
+                    return fail("the range " + fcl_number_text(v->lower_bound) + " .. " +
+                                fcl_number_text(v->upper_bound) + " of variable " +
+                                quoted(v->name) + " has no finite width and step on its grid of " +
+                                std::to_string(v->resolution) + " points");
             }
-            // An unconnected variable keeps the side its settings belong to.
-            const bool output =
-                written ||
-                (!read && (v->curve_type != CURVE_FUNCTION || v->defuzzify_method != DEFUZZ_COG));
-            (output ? outputs_ : inputs_).push_back(v);
-            if (!output && v->curve_type != CURVE_FUNCTION && !objlist_is_empty(v->members)) {
-                return fail("input " + quoted(v->name) +
-                            " has singleton attributes; FCL has them only for outputs");
-            }
-            if (v->resolution < kResolutionMin || v->resolution > kResolutionMax ||
-                !(v->lower_bound < v->upper_bound)) {
-                return fail("variable " + quoted(v->name) + " has no valid interval or resolution");
-            }
-            // What the importer refuses is not written.
-            if (!fcl_grid_usable(grid_of(v))) {
-                return fail("the range " + fcl_number_text(v->lower_bound) + " .. " +
-                            fcl_number_text(v->upper_bound) + " of variable " + quoted(v->name) +
-                            " has no finite width and step on its grid of " +
-                            std::to_string(v->resolution) + " points");
-            }
+            (side.output ? outputs_ : inputs_).push_back(v);
         }
         return true;
     }

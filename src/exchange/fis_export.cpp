@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "exchange/export_side.h"
 #include "exchange/fcl_ast.h"
 #include "exchange/fcl_grid.h"
 #include "foundation/objlist.h"
@@ -124,28 +125,27 @@ class Exporter {
 
     bool sort_variables() {
         for (const Variable* v : objlist_items<Variable>(project_->variables)) {
-            const bool read = !objlist_is_empty(v->input_of);
-            const bool written = !objlist_is_empty(v->output_of);
-            if (read && written) {
-                return fail("variable " + quoted(v->name) +
-                            " is intermediate; the .fis format has no intermediate variables");
+            const ExportSide side = export_side(*v, max_grade_);
+            switch (side.fault) {
+                case ExportSideFault::none:
+                    break;
+                case ExportSideFault::intermediate:
+                    return fail("variable " + quoted(v->name) +
+                                " is intermediate; the .fis format has no intermediate variables");
+                case ExportSideFault::singleton_input:
+                    return fail("input " + quoted(v->name) +
+                                " has singleton attributes; .fis has them only for outputs");
+                case ExportSideFault::bad_range:
+                case ExportSideFault::unusable_grid:
+                    return fail("variable " + quoted(v->name) +
+                                " has no valid interval or resolution");
             }
-            const bool output =
-                written ||
-                (!read && (v->curve_type != CURVE_FUNCTION || v->defuzzify_method != DEFUZZ_COG));
-            if (!output && v->curve_type != CURVE_FUNCTION && !objlist_is_empty(v->members)) {
-                return fail("input " + quoted(v->name) +
-                            " has singleton attributes; .fis has them only for outputs");
-            }
-            if (v->resolution < kResolutionMin || v->resolution > kResolutionMax ||
-                !(v->lower_bound < v->upper_bound) || !fcl_grid_usable(grid_of(v))) {
-                return fail("variable " + quoted(v->name) + " has no valid interval or resolution");
-            }
-            if (output && v->curve_type != CURVE_FUNCTION && v->defuzzify_method != DEFUZZ_COG) {
+            if (side.output && v->curve_type != CURVE_FUNCTION &&
+                v->defuzzify_method != DEFUZZ_COG) {
                 return fail("output " + quoted(v->name) +
                             " has singletons under a maximum method, which .fis cannot express");
             }
-            (output ? outputs_ : inputs_).push_back(v);
+            (side.output ? outputs_ : inputs_).push_back(v);
         }
         return true;
     }
