@@ -11,8 +11,10 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "foundation/input_cycle.h"
 #include "foundation/memory.h"
 #include "model/project.h"
 #include "model/ruleset.h"
@@ -766,46 +768,29 @@ class Builder {
 
     // The engine evaluates a node after its inputs: an operator that feeds
     // itself, directly or through others, is refused where the cycle closes.
+    // An operator's inputs are nodes of its own rule set.
     bool acyclic(const json& rule_sets) {
         std::size_t r = 0;
         for (const RuleSet* rs : rule_sets_) {
-            std::unordered_map<const FuzzyOp*, int> state;  // 1 open, 2 done
             std::unordered_map<const FuzzyOp*, std::size_t> position;
             std::size_t i = 0;
             for (const FuzzyOp* node : objlist_items<FuzzyOp>(rs->nodes)) {
                 position[node] = i++;
             }
-            for (const FuzzyOp* root : objlist_items<FuzzyOp>(rs->nodes)) {
-                std::vector<std::pair<const FuzzyOp*, const ObjNode*>> stack;
-                if (state[root]) {
-                    continue;
+            std::vector<std::vector<std::size_t>> inputs;
+            for (const FuzzyOp* node : objlist_items<FuzzyOp>(rs->nodes)) {
+                std::vector<std::size_t> of_node;
+                for (const FuzzyOp* input : objlist_items<FuzzyOp>(node->inputs)) {
+                    of_node.push_back(position[input]);
                 }
-                state[root] = 1;
-                stack.emplace_back(root, root->inputs->head);
-                while (!stack.empty()) {
-                    auto& [node, next] = stack.back();
-                    if (!next) {
-                        state[node] = 2;
-                        stack.pop_back();
-                        continue;
-                    }
-                    const auto* input = static_cast<const FuzzyOp*>(next->data);
-                    next = next->next;
-                    if (state[input] == 1) {
-                        Object o(rule_sets[r], Path().field("rule_sets").item(r), failure_);
-                        return o.fail(Path()
-                                          .field("rule_sets")
-                                          .item(r)
-                                          .field("nodes")
-                                          .item(position[node])
-                                          .field("inputs"),
-                                      "closes a cycle: the node would feed itself");
-                    }
-                    if (state[input] == 0) {
-                        state[input] = 1;
-                        stack.emplace_back(input, input->inputs->head);
-                    }
-                }
+                inputs.push_back(std::move(of_node));
+            }
+            const std::size_t closing = input_cycle_find(inputs);
+            if (closing != kNoCycle) {
+                Object o(rule_sets[r], Path().field("rule_sets").item(r), failure_);
+                return o.fail(
+                    Path().field("rule_sets").item(r).field("nodes").item(closing).field("inputs"),
+                    "closes a cycle: the node would feed itself");
             }
             ++r;
         }

@@ -14,10 +14,12 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/bounded_read.h"
 #include "foundation/errors.h"
+#include "foundation/input_cycle.h"
 #include "foundation/memory.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
@@ -621,37 +623,33 @@ void free_undefined(Reader& r) {
 // True when some node can reach itself through its inputs: the engine
 // evaluates a node by evaluating its inputs first and would never end.
 bool has_cycle(const Project* project) {
-    enum : std::uint8_t { kOpen = 1, kDone = 2 };
-    std::unordered_map<const FuzzyOp*, std::uint8_t> state;
-    std::vector<std::pair<const FuzzyOp*, const ObjNode*>> stack;
+    // Every node reached, numbered in the order met: the rule sets' nodes
+    // first, then any input found outside them.
+    std::vector<const FuzzyOp*> nodes;
+    std::unordered_map<const FuzzyOp*, std::size_t> number;
+    const auto number_of = [&](const FuzzyOp* node) {
+        const auto [at, added] = number.emplace(node, nodes.size());
+        if (added) {
+            nodes.push_back(node);
+        }
+        return at->second;
+    };
     for (const RuleSet* rs : objlist_items<RuleSet>(project->rule_sets)) {
-        for (const FuzzyOp* root : objlist_items<FuzzyOp>(rs->nodes)) {
-            if (state[root]) {
-                continue;
-            }
-            state[root] = kOpen;
-            stack.emplace_back(root, root->inputs ? root->inputs->head : nullptr);
-            while (!stack.empty()) {
-                auto& [node, next] = stack.back();
-                if (!next) {
-                    state[node] = kDone;
-                    stack.pop_back();
-                    continue;
-                }
-                const auto* input = static_cast<const FuzzyOp*>(next->data);
-                next = next->next;
-                std::uint8_t& s = state[input];
-                if (s == kOpen) {
-                    return true;
-                }
-                if (s == 0) {
-                    s = kOpen;
-                    stack.emplace_back(input, input->inputs ? input->inputs->head : nullptr);
-                }
-            }
+        for (const FuzzyOp* node : objlist_items<FuzzyOp>(rs->nodes)) {
+            number_of(node);
         }
     }
-    return false;
+    std::vector<std::vector<std::size_t>> inputs;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        std::vector<std::size_t> of_node;
+        if (nodes[i]->inputs) {
+            for (const FuzzyOp* input : objlist_items<FuzzyOp>(nodes[i]->inputs)) {
+                of_node.push_back(number_of(input));
+            }
+        }
+        inputs.push_back(std::move(of_node));
+    }
+    return input_cycle_find(inputs) != kNoCycle;
 }
 
 // Step 8: bytes from here to the end of the file become the trailing block
