@@ -61,13 +61,21 @@ void BM_rule_text_apply(benchmark::State& state) {
     }
 }
 
+// The controller as FCL; false (the benchmark skipped) when it cannot be.
+bool controller_fcl(const Controller& c, benchmark::State& state, std::string* text) {
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!fcl_export(c.project, text, &error, &warnings)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_fcl_import(benchmark::State& state) {
     Controller c(static_cast<int>(state.range(0)), 256, false);
     std::string text;
-    std::string error;
-    std::vector<std::string> warnings;
-    if (!fcl_export(c.project, &text, &error, &warnings)) {
-        state.SkipWithError(error.c_str());
+    if (!controller_fcl(c, state, &text)) {
         return;
     }
     for (auto _ : state) {
@@ -150,10 +158,7 @@ void BM_cli_import_fcl(benchmark::State& state) {
     const std::string fcl = (dir.path / "in.fcl").string();
     const std::string out = (dir.path / "out.fp").string();
     std::string text;
-    std::string error;
-    std::vector<std::string> warnings;
-    if (!fcl_export(c.project, &text, &error, &warnings)) {
-        state.SkipWithError(error.c_str());
+    if (!controller_fcl(c, state, &text)) {
         return;
     }
     put_file(fcl, text);
