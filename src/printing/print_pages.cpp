@@ -1020,7 +1020,7 @@ bool paint_rulesets_page(QPainter& painter, const QRect& page, const ObjList* ru
             case RulePiece::table:
                 painter.setFont(table);
                 paint_rule_table(painter, b.rule_set, QPoint(0, piece.y), f.table, piece.first,
-                                 piece.rows);
+                                 piece.rows, RuleNumberForm::whole);
                 break;
             case RulePiece::matrix:
                 paint_matrix(painter, b.matrices[static_cast<std::size_t>(piece.item)], f, table,

@@ -74,8 +74,9 @@ const char* rule_table_op_name(std::int16_t op_type) {
     }
 }
 
-std::string rule_table_number(int number) {
-    return number >= 10000 ? std::string("----") : std::to_string(number);
+std::string rule_table_number(int number, RuleNumberForm form) {
+    return form == RuleNumberForm::window && number >= 10000 ? std::string("----")
+                                                             : std::to_string(number);
 }
 
 std::string rule_table_weight(const RuleTableRow& row) {

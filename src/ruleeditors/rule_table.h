@@ -28,8 +28,11 @@ std::vector<RuleTableRow> rule_table_rows(const RuleSet* rule_set);
 // The operator's name in the table: "Und", "Oder", "Mittel", "Produkt",
 // "Summe", any other (gamma included) "-----".
 const char* rule_table_op_name(std::int16_t op_type);
-// The "Nr." text: the number, "----" from 10000 on.
-std::string rule_table_number(int number);
+// How the "Nr." column writes a number: the window's "----" from 10000 on,
+// or whole, as a printed table does so that every rule can be found by it.
+enum class RuleNumberForm { window, whole };
+// The "Nr." text: the number, in the window's form "----" from 10000 on.
+std::string rule_table_number(int number, RuleNumberForm form = RuleNumberForm::window);
 // The "W" text: the factor with three decimals ("0.500"), empty without.
 std::string rule_table_weight(const RuleTableRow& row);
 

@@ -61,7 +61,8 @@ QSize rule_table_picture_size(const RuleSet* rule_set, const RuleTableMetrics& m
 }
 
 void paint_rule_table(QPainter& p, const RuleSet* rule_set, QPoint origin,
-                      const RuleTableMetrics& metrics, int first_rule, int rows) {
+                      const RuleTableMetrics& metrics, int first_rule, int rows,
+                      RuleNumberForm numbers) {
     if (!rule_set) {
         return;
     }
@@ -107,10 +108,23 @@ void paint_rule_table(QPainter& p, const RuleSet* rule_set, QPoint origin,
         for (int k = 0; k < columns; ++k) {
             frame(p, rule_table_cell(l, k, top), shadow, Qt::white);
         }
+        const QString number = QString::fromStdString(rule_table_number(index + 1, numbers));
         const QRect nr = rule_table_cell(l, 0, top).adjusted(0, 0, -w, 0);
         p.setPen(Qt::black);
-        p.drawText(nr, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
-                   QString::fromStdString(rule_table_number(index + 1)));
+        const int advance = p.fontMetrics().horizontalAdvance(number);
+        if (advance <= nr.width()) {
+            p.drawText(nr, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, number);
+        } else {
+            // A whole number wider than the column is narrowed into the
+            // cell rather than written over its frame.
+            const QRect cell = rule_table_cell(l, 0, top).adjusted(w / 4, 0, -w / 4, 0);
+            p.save();
+            p.translate(cell.left(), 0);
+            p.scale(static_cast<qreal>(cell.width()) / advance, 1.0);
+            p.drawText(QRect(0, cell.top(), advance, cell.height()),
+                       Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, number);
+            p.restore();
+        }
         if (!rule) {
             continue;
         }

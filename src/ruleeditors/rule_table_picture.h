@@ -32,7 +32,8 @@ QSize rule_table_picture_size(const RuleSet* rule_set, const RuleTableMetrics& m
 // `first_rule`; rows past the last rule show their number and empty cells.
 // Uses the painter's font, which should be the one `metrics` was taken of.
 void paint_rule_table(QPainter& painter, const RuleSet* rule_set, QPoint origin,
-                      const RuleTableMetrics& metrics, int first_rule = 0, int rows = -1);
+                      const RuleTableMetrics& metrics, int first_rule = 0, int rows = -1,
+                      RuleNumberForm numbers = RuleNumberForm::window);
 
 // The column "Grad" right of the picture paint_rule_table paints with the
 // same arguments: its header cell and in each body row the grade of that

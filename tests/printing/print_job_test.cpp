@@ -701,6 +701,42 @@ TEST_F(PdfJob, TextAndTableNumberTheRulesAlikeAndNoRuleIsCut) {
     EXPECT_EQ(all.count(QStringLiteral("DANN 0.500000 * (Ventil IST zu)")), 1);
 }
 
+// Past 9999 rules the window writes "----", but a printed table is read by
+// its numbers: every rule keeps its own.
+TEST_F(PdfJob, APrintedTableNumbersRulesPast9999) {
+    std::vector<std::string> names;
+    for (int k = 0; k < 101; ++k) {
+        names.push_back(QString::asprintf("M%03d", k).toStdString());
+    }
+    std::vector<const char*> members;
+    for (const std::string& n : names) {
+        members.push_back(n.c_str());
+    }
+    Variable* a = builder::variable(f.project, "A", members, 256, 0.0, 1.0);
+    Variable* b = builder::variable(f.project, "B", members, 256, 0.0, 1.0);
+    RuleSet* grid = builder::rule_set(f.project, "Gitter", {a, b}, {f.ventil});
+    Member* auf = member_find(f.ventil, "auf");
+    for (Member* x : objlist_items<Member>(a->members)) {
+        for (Member* y : objlist_items<Member>(b->members)) {
+            builder::conclude(
+                builder::op(grid, OP_AND, {builder::node(grid, x), builder::node(grid, y)}), grid,
+                auf);
+        }
+    }
+    const QString file = dir.filePath(QStringLiteral("gitter.pdf"));
+    ASSERT_TRUE(print({false, {}, {grid}, {false, true, false}}, file));
+    QByteArray out;
+    ASSERT_TRUE(run_tool(QStringLiteral("pdftotext"),
+                         {QStringLiteral("-layout"), file, QStringLiteral("-")}, &out));
+    const QString text = QString::fromUtf8(out);
+    EXPECT_FALSE(text.contains(QStringLiteral("----")));
+    for (const char* n : {"9999", "10000", "10201"}) {
+        const QRegularExpression row(QStringLiteral("^\\s*%1\\s+M\\d{3}\\s+M\\d{3}\\s").arg(n),
+                                     QRegularExpression::MultilineOption);
+        EXPECT_EQ(text.count(row), 1) << n;
+    }
+}
+
 // The forms chosen in the dialog, each alone: the others are left out, and a
 // rule set that cannot show the one chosen says why.
 TEST_F(PdfJob, EachRuleFormIsPrintedOnlyWhenChosen) {

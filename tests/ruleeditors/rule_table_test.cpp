@@ -69,6 +69,8 @@ TEST(RuleTableTexts, OperatorNamesAndNumbers) {
     EXPECT_EQ(rule_table_number(1), "1");
     EXPECT_EQ(rule_table_number(9999), "9999");
     EXPECT_EQ(rule_table_number(10000), "----");
+    EXPECT_EQ(rule_table_number(9999, RuleNumberForm::whole), "9999");
+    EXPECT_EQ(rule_table_number(16807, RuleNumberForm::whole), "16807");
 }
 
 TEST(RuleTableLayoutTest, ColumnsSitSideBySideUnderTheHeader) {
