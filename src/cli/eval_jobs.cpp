@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "engine/evaluation.h"
@@ -334,8 +335,14 @@ EvalJobs::EvalJobs(Project* project, const EvalCsvHeader& header, bool index, bo
         sh.prepare(x);
     }
     sh.prepare(sh.own);
+    // A thread the system refuses leaves the pieces to the others; without
+    // any, submit evaluates each piece itself.
     for (Scratch& x : sh.scratch) {
-        sh.workers.emplace_back([&sh, &x] { sh.work(x); });
+        try {
+            sh.workers.emplace_back([&sh, &x] { sh.work(x); });
+        } catch (const std::system_error&) {
+            break;
+        }
     }
 }
 
@@ -355,6 +362,11 @@ void EvalJobs::submit(EvalPiece piece) {
     t->piece = std::move(piece);
     Task* task = t.get();
     sh.tasks.push_back(std::move(t));
+    if (sh.workers.empty()) {
+        evaluate(sh.setup, sh.scratch.front(), *task);
+        task->done = true;
+        return;
+    }
     {
         std::lock_guard<std::mutex> l(sh.lock);
         sh.queue.push_back(task);
