@@ -71,6 +71,12 @@ class DllRegistry : public ::testing::Test {
     static QPushButton* button(DllRegistryDialog& d, int id) {
         return find_control<QPushButton>(&d, id);
     }
+    // A double click as the mouse gives it, ending with the release that
+    // QTest's double click on a widget leaves out.
+    static void double_click(QWidget* list, QPoint at) {
+        QTest::mouseDClick(list, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list, Qt::LeftButton, {}, at);
+    }
     static void type_and_add(DllRegistryDialog& d, const QString& text) {
         name(d)->setFocus();
         name(d)->clear();
@@ -116,7 +122,7 @@ TEST_F(DllRegistry, ADoubleClickOnAFileRegistersIt) {
     const QPoint at = files(*d)->visualItemRect(files(*d)->item(0)).center();
     QTest::mouseClick(files(*d)->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(name(*d)->text(), "csv.so");
-    QTest::mouseDClick(files(*d)->viewport(), Qt::LeftButton, {}, at);
+    double_click(files(*d)->viewport(), at);
     EXPECT_EQ(texts(registered(*d)), QStringList({work_ + "/csv.so"}));
 }
 
@@ -161,7 +167,7 @@ TEST_F(DllRegistry, TypedDirectoriesAndPatternsAreListed) {
     EXPECT_EQ(name(*d)->text(), "../*.txt");
     const QPoint at = dirs(*d)->visualItemRect(dirs(*d)->item(0)).center();
     QTest::mouseClick(dirs(*d)->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(dirs(*d)->viewport(), Qt::LeftButton, {}, at);
+    double_click(dirs(*d)->viewport(), at);
     EXPECT_EQ(d->current_dir(), work_);
     EXPECT_EQ(texts(files(*d)), QStringList({"notes.txt"}));
     EXPECT_TRUE(platform_.boxes.empty());
@@ -194,7 +200,7 @@ TEST_F(DllRegistry, RemovingNeedsASelection) {
 
     const QPoint at = registered(*d)->visualItemRect(registered(*d)->item(0)).center();
     QTest::mouseClick(registered(*d)->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(registered(*d)->viewport(), Qt::LeftButton, {}, at);
+    double_click(registered(*d)->viewport(), at);
     EXPECT_EQ(texts(registered(*d)), QStringList({"/opt/b.so"}));
 }
 
