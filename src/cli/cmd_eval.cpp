@@ -14,6 +14,7 @@
 // otherwise: a large table is not held back whole.
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "engine/evaluation.h"
 #include "engine/simulator.h"
 #include "engine/trace_history.h"
+#include "foundation/file_status.h"
 #include "model/project.h"
 #include "model/variable.h"
 #include "platform/message_box.h"
@@ -46,7 +48,8 @@ struct EvalOptions {
 };
 
 // What eval prints on stdout, collected and written in large pieces; held
-// back (not spilled) until released.
+// back (not spilled) until released. A failed write is kept (stdout may be
+// a full disk), and nothing is written after it.
 class Output {
   public:
     ~Output() { flush(); }
@@ -59,16 +62,21 @@ class Output {
         }
     }
     void flush() {
-        std::fwrite(text_.data(), 1, text_.size(), stdout);
-        std::fflush(stdout);
+        if (error_ == 0 && (std::fwrite(text_.data(), 1, text_.size(), stdout) != text_.size() ||
+                            std::fflush(stdout) != 0)) {
+            error_ = errno != 0 ? errno : EIO;
+        }
         text_.clear();
     }
     void discard() { text_.clear(); }
+    // The errno of the failed write, 0 while none failed.
+    int error() const { return error_; }
 
   private:
     static constexpr std::size_t kSpill = std::size_t{1} << 20;
     std::string text_;
     bool held_ = true;
+    int error_ = 0;
 };
 
 // The boxes a step shows become lines on stderr, after what stdout has
@@ -244,6 +252,9 @@ int step_lines(CsvRun& run, const EvalPiece& piece, std::size_t pos, long* row) 
             print_trace(run.project, out);
         }
         run.output.spill();
+        if (run.output.error() != 0) {
+            return 1;
+        }
     }
     return 0;
 }
@@ -310,6 +321,9 @@ int jobs_table(CsvRun& run, EvalCsvReader& reader, long row, unsigned threads) {
             run.output.release();
         }
         run.output.spill();
+        if (run.output.error() != 0) {
+            return 1;
+        }
         if (stop.kind == EvalStop::refused) {
             return refuse(run, piece.offset + stop.pos, stop.row, stop.reason);
         }
@@ -415,6 +429,11 @@ int run_eval(const EvalOptions& options) {
     }
     output.flush();
     simulator_shutdown(project.get());
+    if (output.error() != 0) {
+        std::fprintf(stderr, "-: cannot be written: %s\n",
+                     file_status_text(file_status_from_errno(output.error())));
+        status = 1;
+    }
     return cli_exit_status() = status;
 }
 

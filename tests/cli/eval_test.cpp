@@ -398,6 +398,25 @@ TEST_F(Eval, CsvLineBeyondTheLimitIsRefused) {
     }
 }
 
+// Standard output that cannot be written (here a file opened for reading
+// only, as a full disk would be) is an error, not a success.
+TEST_F(Eval, OutputThatCannotBeWrittenIsAnError) {
+    write_controller();
+    const std::string read_only = (dir / "nur-lesen.csv").string();
+    cli_put_file(read_only, "");
+    const std::string csv = write_csv("x\n25\n50\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--in", "x=25"},
+                                                 {"--csv", csv},
+                                                 {"--csv", csv, "--jobs", "4"}}) {
+        std::vector<std::string> line = {
+            "-c", "f=$1; shift; exec \"$@\" 1<\"$f\"", "sh", read_only, ORB_CLI_PATH, "eval", path};
+        line.insert(line.end(), args.begin(), args.end());
+        const CliResult r = cli_run_program("/bin/sh", line);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err.rfind("-: cannot be written: ", 0), 0u) << r.err;
+    }
+}
+
 TEST_F(Eval, FailingStepPrintsTheMessage) {
     Project* p = project_create();
     project_new(p, "", "", "");
