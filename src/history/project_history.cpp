@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "history/edit_label.h"
+#include "history/in_place_step.h"
 #include "model/project.h"
+#include "model/variable.h"
 #include "projectfile/project_file.h"
 
 const char* const kGeneralEditLabel = "Änderung";
@@ -99,6 +101,7 @@ void ProjectHistory::hear(const Change& change) {
 }
 
 void ProjectHistory::restart() {
+    ++generation_;
     pending_ = false;
     label_.clear();
     label_rank_ = 0;
@@ -136,6 +139,7 @@ void ProjectHistory::commit() {
     }
     history_.push(label.empty() ? std::string(kGeneralEditLabel) : std::move(label),
                   std::move(bytes));
+    ++generation_;
 }
 
 // An edit no notification named is named by what it changed against the
@@ -174,6 +178,7 @@ std::string ProjectHistory::redo_label() const {
 
 bool ProjectHistory::undo() {
     commit();
+    ++generation_;
     const UndoHistory::Bytes* bytes = history_.undo();
     if (!bytes) {
         return false;
@@ -190,6 +195,7 @@ bool ProjectHistory::undo() {
 
 bool ProjectHistory::redo() {
     commit();
+    ++generation_;
     const UndoHistory::Bytes* bytes = history_.redo();
     if (!bytes) {
         return false;
@@ -205,6 +211,7 @@ bool ProjectHistory::redo() {
 
 void ProjectHistory::saved() {
     commit();
+    ++generation_;
     std::vector<std::uint8_t> bytes;
     if (project_ && project_->info && project_write_bytes(project_, &bytes)) {
         history_.mark_saved(std::move(bytes));
@@ -222,13 +229,93 @@ bool ProjectHistory::restore(const UndoHistory::Bytes& bytes) {
     if (ok) {
         std::memcpy(project_->info->name, file.name, sizeof file.name);
         std::memcpy(project_->info->directory, file.directory, sizeof file.directory);
-        project_touch(project_);
-        if (history_.at_saved()) {
-            clear_modified();
-        } else {
-            set_modified();
-        }
+        mark_restored();
     }
     restoring_ = false;
     return ok;
+}
+
+void ProjectHistory::mark_restored() {
+    project_touch(project_);
+    if (history_.at_saved()) {
+        clear_modified();
+    } else {
+        set_modified();
+    }
+}
+
+// With marks waiting, undo takes back what they changed: the current state
+// is the one to go back to, and there is nothing to redo.
+const UndoHistory::Bytes* ProjectHistory::in_place_target(bool back) const {
+    if (pending_) {
+        return back ? history_.current() : nullptr;
+    }
+    return back ? history_.before() : history_.after();
+}
+
+bool ProjectHistory::can_step_in_place(bool back) const {
+    if (!project_ || !project_->info) {
+        return false;
+    }
+    // The menu asks at every change of the windows: the answer is kept
+    // while neither the history nor the project moves.
+    InPlaceAnswer& a = in_place_[back ? 0 : 1];
+    const std::uint64_t revision = project_revision(project_);
+    if (a.known && a.generation == generation_ && a.revision == revision && a.pending == pending_) {
+        return a.possible;
+    }
+    const UndoHistory::Bytes* target = in_place_target(back);
+    InPlaceStep step;
+    a = {true, generation_, revision, pending_,
+         target && in_place_step_find(project_, *target, &step)};
+    return a.possible;
+}
+
+bool ProjectHistory::can_undo_in_place() const {
+    return can_step_in_place(true);
+}
+
+bool ProjectHistory::can_redo_in_place() const {
+    return can_step_in_place(false);
+}
+
+bool ProjectHistory::step_in_place(bool back, std::vector<Member*>* changed) {
+    commit();
+    const UndoHistory::Bytes* target = in_place_target(back);
+    InPlaceStep step;
+    if (!target || !in_place_step_find(project_, *target, &step)) {
+        return false;
+    }
+    restoring_ = true;
+    const bool ok = in_place_step_apply(project_, step);
+    if (ok) {
+        ++generation_;
+        if (back) {
+            history_.undo();
+        } else {
+            history_.redo();
+        }
+        // As after a drag: the run computes with the points at its next
+        // step, the views redraw them.
+        project_touch();
+        for (const InPlaceStep::Points& p : step.points) {
+            announce(project_,
+                     change::PointMoved{p.member->variable, p.member,
+                                        static_cast<MBPoint*>(objlist_first(p.member->points))});
+            if (changed) {
+                changed->push_back(p.member);
+            }
+        }
+        mark_restored();
+    }
+    restoring_ = false;
+    return ok;
+}
+
+bool ProjectHistory::undo_in_place(std::vector<Member*>* changed) {
+    return step_in_place(true, changed);
+}
+
+bool ProjectHistory::redo_in_place(std::vector<Member*>* changed) {
+    return step_in_place(false, changed);
 }

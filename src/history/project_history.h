@@ -19,13 +19,22 @@
 // project stay as they are now (they belong to the file, not to an edit).
 // The modified mark is cleared when the restored state is the saved one,
 // set otherwise.
+//
+// While a run holds the records, a step is made in place or not at all
+// (in_place_step.h): only a state that differs from the present one in
+// what a run leaves editable (the points of its attributes) is reached,
+// by copying those fields into the live records, announced as the editors
+// announce a moved point.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "history/undo_history.h"
 #include "model/change_hub.h"
 
+struct Member;
 struct Project;
 
 // The name of the edit a notification stands for, empty for those that
@@ -63,6 +72,17 @@ class ProjectHistory {
     bool undo();
     bool redo();
 
+    // Whether undo_in_place() (redo_in_place()) can make its step now.
+    bool can_undo_in_place() const;
+    bool can_redo_in_place() const;
+    // Commits, then makes the previous (next) state in place, so that the
+    // project writes that state's bytes exactly. False, with the project
+    // and the history as they were, when there is none or it is not
+    // reached in place. `changed`, when given, receives the attributes
+    // whose points changed.
+    bool undo_in_place(std::vector<Member*>* changed = nullptr);
+    bool redo_in_place(std::vector<Member*>* changed = nullptr);
+
     // The project was saved: its current state is the saved one.
     void saved();
 
@@ -76,6 +96,10 @@ class ProjectHistory {
     void hear(const Change& change);
     bool restore(const UndoHistory::Bytes& bytes);
     std::string label_from_state(const UndoHistory::Bytes& before) const;
+    const UndoHistory::Bytes* in_place_target(bool back) const;
+    bool can_step_in_place(bool back) const;
+    bool step_in_place(bool back, std::vector<Member*>* changed);
+    void mark_restored();
 
     Project* project_;
     UndoHistory history_;
@@ -84,4 +108,15 @@ class ProjectHistory {
     bool restoring_ = false;
     std::string label_;
     int label_rank_ = 0;
+    // Raised whenever the states or the current one change: with the
+    // project's revision it tells when an answer of can_*_in_place() holds.
+    std::uint64_t generation_ = 0;
+    struct InPlaceAnswer {
+        bool known = false;
+        std::uint64_t generation = 0;
+        std::uint64_t revision = 0;
+        bool pending = false;
+        bool possible = false;
+    };
+    mutable InPlaceAnswer in_place_[2];
 };

@@ -72,6 +72,14 @@ const UndoHistory::Bytes* UndoHistory::current() const {
     return states_.empty() ? nullptr : &states_[current_].bytes;
 }
 
+const UndoHistory::Bytes* UndoHistory::before() const {
+    return can_undo() ? &states_[current_ - 1].bytes : nullptr;
+}
+
+const UndoHistory::Bytes* UndoHistory::after() const {
+    return can_redo() ? &states_[current_ + 1].bytes : nullptr;
+}
+
 void UndoHistory::set_limit(std::size_t limit) {
     limit_ = limit == 0 ? 1 : limit;
     trim();

@@ -42,6 +42,10 @@ class UndoHistory {
     const Bytes* undo();
     const Bytes* redo();
     const Bytes* current() const;
+    // The states undo() and redo() would step to, without stepping; null
+    // when nothing.
+    const Bytes* before() const;
+    const Bytes* after() const;
 
     // True when the current state is the saved one.
     bool at_saved() const { return !states_.empty() && saved_ == current_; }

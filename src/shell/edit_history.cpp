@@ -11,6 +11,7 @@
 #include "model/project.h"
 #include "model/ruleset.h"
 #include "model/variable.h"
+#include "platform/messages.h"
 #include "shell/frame.h"
 #include "shell/orb_window.h"
 #include "shell/record_rebind.h"
@@ -77,21 +78,30 @@ void EditHistory::saved() {
 }
 
 bool EditHistory::can_undo() const {
-    return project_ && project_->info && !project_->sim_running && core_.can_undo();
+    if (!project_ || !project_->info || !core_.can_undo()) {
+        return false;
+    }
+    return !project_->sim_running || core_.can_undo_in_place();
 }
 
 bool EditHistory::can_redo() const {
-    return project_ && project_->info && !project_->sim_running && core_.can_redo();
+    if (!project_ || !project_->info || !core_.can_redo()) {
+        return false;
+    }
+    return !project_->sim_running || core_.can_redo_in_place();
 }
 
+// A step the run holds back is greyed, but still named.
 QString EditHistory::undo_text() const {
-    const std::string label = can_undo() ? core_.undo_label() : std::string();
+    const bool there = project_ && project_->info && core_.can_undo();
+    const std::string label = there ? core_.undo_label() : std::string();
     return label.empty() ? QStringLiteral("&Rückgängig")
                          : QStringLiteral("&Rückgängig: %1").arg(QString::fromStdString(label));
 }
 
 QString EditHistory::redo_text() const {
-    const std::string label = can_redo() ? core_.redo_label() : std::string();
+    const bool there = project_ && project_->info && core_.can_redo();
+    const std::string label = there ? core_.redo_label() : std::string();
     return label.empty()
                ? QStringLiteral("&Wiederherstellen")
                : QStringLiteral("&Wiederherstellen: %1").arg(QString::fromStdString(label));
@@ -130,6 +140,9 @@ bool EditHistory::step(bool back) {
     if (back ? !can_undo() : !can_redo()) {
         return false;
     }
+    if (project_->sim_running) {
+        return step_in_place(back);
+    }
     // The windows hold pointers to the records the restore replaces: those
     // of the records close and open again, the tools look their variables
     // up by name (and close when they cannot).
@@ -150,6 +163,25 @@ bool EditHistory::step(bool back) {
     frame_->open_project_windows();
     reopen(open, net);
     restoring_ = false;
+    frame_->update_title();
+    frame_->update_command_states();
+    return ok;
+}
+
+// The run keeps its records: the step copies points into them, the hub
+// tells the views, and the windows of the variables redraw their curves
+// and the values shown.
+bool EditHistory::step_in_place(bool back) {
+    restoring_ = true;
+    const bool ok = back ? core_.undo_in_place() : core_.redo_in_place();
+    restoring_ = false;
+    if (ok) {
+        for (const Variable* v : objlist_items<Variable>(project_->variables)) {
+            if (v->window) {
+                send_message(v->window, UM_VARIABLE_REDRAW, 0, 0);
+            }
+        }
+    }
     frame_->update_title();
     frame_->update_command_states();
     return ok;

@@ -14,8 +14,10 @@
 // with its place and size. A record the restored state does not hold has no
 // window any more. The tool windows (data recorder and generator) stay with
 // what they hold: they are told the variables' new records by name
-// (tools_rebind). While a run lasts nothing is undone or redone: the run
-// holds the records.
+// (tools_rebind). While a run lasts the run holds the records: a step is
+// made only when it can be made in them (the points of attributes moved
+// back, history/in_place_step.h), with every window left open; any other
+// step is greyed until the run is over.
 
 #include <QObject>
 #include <QRect>
@@ -66,6 +68,7 @@ class EditHistory : public QObject {
     void hear(const Change& change);
     void commit_when_idle();
     bool step(bool back);
+    bool step_in_place(bool back);
     std::vector<OpenWindow> open_record_windows() const;
     void reopen(const std::vector<OpenWindow>& windows, const QRect& net);
 

@@ -626,9 +626,10 @@ TEST_F(UndoTest, EveryEditIsTakenBackInTurnAndBroughtBackAgain) {
 
 namespace {
 
-// While a run lasts the run holds the records: nothing is taken back,
-// the items are greyed, and afterwards the step is there as before.
-TEST_F(UndoTest, NothingIsTakenBackWhileARunLasts) {
+// While a run lasts the run holds the records: a step that would replace
+// them (an attribute added) is greyed, still named, and Strg+Z leaves it;
+// once the run is over it is taken back as before.
+TEST_F(UndoTest, AStepTheRunHoldsBackWaitsForTheEndOfTheRun) {
     ASSERT_TRUE(open_variable_window(temp()));
     const Bytes start = bytes_of(project);
     dialogs.then(DialogScript::answer(10, QStringLiteral("kalt"), 1));
@@ -638,6 +639,7 @@ TEST_F(UndoTest, NothingIsTakenBackWhileARunLasts) {
     EXPECT_TRUE(item_enabled(CMD_UNDO));
     send_message(frame->handle(), UM_SIM_STARTED, 0, 0);
     EXPECT_FALSE(item_enabled(CMD_UNDO));
+    EXPECT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Attribut hinzufügen\tSTRG+Z"));
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objlist_count(temp()->members), 2);
     send_message(frame->handle(), UM_SIM_STOPPED, 0, 0);
@@ -872,6 +874,97 @@ TEST_F(UndoToolsTest, TheGeneratorAndTheRecorderStayWithWhatTheyHold) {
     again.push_back("Frei:0");
     EXPECT_EQ(traces(), again);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Temp:", "Druck:0,5", "Frei:"}));
+}
+
+// A run tuned while it steps: a point dragged during the run is taken back
+// with Strg+Z and brought again with Strg+Y in the records the run holds,
+// the project then writing the state's bytes exactly, and the run goes on.
+// A step of a kind the run's locks forbid (an attribute added before the
+// run, a bound changed) stays greyed, named, until the run is over.
+TEST_F(UndoToolsTest, DuringARunADraggedPointIsTakenBackAndTheRunGoesOn) {
+    const Bytes start = bytes_of(project);
+    ASSERT_TRUE(open_variable_window(temp()));
+    frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
+    dialogs.then(DialogScript::answer(10, QStringLiteral("kalt"), 1));
+    frame->command(CMD_NEW_MEMBER);
+    settle();
+    const Bytes with_cold = bytes_of(project);
+    // The bounds as the variable dialog changes them.
+    Variable* valve = var("Ventil");
+    VariableEdit bound{nullptr, nullptr, nullptr, "2", nullptr};
+    ASSERT_EQ(variable_edit_apply(project->variables, valve, bound), 0);
+    announce(project, change::VariableRenamed{valve});
+    settle();
+    const Bytes with_bound = bytes_of(project);
+
+    frame->command(CMD_GENERATOR);
+    GeneratorWindow* g = generator();
+    ASSERT_NE(g, nullptr);
+    g->count_edit()->setText(QStringLiteral("1000000"));
+    g->click_start();
+    const auto steps_beyond = [&](std::int64_t n) {
+        for (int i = 0; i < 400 && g->run().step_index() <= n; ++i) {
+            QTest::qWait(5);
+        }
+        return g->run().step_index() > n;
+    };
+    ASSERT_TRUE(steps_beyond(2));
+    ASSERT_EQ(project->sim_running, 1);
+    EXPECT_FALSE(item_enabled(CMD_UNDO));
+    EXPECT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Variable bearbeiten\tSTRG+Z"));
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(valve->upper_bound, 2.0);
+
+    // The peak of "warm" dragged from 230 to 200 while the run steps.
+    frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
+    VariableWindow* w = temp_window();
+    QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {},
+                      QPoint(2 * char_width, char_height / 2));
+    MemberEditor* editor = w->editor();
+    Member* warm = builder::member_at(temp(), 0);
+    MBPoint* peak = builder::point_at(warm->points, 2);
+    QTest::mousePress(editor, Qt::LeftButton, {}, editor->device_point(peak->x, peak->y));
+    for (int x = 229; x >= 200; x -= 10) {
+        QTest::mouseMove(editor, editor->device_point(x, 255));
+    }
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, editor->device_point(200, 255));
+    settle();
+    ASSERT_EQ(peak->x, 200);
+    const Bytes dragged = bytes_of(project);
+    EXPECT_TRUE(item_enabled(CMD_UNDO));
+    EXPECT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Punkt verschieben\tSTRG+Z"));
+    ASSERT_TRUE(steps_beyond(g->run().step_index() + 1));
+
+    // Taken back into the same records: the variable window stays open,
+    // the run with it.
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes_of(project), with_bound);
+    EXPECT_EQ(builder::member_at(temp(), 0), warm);
+    EXPECT_EQ(builder::point_at(warm->points, 2), peak);
+    EXPECT_EQ(peak->x, 230);
+    EXPECT_EQ(temp_window(), w);
+    EXPECT_EQ(project->sim_running, 1);
+    EXPECT_FALSE(item_enabled(CMD_UNDO));
+    EXPECT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Variable bearbeiten\tSTRG+Z"));
+    EXPECT_TRUE(item_enabled(CMD_REDO));
+    EXPECT_EQ(item_text(CMD_REDO), QStringLiteral("&Wiederherstellen: Punkt verschieben\tSTRG+Y"));
+    ASSERT_TRUE(steps_beyond(g->run().step_index() + 2));
+    EXPECT_TRUE(g->own_run());
+
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(bytes_of(project), dragged);
+    EXPECT_EQ(peak->x, 200);
+    ASSERT_TRUE(steps_beyond(g->run().step_index() + 1));
+
+    // Over, every step is there again.
+    frame->command(CMD_SIM_STOP);
+    ASSERT_EQ(project->sim_running, 0);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes_of(project), with_bound);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes_of(project), with_cold);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes_of(project), start);
 }
 
 }  // namespace
