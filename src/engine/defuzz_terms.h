@@ -69,6 +69,61 @@ inline void cog_add(const CogSegment& s, double g, double* area, double* moment)
     *moment += a * at;
 }
 
+// The terms of cog_add that do not depend on the activation, formed once
+// for a segment of non-zero width: the same values cog_add forms at every
+// call, so that the sums come out bit for bit the same.
+struct CogClip {
+    double w;
+    double py;
+    double lo;  // the low and high end of the rise
+    double hi;
+    double ad;     // the rise's size
+    double full;   // the area of the whole segment
+    double slope;  // ad / w
+    double base;   // w * lo
+    double m;
+    double B;
+    double Bm;  // B − m
+    bool flat;
+};
+
+inline CogClip cog_clip(const CogSegment& s) {
+    CogClip c{};
+    c.w = s.w;
+    c.py = s.py;
+    c.flat = s.d == 0.0;
+    const bool rising = s.d > 0.0;
+    c.lo = rising ? s.py : s.qy;
+    c.hi = rising ? s.qy : s.py;
+    c.ad = rising ? s.d : -s.d;
+    c.full = s.w * (s.py + s.qy) / 2.0;
+    c.slope = c.ad / s.w;
+    c.base = s.w * c.lo;
+    c.m = s.m;
+    c.B = s.B;
+    c.Bm = s.B - s.m;
+    return c;
+}
+
+// cog_add over the formed terms.
+inline void cog_add(const CogClip& c, double g, double* area, double* moment) {
+    double a;
+    double at = c.B;
+    if (c.flat) {
+        a = c.w * (c.py < g ? c.py : g);
+    } else if (c.lo >= g) {
+        a = c.w * g;
+    } else if (c.hi <= g) {
+        a = c.full;
+    } else {
+        const double h = g - c.lo;
+        a = h * (c.ad - h / 2.0) / c.slope + c.base;
+        at = c.m + c.Bm * (g - c.lo) / c.ad;
+    }
+    *area += a;
+    *moment += a * at;
+}
+
 // One attribute of the maximum-height methods, with activation g and the
 // peak of its curve (its singleton): takes it as the best so far when it is
 // at least as active as the best height and its peak is higher, or as high

@@ -216,7 +216,7 @@ struct Plan {
     std::uint32_t grid_scratch_size = 0;  // the most attributes of one grid
     std::vector<MemberPlan> members;
     std::vector<CurvePlan> curves;
-    std::vector<CogSegment> segments;
+    std::vector<CogClip> segments;           // of non-zero width
     std::vector<double> singleton_x;         // per curve, singleton average
     std::vector<Variable*> value_variables;  // the variable of each value
     std::size_t input_count = 0;
@@ -609,7 +609,7 @@ class Builder {
                     const CogSegment s = cog_segment(static_cast<const MBPoint*>(a->data),
                                                      static_cast<const MBPoint*>(b->data));
                     if (s.w != 0.0) {
-                        p_.segments.push_back(s);
+                        p_.segments.push_back(cog_clip(s));
                     }
                 }
             }
@@ -934,7 +934,10 @@ class Evaluator {
         if (st_.active.size() < p_.grid_scratch_size) {
             st_.active.resize(p_.grid_scratch_size);
         }
-        st_.rows.assign(p_.entries.size(), kNoRow);
+        // Every input sets its row before anything reads it.
+        if (st_.rows.size() != p_.entries.size()) {
+            st_.rows.assign(p_.entries.size(), kNoRow);
+        }
         for (const Entry& e : p_.entries) {
             if (e.kind == VAR_INPUT) {
                 if (!input(e)) {
@@ -1500,6 +1503,7 @@ class Evaluator {
             st_.rows[static_cast<std::size_t>(&e - p_.entries.data())] = x;
             return true;
         }
+        st_.rows[static_cast<std::size_t>(&e - p_.entries.data())] = kNoRow;
         bool ok = true;
         for (const Slot s : e.slots) {
             const Member* m = p_.slot_members[s];

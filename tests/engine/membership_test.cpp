@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/defuzz_terms.h"
 #include "engine/defuzzify.h"
 #include "engine/membership.h"
 #include "foundation/objlist.h"
@@ -167,6 +170,33 @@ TEST_F(Curves, CentreOfGravityWeightsClippedSegments) {
         m->grade = static_cast<Grade>(c.grade);
         ASSERT_TRUE(defuzzify(w));
         EXPECT_EQ(w->value_index, c.expected) << "g = " << c.grade;
+    }
+}
+
+// The segment terms a plan forms once give the sums of the terms formed at
+// every call, bit for bit: rising, falling and flat segments, each clipped
+// below, across and above, summed in one order.
+TEST(CogTerms, FormedOnceGiveTheSameSums) {
+    const MBPoint ends[][2] = {
+        {{0, 0}, {43, 255}},    {{43, 255}, {85, 0}}, {{10, 100}, {200, 100}},
+        {{5, 37}, {17, 211}},   {{17, 211}, {90, 3}}, {{0, 255}, {1, 0}},
+        {{100, 0}, {255, 254}}, {{3, 0}, {250, 0}},   {{7, 13}, {11, 255}},
+    };
+    const double grades[] = {0, 1, 2, 13, 37, 99, 100, 101, 127.5, 200, 211, 254, 255};
+    double area = 0.0;
+    double moment = 0.0;
+    double clip_area = 0.0;
+    double clip_moment = 0.0;
+    for (const double g : grades) {
+        for (const auto& e : ends) {
+            const CogSegment s = cog_segment(&e[0], &e[1]);
+            cog_add(s, g, &area, &moment);
+            cog_add(cog_clip(s), g, &clip_area, &clip_moment);
+            SCOPED_TRACE(testing::Message() << "(" << e[0].x << "," << e[0].y << ")-(" << e[1].x
+                                            << "," << e[1].y << ") at " << g);
+            ASSERT_EQ(std::memcmp(&area, &clip_area, sizeof area), 0);
+            ASSERT_EQ(std::memcmp(&moment, &clip_moment, sizeof moment), 0);
+        }
     }
 }
 
