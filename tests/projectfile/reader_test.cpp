@@ -620,6 +620,16 @@ TEST_F(ReaderTest, RefusedFiles) {
              return f;
          },
          10},
+        {"operators of two rule sets feeding each other",
+         [] {
+             Bytes f = rule_sets_file(0, 0, 2, 2);
+             rule_set(f, Rs{.nodes = true}, true);
+             node(f, Node{1, 1, 2, 0, 0, 0, 0, 0}).refs({2}).end();
+             rule_set(f, Rs{.name = "S", .id = 2, .nodes = true}, true);
+             node(f, Node{2, 1, 2, 0, 0, 0, 0, 0}).refs({1}).end().end();
+             return f;
+         },
+         10},
         {"reference id 0",
          [] {
              Bytes f = rule_sets_file(0, 0, 1, 0);
