@@ -55,6 +55,13 @@ bool collect(const Project* live, Project* state, InPlaceStep* step) {
         for (std::size_t j = 0; j < members.size(); ++j) {
             Member* m = members[j];
             Member* t = state_members[j];
+            if (std::memcmp(m->name, t->name, sizeof m->name) != 0) {
+                if (effective_locks(m) & MEMBER_LOCK_NAME) {
+                    return false;
+                }
+                step->names.push_back({m, std::vector<char>(t->name, t->name + sizeof t->name)});
+                std::memcpy(t->name, m->name, sizeof t->name);
+            }
             if (m->grade != t->grade) {
                 step->grades.push_back({m, t->grade});
                 t->grade = m->grade;
@@ -89,11 +96,19 @@ bool copy_in(const InPlaceStep& step) {
             return false;
         }
     }
+    for (const InPlaceStep::Name& n : step.names) {
+        if (n.name.size() != sizeof n.member->name) {
+            return false;
+        }
+    }
     for (const InPlaceStep::Points& p : step.points) {
         std::size_t k = 0;
         for (MBPoint* point : objlist_items<MBPoint>(p.member->points)) {
             *point = p.points[k++];
         }
+    }
+    for (const InPlaceStep::Name& n : step.names) {
+        std::memcpy(n.member->name, n.name.data(), sizeof n.member->name);
     }
     for (const InPlaceStep::Value& v : step.values) {
         v.variable->value_index = v.value_index;
@@ -113,6 +128,10 @@ InPlaceStep current_fields(const InPlaceStep& step) {
             held.points.push_back(*point);
         }
         now.points.push_back(std::move(held));
+    }
+    for (const InPlaceStep::Name& n : step.names) {
+        now.names.push_back(
+            {n.member, std::vector<char>(n.member->name, n.member->name + sizeof n.member->name)});
     }
     for (const InPlaceStep::Value& v : step.values) {
         now.values.push_back({v.variable, v.variable->value_index});

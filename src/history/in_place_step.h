@@ -1,12 +1,11 @@
 #pragma once
 // A step of the history that can be made in the live records while a run
-// holds them: the state to go to differs from the project only in the
-// points of attributes it has already (each with as many points as now,
-// none whose points are locked), which a run leaves editable, and in the
-// values a run writes at every step anyway (the variables' values, the
-// attributes' grades). Such a step copies those fields into the records
-// the run holds; no record is replaced, so no pointer into the project
-// dangles.
+// holds them: the state to go to differs from the project only in what a
+// run leaves editable of the attributes it has already, their points (as
+// many as now each, none whose points are locked) and their names (none
+// whose name is locked), and in the values a run writes at every step
+// anyway (the variables' values, the attributes' grades). Such a step copies those fields into the
+// records the run holds; no record is replaced, so no pointer into the project dangles.
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +20,10 @@ struct InPlaceStep {
         Member* member;
         std::vector<MBPoint> points;
     };
+    struct Name {
+        Member* member;
+        std::vector<char> name;  // the whole field
+    };
     struct Value {
         Variable* variable;
         std::uint16_t value_index;
@@ -31,6 +34,8 @@ struct InPlaceStep {
     };
     // The attributes whose points change, with their points in the state.
     std::vector<Points> points;
+    // The attributes renamed, with their names in the state.
+    std::vector<Name> names;
     std::vector<Value> values;
     std::vector<Grade> grades;
     // The state's bytes as the project writes them once the step is made

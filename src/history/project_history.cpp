@@ -1,5 +1,6 @@
 #include "history/project_history.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -257,18 +258,24 @@ bool ProjectHistory::can_step_in_place(bool back) const {
     if (!project_ || !project_->info) {
         return false;
     }
-    // The menu asks at every change of the windows: the answer is kept
+    // The menu asks at every change of the windows: the answers are kept
     // while neither the history nor the project moves.
-    InPlaceAnswer& a = in_place_[back ? 0 : 1];
-    const std::uint64_t revision = project_revision(project_);
-    if (a.known && a.generation == generation_ && a.revision == revision && a.pending == pending_) {
-        return a.possible;
+    InPlaceAnswer& a = in_place_;
+    if (!a.known || a.generation != generation_ || a.revision != project_revision(project_) ||
+        a.pending != pending_) {
+        InPlaceStep step;
+        const UndoHistory::Bytes* before = in_place_target(true);
+        const UndoHistory::Bytes* after = in_place_target(false);
+        a.undo = before && in_place_step_find(project_, *before, &step);
+        a.redo = after && in_place_step_find(project_, *after, &step);
+        // Reading the states raised the common epoch: the answers hold from
+        // here.
+        a.known = true;
+        a.generation = generation_;
+        a.revision = project_revision(project_);
+        a.pending = pending_;
     }
-    const UndoHistory::Bytes* target = in_place_target(back);
-    InPlaceStep step;
-    a = {true, generation_, revision, pending_,
-         target && in_place_step_find(project_, *target, &step)};
-    return a.possible;
+    return back ? a.undo : a.redo;
 }
 
 bool ProjectHistory::can_undo_in_place() const {
@@ -299,11 +306,18 @@ bool ProjectHistory::step_in_place(bool back, std::vector<Member*>* changed) {
         // step, the views redraw them.
         project_touch();
         for (const InPlaceStep::Points& p : step.points) {
-            announce(project_,
-                     change::PointMoved{p.member->variable, p.member,
-                                        static_cast<MBPoint*>(objlist_first(p.member->points))});
+            auto* first = static_cast<MBPoint*>(objlist_first(p.member->points));
+            announce(project_, change::PointMoved{p.member->variable, p.member, first});
             if (changed) {
                 changed->push_back(p.member);
+            }
+        }
+        // As after the attribute's dialog.
+        for (const InPlaceStep::Name& n : step.names) {
+            announce(project_, change::AttributeChanged{n.member->variable, n.member});
+            if (changed &&
+                std::find(changed->begin(), changed->end(), n.member) == changed->end()) {
+                changed->push_back(n.member);
             }
         }
         mark_restored();

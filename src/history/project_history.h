@@ -22,9 +22,9 @@
 //
 // While a run holds the records, a step is made in place or not at all
 // (in_place_step.h): only a state that differs from the present one in
-// what a run leaves editable (the points of its attributes) is reached,
-// by copying those fields into the live records, announced as the editors
-// announce a moved point.
+// what a run leaves editable (the points and names of its attributes) is
+// reached, by copying those fields into the live records, announced as the
+// editor announces a moved point and the attribute's dialog a new name.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +79,7 @@ class ProjectHistory {
     // project writes that state's bytes exactly. False, with the project
     // and the history as they were, when there is none or it is not
     // reached in place. `changed`, when given, receives the attributes
-    // whose points changed.
+    // whose points or names changed, each once.
     bool undo_in_place(std::vector<Member*>* changed = nullptr);
     bool redo_in_place(std::vector<Member*>* changed = nullptr);
 
@@ -116,7 +116,8 @@ class ProjectHistory {
         std::uint64_t generation = 0;
         std::uint64_t revision = 0;
         bool pending = false;
-        bool possible = false;
+        bool undo = false;
+        bool redo = false;
     };
-    mutable InPlaceAnswer in_place_[2];
+    mutable InPlaceAnswer in_place_;
 };

@@ -168,8 +168,8 @@ bool EditHistory::step(bool back) {
     return ok;
 }
 
-// The run keeps its records: the step copies points into them, the hub
-// tells the views, and the windows of the variables redraw their curves
+// The run keeps its records: the step copies points and names into them,
+// the hub tells the views, and the windows of the variables redraw their curves
 // and the values shown.
 bool EditHistory::step_in_place(bool back) {
     restoring_ = true;

@@ -15,8 +15,8 @@
 // window any more. The tool windows (data recorder and generator) stay with
 // what they hold: they are told the variables' new records by name
 // (tools_rebind). While a run lasts the run holds the records: a step is
-// made only when it can be made in them (the points of attributes moved
-// back, history/in_place_step.h), with every window left open; any other
+// made only when it can be made in them (points of attributes moved back,
+// attributes renamed, history/in_place_step.h), with every window left open; any other
 // step is greyed until the run is over.
 
 #include <QObject>

@@ -878,7 +878,8 @@ TEST_F(UndoToolsTest, TheGeneratorAndTheRecorderStayWithWhatTheyHold) {
 
 // A run tuned while it steps: a point dragged during the run is taken back
 // with Strg+Z and brought again with Strg+Y in the records the run holds,
-// the project then writing the state's bytes exactly, and the run goes on.
+// the project then writing the state's bytes exactly, and the run goes on;
+// so is an attribute's new name.
 // A step of a kind the run's locks forbid (an attribute added before the
 // run, a bound changed) stays greyed, named, until the run is over.
 TEST_F(UndoToolsTest, DuringARunADraggedPointIsTakenBackAndTheRunGoesOn) {
@@ -954,6 +955,19 @@ TEST_F(UndoToolsTest, DuringARunADraggedPointIsTakenBackAndTheRunGoesOn) {
     keys(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(bytes_of(project), dragged);
     EXPECT_EQ(peak->x, 200);
+    ASSERT_TRUE(steps_beyond(g->run().step_index() + 1));
+
+    // The attribute renamed in its dialog, and the name taken back.
+    dialogs.then(DialogScript::answer(10, QStringLiteral("heiss"), 1));
+    frame->mdi_client()->setActiveSubWindow(temp_window()->mdi_frame());
+    frame->command(CMD_EDIT_MEMBER);
+    settle();
+    ASSERT_STREQ(warm->name, "heiss");
+    EXPECT_EQ(item_text(CMD_UNDO), QStringLiteral("&Rückgängig: Attribut bearbeiten\tSTRG+Z"));
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_STREQ(warm->name, "warm");
+    EXPECT_EQ(bytes_of(project), dragged);
+    EXPECT_EQ(project->sim_running, 1);
     ASSERT_TRUE(steps_beyond(g->run().step_index() + 1));
 
     // Over, every step is there again.

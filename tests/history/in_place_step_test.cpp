@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,11 +71,11 @@ class InPlaceStepTest : public ::testing::Test {
 };
 
 // Each edit made and committed as one step, then the run goes on: only a
-// step that moved points of attributes back is made in place, and then the
-// project is the state before it byte for byte (the values too); redo
-// brings the edit back the same way. Any other step is left to a restore
-// after the run.
-TEST_F(InPlaceStepTest, OnlyMovedPointsAreTakenBackInPlace) {
+// step that moved points of attributes or renamed them is made in place,
+// and then the project is the state before it byte for byte (the values
+// too); redo brings the edit back the same way. Any other step is left to
+// a restore after the run.
+TEST_F(InPlaceStepTest, OnlyPointsAndNamesOfAttributesAreTakenBackInPlace) {
     struct Case {
         const char* what;
         std::function<void(Project*)> edit;
@@ -98,7 +99,13 @@ TEST_F(InPlaceStepTest, OnlyMovedPointsAreTakenBackInPlace) {
          false, 0},
         {"an attribute renamed",
          [](Project* q) { text_set(builder::member_at(var(q, "a"), 0)->name, "tief", kNameChars); },
-         false, 0},
+         true, 1},
+        {"an attribute renamed and moved",
+         [](Project* q) {
+             text_set(builder::member_at(var(q, "out"), 1)->name, "voll", kNameChars);
+             point(q, "out", 1, 1)->x = 40;
+         },
+         true, 1},
         {"a variable renamed", [](Project* q) { text_set(var(q, "a")->name, "b", kNameChars); },
          false, 0},
         {"an attribute deleted",
@@ -132,14 +139,33 @@ TEST_F(InPlaceStepTest, OnlyMovedPointsAreTakenBackInPlace) {
         const Bytes running = bytes_of(p);
         EXPECT_TRUE(history.can_undo());
         EXPECT_EQ(history.can_undo_in_place(), c.in_place);
-        int moved = 0;
+        // Asked again, as the menu does at every change of the windows, the
+        // history reads nothing: the run's plan stays as it is.
+        const std::uint64_t asked = project_revision(p);
+        EXPECT_EQ(history.can_undo_in_place(), c.in_place);
+        EXPECT_FALSE(history.can_redo_in_place());
+        EXPECT_EQ(project_revision(p), asked);
+        // The editors hear each attribute changed, as after a drag or the
+        // attribute's dialog.
+        std::vector<const Member*> heard;
         Subscription s = p->hub->subscribe(Audience::Listener, [&](const Change& change) {
-            moved += std::holds_alternative<change::PointMoved>(change) ? 1 : 0;
+            if (const auto* moved = std::get_if<change::PointMoved>(&change)) {
+                heard.push_back(moved->member);
+            } else if (const auto* edited = std::get_if<change::AttributeChanged>(&change)) {
+                heard.push_back(edited->member);
+            }
         });
         std::vector<Member*> changed;
+        const std::uint64_t revision = project_revision(p);
         ASSERT_EQ(history.undo_in_place(&changed), c.in_place);
+        if (c.in_place) {
+            // The run's plan is built again for the points taken back.
+            EXPECT_GT(project_revision(p), revision);
+        }
         EXPECT_EQ(static_cast<int>(changed.size()), c.members_changed);
-        EXPECT_EQ(moved, c.members_changed);
+        for (const Member* m : changed) {
+            EXPECT_NE(std::find(heard.begin(), heard.end(), m), heard.end());
+        }
         if (!c.in_place) {
             EXPECT_EQ(bytes_of(p), running);
             EXPECT_TRUE(history.can_undo());
@@ -156,24 +182,40 @@ TEST_F(InPlaceStepTest, OnlyMovedPointsAreTakenBackInPlace) {
     }
 }
 
-// A step whose attribute lost its points' lock since can be taken back,
-// one whose points are locked now cannot: what the editor cannot change
-// the history does not change either.
-TEST_F(InPlaceStepTest, LockedPointsStay) {
-    ProjectHistory history(p);
-    history.restart();
-    point(p, "a", 0, 1)->x = 20;
-    set_modified();
-    history.commit();
-    Member* m = builder::member_at(var(p, "a"), 0);
-    m->lock_flags = MEMBER_LOCK_POINTS;
-    EXPECT_FALSE(history.can_undo_in_place());
-    EXPECT_FALSE(history.undo_in_place());
-    EXPECT_EQ(point(p, "a", 0, 1)->x, 20);
-    m->lock_flags = 0;
-    EXPECT_TRUE(history.can_undo_in_place());
-    EXPECT_TRUE(history.undo_in_place());
-    EXPECT_EQ(point(p, "a", 0, 1)->x, 30);
+// What the editor may not change of an attribute, a step in place does
+// not change either: with the lock of its points (its name) the step is
+// greyed, without it the step is made.
+TEST_F(InPlaceStepTest, LockedPointsAndNamesStay) {
+    struct Case {
+        const char* what;
+        std::uint8_t lock;
+        std::function<void(Member*)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"points", MEMBER_LOCK_POINTS, [](Member* m) { builder::point_at(m->points, 1)->x = 20; }},
+        {"name", MEMBER_LOCK_NAME, [](Member* m) { text_set(m->name, "tief", kNameChars); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ProjectHistory history(p);
+        history.restart();
+        const Bytes start = bytes_of(p);
+        Member* m = builder::member_at(var(p, "a"), 0);
+        c.edit(m);
+        set_modified();
+        history.commit();
+        const Bytes edited = bytes_of(p);
+        m->lock_flags = c.lock;
+        EXPECT_FALSE(history.can_undo_in_place());
+        EXPECT_FALSE(history.undo_in_place());
+        EXPECT_EQ(bytes_of(p), edited);
+        m->lock_flags = 0;
+        EXPECT_TRUE(history.can_undo_in_place());
+        EXPECT_TRUE(history.undo_in_place());
+        EXPECT_EQ(bytes_of(p), start);
+    }
 }
 
 // A step found for the project as it was is not forced on the project as
