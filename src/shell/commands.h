@@ -37,11 +37,13 @@ constexpr int CMD_MEMBER_POINTS = 33;  // "&Punkte..." (vareditor/points_dialog.
 constexpr int CMD_SIM_START = 60;
 constexpr int CMD_SIM_STOP = 61;
 constexpr int CMD_RECORDER = 62;
+constexpr int CMD_RECORDER_PIXEL = 63;  // "&1 Pixel je Schritt" (src/simwindows)
 constexpr int CMD_GENERATOR = 64;
-constexpr int CMD_CHECK = 66;          // "&Prüfen" (src/analysis)
-constexpr int CMD_SURFACE = 67;        // "&Kennfeld" (src/analysis)
-constexpr int CMD_ACTIVITY = 68;       // "&Regelaktivität" (src/analysis)
-constexpr int CMD_SHOW_ACTIVITY = 69;  // "Aktivität &zeigen" (src/ruleeditors)
+constexpr int CMD_RECORDER_WHOLE = 65;  // "&Ganzer Lauf" (src/simwindows)
+constexpr int CMD_CHECK = 66;           // "&Prüfen" (src/analysis)
+constexpr int CMD_SURFACE = 67;         // "&Kennfeld" (src/analysis)
+constexpr int CMD_ACTIVITY = 68;        // "&Regelaktivität" (src/analysis)
+constexpr int CMD_SHOW_ACTIVITY = 69;   // "Aktivität &zeigen" (src/ruleeditors)
 
 // "&Hilfe"
 constexpr int CMD_ABOUT = 70;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <cstring>
 
 #include "shell/frame.h"
 #include "shell/window_kinds.h"
@@ -150,6 +151,9 @@ void add_registered_popup(MenuSet& set, const MenuEntry& entry) {
 void add_registered_items(MenuSet& set, CommandActions& actions) {
     for (const auto& [command, kind] : window_kinds().commands) {
         for (const MenuEntry& entry : kind.menu) {
+            if (entry.menu && std::strcmp(entry.menu, set.def->name) != 0) {
+                continue;
+            }
             add_registered_popup(set, entry);
             for (QMenu* popup : set.popups) {
                 if (popup->title() != QString::fromUtf8(entry.popup)) {

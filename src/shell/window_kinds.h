@@ -64,6 +64,9 @@ struct MenuEntry {
     // is made, right after the one titled so. Null: the item goes only
     // into popups the menu has.
     const char* popup_after = nullptr;
+    // Only in the menu of that name ("ORBTimeSim": while a recorder is the
+    // active window); null: in every menu.
+    const char* menu = nullptr;
 };
 
 // Everything one command brings, registered under its number: what it runs,

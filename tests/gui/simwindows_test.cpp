@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -673,6 +674,74 @@ TEST_F(RecorderAxesTest, TheWholeRunFitsTheWidthAndChangesWhereStepsLie) {
     QTest::mouseClick(r->zoom_button(), Qt::LeftButton);
     EXPECT_EQ(r->model().zoom(), RecorderZoom::PixelPerStep);
     EXPECT_EQ(plot_image().pixelColor(r->model().cursor_x(), row_of(100)), x_colour);
+}
+
+// The zoom from the frame's "&Datenschreiber" popup, opened with the mouse
+// on the menu bar and chosen with the item's key: the popup is there only
+// while the recorder is the active window, its items are checked by the
+// recorder's zoom, and the tool button and the plot follow.
+TEST_F(RecorderAxesTest, TheDatenschreiberMenuChoosesTheZoomWithItsCheckMarks) {
+    ASSERT_EQ(frame->installed_menu(), MenuKind::TimeSim);
+    // The popup of that title on the menu bar, or null.
+    const auto popup = [this]() -> QMenu* {
+        for (QAction* a : frame->menuBar()->actions()) {
+            if (a->text() == QStringLiteral("&Datenschreiber")) {
+                return a->menu();
+            }
+        }
+        return nullptr;
+    };
+    QMenu* menu = popup();
+    ASSERT_NE(menu, nullptr);
+    // Right after "&Simulator".
+    const QList<QAction*> bar = frame->menuBar()->actions();
+    const qsizetype at = bar.indexOf(menu->menuAction());
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(bar[at - 1]->text(), QStringLiteral("&Simulator"));
+    // Opens the popup with a click on its title; its items' texts and checks.
+    const auto open = [&] {
+        const QRect title = frame->menuBar()->actionGeometry(menu->menuAction());
+        QTest::mouseClick(frame->menuBar(), Qt::LeftButton, {}, title.center());
+        EXPECT_TRUE(wait_for([&] { return menu->isVisible(); }));
+        QStringList items;
+        for (QAction* a : menu->actions()) {
+            items << a->text() + (a->isChecked() ? "+" : "-") + (a->isEnabled() ? "" : "grey");
+        }
+        return items;
+    };
+    struct Step {
+        Qt::Key key;
+        RecorderZoom zoom;
+        bool button;
+        QStringList shown_before;
+    };
+    const Step steps[] = {
+        {Qt::Key_G, RecorderZoom::WholeRun, true, {"&1 Pixel je Schritt+", "&Ganzer Lauf-"}},
+        {Qt::Key_G, RecorderZoom::WholeRun, true, {"&1 Pixel je Schritt-", "&Ganzer Lauf+"}},
+        {Qt::Key_1, RecorderZoom::PixelPerStep, false, {"&1 Pixel je Schritt-", "&Ganzer Lauf+"}},
+    };
+    click_box(0);
+    const QColor x_colour(member_colour(1));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.key));
+        EXPECT_EQ(open(), step.shown_before);
+        QTest::keyClick(menu, step.key);
+        EXPECT_TRUE(wait_for([&] { return !menu->isVisible(); }));
+        EXPECT_EQ(r->model().zoom(), step.zoom);
+        EXPECT_EQ(r->zoom_button()->isChecked(), step.button);
+        // Fitted, the newest of the ten steps stands at the right edge.
+        const int newest = step.zoom == RecorderZoom::WholeRun ? r->plot()->width() - 1 : 10;
+        EXPECT_EQ(plot_image().pixelColor(newest, row_of(90)), x_colour);
+    }
+    // The tool button's choice shows in the menu too.
+    QTest::mouseClick(r->zoom_button(), Qt::LeftButton);
+    EXPECT_EQ(open(), QStringList({"&1 Pixel je Schritt-", "&Ganzer Lauf+"}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(wait_for([&] { return !menu->isVisible(); }));
+    // Another window active: its menu has no such popup.
+    frame->command(CMD_GENERATOR);
+    ASSERT_TRUE(wait_for([this] { return frame->installed_menu() == MenuKind::SimScope; }));
+    EXPECT_EQ(popup(), nullptr);
 }
 
 TEST_F(RecorderAxesTest, TheAxesAreDrawnForTheShownTrace) {
