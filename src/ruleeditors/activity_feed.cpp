@@ -6,6 +6,7 @@
 #include "model/project.h"
 #include "model/variable.h"
 #include "ruleeditors/rule_set_view.h"
+#include "shell/settings.h"
 #include "surface/rule_activity.h"
 
 namespace {
@@ -29,13 +30,25 @@ ActivityFeed::ActivityFeed() {
     connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
 }
 
+ActivityFeed::Choice ActivityFeed::choice() const {
+    switch (show_activity) {
+        case 0:
+            return Choice::Never;
+        case 1:
+            return Choice::Always;
+        default:
+            return Choice::WhileRunning;
+    }
+}
+
 void ActivityFeed::set_choice(Choice choice) {
-    choice_ = choice;
+    // The settings hold the choice, so the next session starts with it.
+    show_activity = choice == Choice::Always ? 1 : choice == Choice::Never ? 0 : kShowActivityUnset;
     tell_views();
 }
 
 bool ActivityFeed::shown(const Project* project) const {
-    switch (choice_) {
+    switch (choice()) {
         case Choice::Always:
             return project != nullptr;
         case Choice::Never:

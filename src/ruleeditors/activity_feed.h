@@ -11,7 +11,7 @@
 //
 // Whether the views mark the grades ("Aktivität zeigen" in "&Simulator"):
 // until the user chooses, while a simulation runs on the project; the
-// user's choice (always or never) holds from then on.
+// user's choice (always or never) holds from then on, in later sessions too.
 
 #include <QObject>
 #include <QTimer>
@@ -30,7 +30,9 @@ class ActivityFeed : public QObject {
     static ActivityFeed& instance();
 
     enum class Choice { WhileRunning, Always, Never };
-    Choice choice() const { return choice_; }
+    // Kept in the settings (shell/settings.h, "ORB/ShowActivity"), so the
+    // user's choice holds across sessions.
+    Choice choice() const;
     // Every view that is shown is told.
     void set_choice(Choice choice);
     bool shown(const Project* project) const;
@@ -73,7 +75,6 @@ class ActivityFeed : public QObject {
         RuleSetView* view;
         bool marked;  // its last repaint showed the grades
     };
-    Choice choice_ = Choice::WhileRunning;
     std::vector<Entry> views_;
     Subscription subscription_;
     const Project* followed_ = nullptr;

@@ -16,6 +16,7 @@
 
 Placement window_placement = placement_default();
 int undo_steps = kUndoStepsDefault;
+int show_activity = kShowActivityUnset;
 ObjList* dll_registry = nullptr;
 
 Placement placement_default() {
@@ -131,6 +132,10 @@ SettingsData settings_load(const QString& path, QSize screen, QSize min_size) {
     if (number && steps > 0) {
         data.undo_steps = steps;
     }
+    const QString shown = text_value(file, "ORB", "ShowActivity").trimmed();
+    if (shown == QLatin1String("0") || shown == QLatin1String("1")) {
+        data.show_activity = shown.toInt();
+    }
     for (const std::string& dll : channel_registry_load(file)) {
         data.dlls.push_back(QString::fromStdString(dll));
     }
@@ -143,6 +148,9 @@ bool settings_store(const QString& path, const SettingsData& data) {
         return false;
     }
     profile_set(&file, "ORB", "Window", placement_format(data.placement).toStdString());
+    if (data.show_activity == 0 || data.show_activity == 1) {
+        profile_set(&file, "ORB", "ShowActivity", std::to_string(data.show_activity));
+    }
     std::vector<std::string> dlls;
     for (const QString& dll : data.dlls) {
         dlls.push_back(dll.toStdString());
@@ -166,6 +174,7 @@ void settings_read(QSize screen, QSize min_size) {
     const SettingsData data = settings_load(settings_file_path(), screen, min_size);
     window_placement = data.placement;
     undo_steps = data.undo_steps;
+    show_activity = data.show_activity;
     std::vector<std::string> dlls;
     for (const QString& dll : data.dlls) {
         dlls.push_back(dll.toStdString());
@@ -176,6 +185,7 @@ void settings_read(QSize screen, QSize min_size) {
 
 bool settings_write() {
     SettingsData data{window_placement, {}};
+    data.show_activity = show_activity;
     for (const std::string& dll : channel_registry_paths(dll_registry)) {
         data.dlls.push_back(QString::fromStdString(dll));
     }

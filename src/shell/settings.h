@@ -60,10 +60,16 @@ Placement placement_keep_visible(const Placement& placement, const QList<QRect>&
 // names no positive number.
 constexpr int kUndoStepsDefault = 200;
 
+// Whether the rule views mark the firing grades ("ORB/ShowActivity": 1
+// always, 0 never): the user's last choice of "Aktivität zeigen". Unset
+// until the user chooses: then they are marked while a simulation runs.
+constexpr int kShowActivityUnset = -1;
+
 struct SettingsData {
     Placement placement;
     QStringList dlls;  // full paths, in registration order
     int undo_steps = kUndoStepsDefault;
+    int show_activity = kShowActivityUnset;
 };
 
 // Reads a settings file (profile_file.h: values verbatim). A missing file or
@@ -73,7 +79,8 @@ struct SettingsData {
 // with a warning on stderr: the defaults again.
 SettingsData settings_load(const QString& path, QSize screen, QSize min_size);
 
-// Writes the placement and replaces the whole "DLLs" section by the list,
+// Writes the placement, the choice of marking the firing grades when there
+// is one, and replaces the whole "DLLs" section by the list,
 // through the safe writer (foundation/safe_file.h). Every other line of the
 // file is kept. False, with a warning on stderr, when the file could not be
 // read first or not be written (a target that is no regular file is never
@@ -92,6 +99,9 @@ extern Placement window_placement;
 extern ObjList* dll_registry;
 // The steps of the undo history; kUndoStepsDefault until settings_read.
 extern int undo_steps;
+// The user's choice of marking the firing grades (kShowActivityUnset, 0,
+// 1), read at start and written at the end with the rest.
+extern int show_activity;
 
 // Start: fills window_placement and dll_registry from the settings file.
 void settings_read(QSize screen, QSize min_size = QSize(kFrameMinWidth, kFrameMinHeight));

@@ -23,6 +23,7 @@
 #include "ruleeditors/activity_feed.h"
 #include "ruleeditors/rule_matrix_window.h"
 #include "shell/commands.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/tool_registry.h"
 #include "simwindows/generator_window.h"
@@ -525,6 +526,48 @@ TEST_F(RuleMatrixActivityTest, TheMenuItemShowsTheShadingAndItFollowsAnInput) {
     item->trigger();
     EXPECT_EQ(ActivityFeed::instance().choice(), ActivityFeed::Choice::Never);
     EXPECT_EQ(corners_other_than(moved), plain);
+}
+
+// The choice of the menu item holds across sessions: written with the
+// settings at the end and read again at the next start. A start without a
+// choice in the file marks the grades only while a run lasts.
+TEST_F(RuleMatrixActivityTest, TheMenuItemsChoiceIsKeptInTheSettingsForTheNextStart) {
+    QAction* item = show_item();
+    ASSERT_NE(item, nullptr);
+    QFile::remove(settings_file_path());
+    const QSize screen(1920, 1080);
+    // A session: the settings read at its start, the item chosen, the
+    // settings written at its end; then the next start.
+    const auto next_start = [&](int toggles) {
+        settings_read(screen);
+        for (int i = 0; i < toggles; ++i) {
+            item->trigger();
+        }
+        EXPECT_TRUE(settings_write());
+        show_activity = kShowActivityUnset;
+        settings_read(screen);
+        emit simulator_popup()->aboutToShow();
+        return ActivityFeed::instance().choice();
+    };
+    EXPECT_EQ(next_start(0), ActivityFeed::Choice::WhileRunning);
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(next_start(1), ActivityFeed::Choice::Always);
+    EXPECT_TRUE(item->isChecked());
+    // Kept when the next session chooses nothing.
+    EXPECT_EQ(next_start(0), ActivityFeed::Choice::Always);
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(next_start(1), ActivityFeed::Choice::Never);
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(next_start(2), ActivityFeed::Choice::Never);
+    QFile f(settings_file_path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("ShowActivity=0\n"));
+    f.close();
+    QFile::remove(settings_file_path());
+    settings_read(screen);
+    EXPECT_EQ(ActivityFeed::instance().choice(), ActivityFeed::Choice::WhileRunning);
+    objlist_destroy_all(dll_registry);
+    dll_registry = nullptr;
 }
 
 // A run of the data generator, started with its button: while it runs the

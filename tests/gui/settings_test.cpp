@@ -130,6 +130,39 @@ TEST_F(SettingsFile, AFolderThatCannotBeMadeFailsTheWrite) {
     EXPECT_FALSE(settings_store(below_a_file, {placement_default(), {}}));
 }
 
+// "ShowActivity" of "[ORB]": the user's choice of marking the firing
+// grades, 1 or 0; anything else is no choice. A store writes a choice and
+// leaves the key alone without one.
+TEST_F(SettingsFile, TheChoiceOfShowingTheActivityIsReadAndWritten) {
+    const struct Case {
+        const char* file;
+        int loaded;
+        const char* stored;  // after storing what was loaded
+    } cases[] = {
+        {"[ORB]\nShowActivity=1\n", 1, "1"},
+        {"[ORB]\nShowActivity= 0 \n", 0, "0"},
+        {"[ORB]\nShowActivity=ja\n", kShowActivityUnset, "ja"},
+        {"[ORB]\nShowActivity=2\n", kShowActivityUnset, "2"},
+        {"[ORB]\nShowActivity=\n", kShowActivityUnset, ""},
+        {"[ORB]\nWindow=1 2 300 400 0\n", kShowActivityUnset, ""},
+        {"", kShowActivityUnset, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file);
+        const SettingsData data = settings_load(path(), kScreen, kMin);
+        EXPECT_EQ(data.show_activity, c.loaded);
+        ASSERT_TRUE(settings_store(path(), data));
+        EXPECT_EQ(value("ORB/ShowActivity").trimmed(), QString::fromLatin1(c.stored));
+    }
+    for (const int choice : {1, 0}) {
+        SettingsData data{placement_default(), {}};
+        data.show_activity = choice;
+        ASSERT_TRUE(settings_store(path(), data));
+        EXPECT_EQ(settings_load(path(), kScreen, kMin).show_activity, choice);
+    }
+}
+
 // Values written by hand are read and written back verbatim, and the lines
 // the program does not own stay.
 TEST_F(SettingsFile, HandWrittenValuesSurviveALoadAndAStore) {
