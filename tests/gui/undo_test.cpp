@@ -951,6 +951,19 @@ TEST_F(UndoToolsTest, DuringARunADraggedPointIsTakenBackAndTheRunGoesOn) {
     EXPECT_EQ(item_text(CMD_REDO), QStringLiteral("&Wiederherstellen: Punkt verschieben\tSTRG+Y"));
     ASSERT_TRUE(steps_beyond(g->run().step_index() + 2));
     EXPECT_TRUE(g->own_run());
+    // The run computes with the points taken back: at 215 the slope to the
+    // peak at 230 is not yet full, and the compiled plan gives what a walk
+    // through the nodes gives.
+    for (const auto& step : {simulation_step, simulation_step_walk}) {
+        temp()->value_index = 215;
+        ASSERT_TRUE(step(project));
+        EXPECT_GT(warm->grade, 200);
+        EXPECT_LT(warm->grade, 255);
+    }
+    const Grade walked = warm->grade;
+    temp()->value_index = 215;
+    ASSERT_TRUE(simulation_step(project));
+    EXPECT_EQ(warm->grade, walked);
 
     keys(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(bytes_of(project), dragged);
