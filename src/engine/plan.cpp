@@ -138,6 +138,7 @@ enum class Defuzz : std::uint8_t { none, fail, cog, height, singleton_average };
 
 struct CurvePlan {
     bool has_points;
+    Slot slot;  // the member's grade
     std::uint32_t segments_begin;
     std::uint32_t segments_end;
     CurvePeak peak;  // maximum height: the curve's peak or the singleton
@@ -598,8 +599,9 @@ class Builder {
         e->right = method == DEFUZZ_MAX_RIGHT;
         e->curves_begin = static_cast<std::uint32_t>(p_.curves.size());
         bool all_points = true;
-        for (const Member* m : objlist_items<Member>(v->members)) {
+        for (Member* m : objlist_items<Member>(v->members)) {
             CurvePlan c{};
+            c.slot = slot_of(m);
             c.has_points = m->points && m->points->head;
             all_points = all_points && c.has_points;
             c.segments_begin = static_cast<std::uint32_t>(p_.segments.size());
@@ -1442,18 +1444,20 @@ class Evaluator {
             case Defuzz::cog: {
                 double area = 0.0;
                 double moment = 0.0;
+                const CurvePlan* curves = p_.curves.data() + e.curves_begin;
+                const CogClip* segments = p_.segments.data();
                 for (std::uint32_t k = 0; k < n; ++k) {
-                    const Grade grade = g[p_.members[e.members_begin + k].slot];
+                    const CurvePlan& c = curves[k];
+                    const Grade grade = g[c.slot];
                     if (grade == 0) {
                         continue;
                     }
-                    const CurvePlan& c = p_.curves[e.curves_begin + k];
                     if (!c.has_points) {
                         return false;
                     }
                     const double gd = grade;
                     for (std::uint32_t s = c.segments_begin; s < c.segments_end; ++s) {
-                        cog_add(p_.segments[s], gd, &area, &moment);
+                        cog_add(segments[s], gd, &area, &moment);
                     }
                 }
                 if (area != 0.0) {
