@@ -17,12 +17,12 @@
 #include "shell/frame.h"
 #include "shell/mdi.h"
 #include "widgets/member_palette.h"
+#include "widgets/quiet_feed.h"
 
 namespace {
 
 Window open_window = nullptr;
 
-constexpr int kWatchMs = 40;
 constexpr int kStripHeight = 90;  // pixels per output
 
 QString member_text(const Member* m) {
@@ -109,16 +109,13 @@ ActivityWindow::ActivityWindow() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
-    pending_.setSingleShot(true);
-    pending_.setInterval(0);
-    connect(&pending_, &QTimer::timeout, this, [this]() { recompute(); });
-    watch_.setInterval(kWatchMs);
-    connect(&watch_, &QTimer::timeout, this, [this]() {
-        if (project() && project_revision(project()) != revision_ && !pending_.isActive()) {
-            pending_.start();
-        }
-    });
-    watch_.start();
+    // The rule views' evaluation: one per change for all of them and this.
+    listener_ = QuietFeed::instance().listen([this]() -> const Project* { return project(); },
+                                             [this] {
+                                                 if (isVisible()) {
+                                                     recompute();
+                                                 }
+                                             });
     recompute();
 }
 
@@ -127,38 +124,20 @@ Project* ActivityWindow::project() const {
     return frame ? frame->project() : nullptr;
 }
 
-void ActivityWindow::subscribe() {
-    Project* p = project();
-    if (p == subscribed_ && subscription_) {
-        return;
-    }
-    subscription_.reset();
-    subscribed_ = p;
-    if (p && p->hub) {
-        subscription_ = p->hub->subscribe(Audience::Listener, [this](const Change&) {
-            if (!pending_.isActive()) {
-                pending_.start();
-            }
-        });
-    }
+ActivityWindow::~ActivityWindow() {
+    QuietFeed::instance().forget(listener_);
 }
 
 void ActivityWindow::recompute() {
-    pending_.stop();
-    subscribe();
     Project* p = project();
-    revision_ = p ? project_revision(p) : 0;
     list_->clear();
     report_ = ActivityReport();
     if (!p) {
         sets_->show_outputs({}, engine_full_scale());
         return;
     }
-    std::vector<std::uint16_t> at;
-    for (const Variable* v : quiet_inputs(*p)) {
-        at.push_back(v->value_index);
-    }
-    rule_activity(*p, at, &report_, &scratch_);
+    const QuietResult& result = QuietFeed::instance().evaluation(p);
+    activity_report(*p, result, &report_);
     std::vector<const RuleActivity*> sorted;
     for (const RuleActivity& r : report_.rules) {
         sorted.push_back(&r);
@@ -191,10 +170,10 @@ void ActivityWindow::recompute() {
                                     v->resolution,
                                     v->lower_bound,
                                     v->step,
-                                    scratch_.value_of(v),
+                                    result.value_of(v),
                                     {}};
         for (const Member* m : objlist_items<Member>(v->members)) {
-            ClippedSetsWidget::Curve c{m->colour_index, {}, scratch_.grade_of(m)};
+            ClippedSetsWidget::Curve c{m->colour_index, {}, result.grade_of(m)};
             for (const MBPoint* pt : objlist_items<MBPoint>(m->points)) {
                 c.points.push_back(QPoint(pt->x, pt->y));
             }
@@ -203,6 +182,12 @@ void ActivityWindow::recompute() {
         outputs.push_back(std::move(o));
     }
     sets_->show_outputs(std::move(outputs), engine_full_scale());
+}
+
+void ActivityWindow::showEvent(QShowEvent* event) {
+    OrbWindow::showEvent(event);
+    // Hidden, it heard of changes without evaluating.
+    recompute();
 }
 
 void ActivityWindow::on_mdi_activate(bool active) {

@@ -6,19 +6,18 @@
 // The grades are the quiet evaluation's (surface/rule_activity.h): the
 // window changes nothing in the model.
 //
-// It follows the project as "Kennfeld" does: each notification of its hub
-// and each step of a run, and a timer watching the model's revision. It
-// keeps no pointer into the model between computations.
+// It shows the one quiet evaluation per change the rule views share
+// (widgets/quiet_feed.h): each notification of the project's hub, each step
+// of a run, another value of an input, the model's revision; hidden, it
+// asks for none.
 
 #include <QPoint>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
 
 #include "engine/quiet_eval.h"
-#include "model/change_hub.h"
 #include "shell/orb_window.h"
 #include "surface/rule_activity.h"
 
@@ -62,6 +61,7 @@ class ActivityWindow : public OrbWindow {
 
   public:
     ActivityWindow();
+    ~ActivityWindow() override;
 
     void recompute();
     QTreeWidget* list() const { return list_; }
@@ -69,20 +69,16 @@ class ActivityWindow : public OrbWindow {
 
   protected:
     void on_mdi_activate(bool active) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     Project* project() const;
-    void subscribe();
 
     QTreeWidget* list_;
     ClippedSetsWidget* sets_;
     ActivityReport report_;
-    QuietResult scratch_;
-    Subscription subscription_;
-    Project* subscribed_ = nullptr;
-    QTimer pending_;
-    QTimer watch_;
-    std::uint64_t revision_ = 0;
+    // Heard from the evaluation it shares with the rule views.
+    std::uint64_t listener_ = 0;
 };
 
 // "&Regelaktivität": opens the window or brings it to the front; null

@@ -36,9 +36,16 @@ bool rule_activity(const Project& project, std::span<const std::uint16_t> indice
                    ActivityReport* report, QuietResult* scratch) {
     QuietResult own;
     QuietResult* result = scratch ? scratch : &own;
+    evaluate_quietly_at(project, indices, result);
+    return activity_report(project, *result, report);
+}
+
+bool activity_report(const Project& project, const QuietResult& evaluation,
+                     ActivityReport* report) {
+    const QuietResult* result = &evaluation;
     report->rules.clear();
     report->members.clear();
-    report->ok = evaluate_quietly_at(project, indices, result);
+    report->ok = result->ok();
     report->error = result->error();
     for (const RuleSet* r : objlist_items<RuleSet>(project.rule_sets)) {
         for (const FuzzyOp* n : objlist_items<FuzzyOp>(r->nodes)) {

@@ -49,3 +49,7 @@ Grade rule_firing(const QuietResult& result, const FuzzyOp* rule);
 // quiet_inputs entry; missing ones keep their value_index).
 bool rule_activity(const Project& project, std::span<const std::uint16_t> indices,
                    ActivityReport* report, QuietResult* scratch = nullptr);
+
+// The same from an evaluation of the project already made (one shared by
+// several windows): its grades, its ok and error.
+bool activity_report(const Project& project, const QuietResult& evaluation, ActivityReport* report);

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 
+#include "analysis/activity_window.h"
 #include "dialog_script.h"
 #include "engine/quiet_eval.h"
 #include "frame_fixture.h"
@@ -28,6 +30,7 @@
 #include "shell/mdi.h"
 #include "shell/window_kinds.h"
 #include "support/project_builder.h"
+#include "surface/rule_activity.h"
 
 namespace {
 
@@ -523,9 +526,45 @@ TEST_F(RulePlanTest, GradesStandAtTheNodesAndOneEvaluationServesEveryView) {
     x->value_index = 30;
     settle();
     EXPECT_EQ(feed.evaluations(), before + 1);
-    // Neither shown: nothing is evaluated.
+    // The window "Regelaktivität" open too: still one evaluation per
+    // change, whose grades it lists; with the views' marks off it alone
+    // asks for it, through the same evaluation.
+    ActivityWindow* activity = open_activity_window();
+    ASSERT_NE(activity, nullptr);
+    settle();
+    const struct Case {
+        ActivityFeed::Choice marks;
+        std::uint16_t a, x;
+    } cases[] = {{ActivityFeed::Choice::Always, 60, 40},
+                 {ActivityFeed::Choice::Never, 90, 50},
+                 {ActivityFeed::Choice::Always, 10, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        feed.set_choice(c.marks);
+        settle();
+        before = feed.evaluations();
+        in[2]->value_index = c.a;
+        x->value_index = c.x;
+        settle();
+        EXPECT_EQ(feed.evaluations(), before + 1);
+        QuietResult fresh;
+        ASSERT_TRUE(evaluate_quietly_at(*project, present_indices(*project), &fresh));
+        const auto listed =
+            std::find_if(activity->report().rules.begin(), activity->report().rules.end(),
+                         [&](const RuleActivity& r) { return r.node == conj; });
+        ASSERT_NE(listed, activity->report().rules.end());
+        EXPECT_EQ(listed->grade, fresh.firing_of(conj));
+        EXPECT_EQ(activity->list()->topLevelItemCount(),
+                  static_cast<int>(activity->report().rules.size()));
+        if (c.marks == ActivityFeed::Choice::Always) {
+            ASSERT_NE(window->activity(), nullptr);
+            EXPECT_EQ(window->activity()->firing_of(conj), fresh.firing_of(conj));
+        }
+    }
+    // None of the three shown: nothing is evaluated.
     window->mdi_frame()->hide();
     table->mdi_frame()->hide();
+    activity->mdi_frame()->hide();
     before = feed.evaluations();
     in[1]->value_index = 120;
     settle();
