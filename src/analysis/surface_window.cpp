@@ -25,7 +25,13 @@ namespace {
 
 Window open_window = nullptr;
 
-constexpr int kWatchMs = 40;  // how often a drag between notifications is looked for
+// How often a change no notification tells (a point being dragged: the
+// editor only touches the project until the release) is looked for: at
+// rest, and while such changes keep coming, so a drag's steps are drawn
+// within a few milliseconds; after kSettledMs without one, at rest again.
+constexpr int kWatchMs = 40;
+constexpr int kBusyWatchMs = 3;
+constexpr int kSettledMs = 500;
 
 QString number(double v) {
     return QString::number(v, 'g', 4);
@@ -273,6 +279,10 @@ SurfaceWindow::SurfaceWindow() {
     connect(&watch_, &QTimer::timeout, this, [this]() {
         if (project() && project_revision(project()) != revision_) {
             schedule();
+            watch_.setInterval(kBusyWatchMs);
+            last_change_.start();
+        } else if (watch_.interval() != kWatchMs && last_change_.elapsed() > kSettledMs) {
+            watch_.setInterval(kWatchMs);
         }
     });
     watch_.start();

@@ -14,6 +14,7 @@
 // shows by name and finds them in the project again for every computation,
 // so a deleted variable never leaves it pointing at a freed record.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -117,6 +118,7 @@ class SurfaceWindow : public OrbWindow {
     Project* subscribed_ = nullptr;
     QTimer pending_;
     QTimer watch_;
+    QElapsedTimer last_change_;  // the last change the watch found
     std::uint64_t revision_ = 0;
     int computations_ = 0;
     bool filling_ = false;
