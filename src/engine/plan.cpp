@@ -173,6 +173,27 @@ struct Entry {
     std::uint32_t batch_end;
     std::uint32_t writes_begin;
     std::uint32_t writes_end;
+    // Of a pure entry, its attribute nodes split: those written by the rows
+    // of their inputs' tables (RowWrites sparse_begin … sparse_end) and the
+    // others (dense_writes dense_begin … dense_end).
+    std::uint32_t sparse_begin;
+    std::uint32_t sparse_end;
+    std::uint32_t dense_begin;
+    std::uint32_t dense_end;
+};
+
+// The attribute nodes one entry writes of one input with a table, one node
+// per column. A node whose column is 0 in the row it holds and in the row
+// of this step stays 0: a step writes the nodes of the columns above 0 in
+// either row, `width` per row (a row with fewer repeats a node: writing a
+// node twice changes nothing). Only for nodes no other part of the plan
+// writes; PlanState::attribute_rows keeps the row each group holds.
+struct RowWrites {
+    std::uint32_t input;       // the input's entry
+    std::uint32_t rows_begin;  // row x: row_writes_of[rows_begin + x * width] …
+    std::uint32_t width;
+    std::uint32_t all_begin;  // every node of the group, in row_writes_of
+    std::uint32_t all_end;
 };
 
 // Larger tables stop paying for themselves.
@@ -202,6 +223,9 @@ struct Plan {
     std::vector<FuzzyOp*> copy_nodes;
     std::vector<Run> batch;
     std::vector<NodeWrite> writes;
+    std::vector<NodeWrite> dense_writes;
+    std::vector<RowWrites> row_writes;  // each with its row in PlanState::attribute_rows
+    std::vector<NodeWrite> row_writes_of;
     std::vector<Run> runs;
     std::vector<WalkStep> walk;
     std::vector<Copy> walk_inputs;
@@ -846,6 +870,104 @@ void index_run(Plan& p, Run& run, const std::vector<std::uint32_t>& writes,
     p.grids.push_back(g);
 }
 
+// A row list costs this much memory at most.
+constexpr std::size_t kMaxRowWrites = std::size_t{1} << 16;
+
+// Splits the attribute nodes of the pure entry `e` into those written by
+// the rows of their inputs' tables and the others. An input's nodes go by
+// rows when each column has at most one and the rows' lists are shorter
+// than half of them.
+void split_attribute_writes(Plan& p, Entry& e, const std::vector<std::uint32_t>& writes,
+                            const std::vector<InputColumn>& columns) {
+    e.dense_begin = static_cast<std::uint32_t>(p.dense_writes.size());
+    e.sparse_begin = static_cast<std::uint32_t>(p.row_writes.size());
+    // Per input entry met, its nodes by column (kNoInput: none).
+    std::vector<std::uint32_t> inputs;
+    std::vector<std::vector<std::uint32_t>> by_column;
+    std::vector<bool> usable;
+    for (std::uint32_t w = e.writes_begin; w < e.writes_end; ++w) {
+        const NodeWrite& nw = p.writes[w];
+        const InputColumn& col = columns[nw.slot];
+        if (col.entry == kNoInput || writes[nw.copy] != 1) {
+            continue;
+        }
+        const auto at = std::find(inputs.begin(), inputs.end(), col.entry);
+        const auto group = static_cast<std::size_t>(at - inputs.begin());
+        if (at == inputs.end()) {
+            inputs.push_back(col.entry);
+            by_column.emplace_back(p.entries[col.entry].slots.size(), kNoInput);
+            usable.push_back(true);
+        }
+        if (by_column[group][col.column] != kNoInput) {
+            usable[group] = false;
+        }
+        by_column[group][col.column] = w;
+    }
+    std::vector<std::uint32_t> widths;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Entry& in = p.entries[inputs[i]];
+        std::uint32_t nodes = 0;
+        for (const std::uint32_t w : by_column[i]) {
+            nodes += w != kNoInput ? 1u : 0u;
+        }
+        std::uint32_t width = 0;
+        for (std::size_t x = 0; x < in.resolution; ++x) {
+            std::uint32_t n = 0;
+            for (std::uint32_t c = in.active_begin[x]; c < in.active_begin[x + 1]; ++c) {
+                n += by_column[i][in.active_cols[c]] != kNoInput ? 1u : 0u;
+            }
+            width = std::max(width, n);
+        }
+        widths.push_back(width);
+        usable[i] = usable[i] && 2 * width < nodes &&
+                    std::size_t{in.resolution} * std::max(width, 1u) <= kMaxRowWrites;
+    }
+    for (std::uint32_t w = e.writes_begin; w < e.writes_end; ++w) {
+        const NodeWrite& nw = p.writes[w];
+        const InputColumn& col = columns[nw.slot];
+        const auto at = std::find(inputs.begin(), inputs.end(), col.entry);
+        if (col.entry == kNoInput || writes[nw.copy] != 1 || at == inputs.end() ||
+            !usable[static_cast<std::size_t>(at - inputs.begin())]) {
+            p.dense_writes.push_back(nw);
+        }
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!usable[i]) {
+            continue;
+        }
+        const Entry& in = p.entries[inputs[i]];
+        RowWrites r{};
+        r.input = inputs[i];
+        r.all_begin = static_cast<std::uint32_t>(p.row_writes_of.size());
+        for (const std::uint32_t w : by_column[i]) {
+            if (w != kNoInput) {
+                p.row_writes_of.push_back(p.writes[w]);
+            }
+        }
+        r.all_end = static_cast<std::uint32_t>(p.row_writes_of.size());
+        const NodeWrite filler = p.row_writes_of[r.all_begin];
+        r.rows_begin = r.all_end;
+        r.width = widths[i];
+        const std::uint32_t width = r.width;
+        for (std::size_t x = 0; x < in.resolution; ++x) {
+            std::uint32_t n = 0;
+            for (std::uint32_t c = in.active_begin[x]; c < in.active_begin[x + 1]; ++c) {
+                const std::uint32_t w = by_column[i][in.active_cols[c]];
+                if (w != kNoInput) {
+                    p.row_writes_of.push_back(p.writes[w]);
+                    ++n;
+                }
+            }
+            for (; n < width; ++n) {
+                p.row_writes_of.push_back(filler);
+            }
+        }
+        p.row_writes.push_back(r);
+    }
+    e.dense_end = static_cast<std::uint32_t>(p.dense_writes.size());
+    e.sparse_end = static_cast<std::uint32_t>(p.row_writes.size());
+}
+
 // Indexes every run of rules a step evaluates: the batches of pure
 // entries, the runs of the others.
 void index_grids(Plan& p) {
@@ -861,7 +983,7 @@ void index_grids(Plan& p) {
             }
         }
     }
-    for (const Entry& e : p.entries) {
+    for (Entry& e : p.entries) {
         if (e.kind == VAR_INPUT) {
             continue;
         }
@@ -869,6 +991,7 @@ void index_grids(Plan& p) {
             for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
                 index_run(p, p.batch[i], writes, position_of, columns);
             }
+            split_attribute_writes(p, e, writes, columns);
             continue;
         }
         for (std::uint32_t k = e.members_begin; k < e.members_end; ++k) {
@@ -935,6 +1058,9 @@ class Evaluator {
         }
         if (st_.active.size() < p_.grid_scratch_size) {
             st_.active.resize(p_.grid_scratch_size);
+        }
+        if (st_.attribute_rows.size() != p_.row_writes.size()) {
+            st_.attribute_rows.assign(p_.row_writes.size(), kNoRow);
         }
         // Every input sets its row before anything reads it.
         if (st_.rows.size() != p_.entries.size()) {
@@ -1358,6 +1484,28 @@ class Evaluator {
         }
     }
 
+    // The attribute nodes of a RowWrites: those of the columns above 0 in
+    // the row they hold and in this step's, or all while either is unknown.
+    void write_by_rows(std::uint32_t i) {
+        const RowWrites& r = p_.row_writes[i];
+        const NodeWrite* w = p_.row_writes_of.data();
+        const std::uint32_t row = st_.rows[r.input];
+        std::uint32_t& held = st_.attribute_rows[i];
+        if (row == kNoRow || held == kNoRow) {
+            for (std::uint32_t j = r.all_begin; j < r.all_end; ++j) {
+                put_always(w[j].copy, st_.grades[w[j].slot]);
+            }
+        } else {
+            const NodeWrite* before = w + r.rows_begin + std::size_t{held} * r.width;
+            const NodeWrite* now = w + r.rows_begin + std::size_t{row} * r.width;
+            for (std::uint32_t j = 0; j < r.width; ++j) {
+                put_always(before[j].copy, st_.grades[before[j].slot]);
+                put_always(now[j].copy, st_.grades[now[j].slot]);
+            }
+        }
+        held = row;
+    }
+
     // A compiled walk; false where evaluate_node fails.
     bool walk(const Run& run) {
         for (std::uint32_t i = run.walk_begin; i < run.walk_end; ++i) {
@@ -1389,7 +1537,12 @@ class Evaluator {
                     st_.formed[p_.members[k].slot] = 1;
                 }
             }
-            write_attribute_nodes(e.writes_begin, e.writes_end);
+            for (std::uint32_t w = e.dense_begin; w < e.dense_end; ++w) {
+                put_always(p_.dense_writes[w].copy, st_.grades[p_.dense_writes[w].slot]);
+            }
+            for (std::uint32_t i = e.sparse_begin; i < e.sparse_end; ++i) {
+                write_by_rows(i);
+            }
             for (std::uint32_t i = e.batch_begin; i < e.batch_end; ++i) {
                 rule_loop<true>(p_.batch[i], 0);
             }
@@ -1574,10 +1727,16 @@ void plan_read_nodes(const Plan& plan, PlanState* state) {
     }
     state->lit.resize(plan.grid_lit_size);
     state->lit_count.assign(plan.grids.size(), kLitUnknown);
+    state->attribute_rows.assign(plan.row_writes.size(), kNoRow);
 }
 
 void plan_copy_nodes(const Plan& plan, const PlanState& from, PlanState* to) {
     to->nodes = from.nodes;
+    if (from.attribute_rows.size() == plan.row_writes.size()) {
+        to->attribute_rows = from.attribute_rows;
+    } else {
+        to->attribute_rows.assign(plan.row_writes.size(), kNoRow);
+    }
     to->lit.resize(plan.grid_lit_size);
     if (from.lit_count.size() != plan.grids.size() || from.lit.size() != plan.grid_lit_size) {
         to->lit_count.assign(plan.grids.size(), kLitUnknown);

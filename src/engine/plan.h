@@ -42,6 +42,9 @@ struct PlanState {
     std::vector<std::uint32_t> lit;
     std::vector<std::uint32_t> lit_count;
     std::vector<std::uint32_t> active;  // scratch of a step
+    // Per group of attribute nodes written by the rows of an input's table:
+    // the row whose grades the nodes hold, or kNoRow while unknown.
+    std::vector<std::uint32_t> attribute_rows;
     // Per entry of the plan's order, the row of its table an input took its
     // grades from in this evaluation, or kNoRow.
     std::vector<std::uint32_t> rows;
