@@ -414,3 +414,14 @@ void objiter_free(ObjIter* iter) {
         mem_free(iter);
     }
 }
+
+int objlist_index(const ObjList* list, const void* element) {
+    int i = 0;
+    for (const void* e : objlist_items<const void>(list)) {
+        if (e == element) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}

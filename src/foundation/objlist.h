@@ -10,6 +10,7 @@
 // one included) from the list being walked.
 
 #include <cstdint>
+#include <vector>
 
 struct ObjNode {
     ObjNode* next;
@@ -96,3 +97,16 @@ template <typename T>
 ObjRange<T> objlist_items(const ObjList* list) {
     return ObjRange<T>(list);
 }
+
+// The elements of a list as T*, in list order, for indexed access.
+template <typename T>
+std::vector<T*> objlist_vector(const ObjList* list) {
+    std::vector<T*> out;
+    for (T* item : objlist_items<T>(list)) {
+        out.push_back(item);
+    }
+    return out;
+}
+
+// The place of `element` in the list, counted from 0; -1 when absent.
+int objlist_index(const ObjList* list, const void* element);

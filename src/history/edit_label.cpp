@@ -13,15 +13,6 @@
 
 namespace {
 
-template <typename T>
-std::vector<T*> records(const ObjList* list) {
-    std::vector<T*> out;
-    for (T* item : objlist_items<T>(list)) {
-        out.push_back(item);
-    }
-    return out;
-}
-
 bool same_text(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
@@ -73,10 +64,10 @@ std::string edit_label_between(Project* before, const Project* after) {
     }
     ProjectInfo& a = *before->info;
     const ProjectInfo& b = *after->info;
-    const std::vector<Variable*> old_vars = records<Variable>(before->variables);
-    const std::vector<Variable*> new_vars = records<Variable>(after->variables);
-    const std::vector<RuleSet*> old_sets = records<RuleSet>(before->rule_sets);
-    const std::vector<RuleSet*> new_sets = records<RuleSet>(after->rule_sets);
+    const std::vector<Variable*> old_vars = objlist_vector<Variable>(before->variables);
+    const std::vector<Variable*> new_vars = objlist_vector<Variable>(after->variables);
+    const std::vector<RuleSet*> old_sets = objlist_vector<RuleSet>(before->rule_sets);
+    const std::vector<RuleSet*> new_sets = objlist_vector<RuleSet>(after->rule_sets);
     // Other records are another kind of edit, one that announces itself.
     if (old_vars.size() != new_vars.size() || old_sets.size() != new_sets.size()) {
         return {};

@@ -11,15 +11,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <typename T>
-std::vector<T*> records(const ObjList* list) {
-    std::vector<T*> out;
-    for (T* item : objlist_items<T>(list)) {
-        out.push_back(item);
-    }
-    return out;
-}
-
 bool same_points(const std::vector<MBPoint*>& a, const std::vector<MBPoint*>& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i]->x != b[i]->x || a[i]->y != b[i]->y) {
@@ -35,8 +26,8 @@ bool same_points(const std::vector<MBPoint*>& a, const std::vector<MBPoint*>& b)
 // the state the live values of those fields, so that whatever else differs
 // shows in the bytes.
 bool collect(const Project* live, Project* state, InPlaceStep* step) {
-    const std::vector<Variable*> vars = records<Variable>(live->variables);
-    const std::vector<Variable*> state_vars = records<Variable>(state->variables);
+    const std::vector<Variable*> vars = objlist_vector<Variable>(live->variables);
+    const std::vector<Variable*> state_vars = objlist_vector<Variable>(state->variables);
     if (vars.size() != state_vars.size()) {
         return false;
     }
@@ -47,8 +38,8 @@ bool collect(const Project* live, Project* state, InPlaceStep* step) {
             step->values.push_back({v, s->value_index});
             s->value_index = v->value_index;
         }
-        const std::vector<Member*> members = records<Member>(v->members);
-        const std::vector<Member*> state_members = records<Member>(s->members);
+        const std::vector<Member*> members = objlist_vector<Member>(v->members);
+        const std::vector<Member*> state_members = objlist_vector<Member>(s->members);
         if (members.size() != state_members.size()) {
             return false;
         }
@@ -66,8 +57,8 @@ bool collect(const Project* live, Project* state, InPlaceStep* step) {
                 step->grades.push_back({m, t->grade});
                 t->grade = m->grade;
             }
-            const std::vector<MBPoint*> points = records<MBPoint>(m->points);
-            const std::vector<MBPoint*> state_points = records<MBPoint>(t->points);
+            const std::vector<MBPoint*> points = objlist_vector<MBPoint>(m->points);
+            const std::vector<MBPoint*> state_points = objlist_vector<MBPoint>(t->points);
             if (points.size() != state_points.size()) {
                 return false;
             }

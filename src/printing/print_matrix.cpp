@@ -10,17 +10,6 @@
 
 namespace {
 
-int position_of(const ObjList* list, const void* element) {
-    int i = 0;
-    for (const void* e : objlist_items<const void>(list)) {
-        if (e == element) {
-            return i;
-        }
-        ++i;
-    }
-    return -1;
-}
-
 const Member* member_at(const Variable* v, int index) {
     int i = 0;
     for (const Member* m : objlist_items<Member>(v ? v->members : nullptr)) {
@@ -110,20 +99,20 @@ std::vector<RuleMatrixPrint> rule_matrices_for_print(const RuleSet* rule_set) {
             if (in->kind != NODE_ATTRIBUTE || !in->member) {
                 continue;
             }
-            const int v = position_of(rule_set->inputs, in->member->variable);
+            const int v = objlist_index(rule_set->inputs, in->member->variable);
             if (v < 0) {
                 continue;
             }
             int& slot = at[static_cast<std::size_t>(v)];
             twice = twice || slot >= 0;
-            slot = position_of(in->member->variable->members, in->member);
+            slot = objlist_index(in->member->variable->members, in->member);
         }
         const std::vector<int> held(at.begin() + std::min<std::ptrdiff_t>(2, at.size()), at.end());
         for (const FuzzyOp* out : objlist_items<FuzzyOp>(rule_conclusions(rule))) {
             if (out->kind != NODE_ATTRIBUTE || !out->member) {
                 continue;
             }
-            const int o = position_of(rule_set->outputs, out->member->variable);
+            const int o = objlist_index(rule_set->outputs, out->member->variable);
             if (o < 0) {
                 continue;
             }

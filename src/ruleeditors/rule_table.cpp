@@ -8,17 +8,6 @@
 
 namespace {
 
-int position_of(const ObjList* list, const void* element) {
-    int i = 0;
-    for (const void* e : objlist_items<const void>(list)) {
-        if (e == element) {
-            return i;
-        }
-        ++i;
-    }
-    return -1;
-}
-
 // Puts each attribute node of `nodes` into the slot of its variable in
 // `variables`.
 void place(std::vector<const Member*>& columns, const ObjList* nodes, const ObjList* variables) {
@@ -26,7 +15,7 @@ void place(std::vector<const Member*>& columns, const ObjList* nodes, const ObjL
         if (n->kind != NODE_ATTRIBUTE || !n->member) {
             continue;
         }
-        const int at = position_of(variables, n->member->variable);
+        const int at = objlist_index(variables, n->member->variable);
         if (at >= 0) {
             columns[static_cast<std::size_t>(at)] = n->member;
         }
