@@ -571,16 +571,25 @@ QWidget* check_window_shot(Frame& frame) {
     return w ? w->mdi_frame() : nullptr;
 }
 
-// "Kennfeld" of the pendulum: the force over angle and speed with its
-// contour lines, the pendulum leaning right and falling back (the mark).
-QWidget* surface_shot(Frame& frame) {
+// The pendulum leaning right and falling back, where "Kennfeld" and
+// "Regelaktivität" are both shown.
+bool lean_pendulum(Frame& frame) {
     Variable* angle = find_variable(frame.project(), "angle");
     Variable* speed = find_variable(frame.project(), "speed");
     if (!angle || !speed) {
-        return nullptr;
+        return false;
     }
     variable_value_to_index(angle, 8.0);
     variable_value_to_index(speed, -40.0);
+    return true;
+}
+
+// "Kennfeld" of the pendulum: the force over angle and speed with its
+// contour lines, the pendulum leaning right and falling back (the mark).
+QWidget* surface_shot(Frame& frame) {
+    if (!lean_pendulum(frame)) {
+        return nullptr;
+    }
     SurfaceWindow* w = open_surface_window();
     if (!w ||
         !w->choose(QStringLiteral("force"), QStringLiteral("angle"), QStringLiteral("speed"))) {
@@ -596,13 +605,9 @@ QWidget* surface_shot(Frame& frame) {
 // "Regelaktivität" of the pendulum at the same inputs: the rules that fire,
 // strongest first, and the clipped sets of the force.
 QWidget* activity_shot(Frame& frame) {
-    Variable* angle = find_variable(frame.project(), "angle");
-    Variable* speed = find_variable(frame.project(), "speed");
-    if (!angle || !speed) {
+    if (!lean_pendulum(frame)) {
         return nullptr;
     }
-    variable_value_to_index(angle, 8.0);
-    variable_value_to_index(speed, -40.0);
     ActivityWindow* w = open_activity_window();
     if (!w) {
         return nullptr;
