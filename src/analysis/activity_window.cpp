@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "analysis/single_window.h"
 #include "engine/operators.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
@@ -197,20 +198,7 @@ void ActivityWindow::on_mdi_activate(bool active) {
 }
 
 ActivityWindow* open_activity_window() {
-    Frame* frame = main_frame();
-    if (!frame || !frame->mdi_client()) {
-        return nullptr;
-    }
-    if (auto* w = qobject_cast<ActivityWindow*>(OrbWindow::from_handle(open_window))) {
-        w->recompute();
-        if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            sub->showNormal();
-            frame->mdi_client()->setActiveSubWindow(sub);
-        }
-        return w;
-    }
-    auto* w = new ActivityWindow();
-    open_window =
-        mdi_create(frame->mdi_client(), w, QStringLiteral("Regelaktivität"), QSize(640, 520));
-    return w;
+    return open_single_window<ActivityWindow>(open_window, QStringLiteral("Regelaktivität"),
+                                              QSize(640, 520),
+                                              [](ActivityWindow& w) { w.recompute(); });
 }

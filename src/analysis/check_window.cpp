@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include "analysis/single_window.h"
 #include "checks/checks.h"
 #include "engine/operators.h"
 #include "model/project.h"
@@ -103,19 +104,6 @@ void CheckWindow::on_mdi_activate(bool active) {
 }
 
 CheckWindow* open_check_window() {
-    Frame* frame = main_frame();
-    if (!frame || !frame->mdi_client()) {
-        return nullptr;
-    }
-    if (auto* w = qobject_cast<CheckWindow*>(OrbWindow::from_handle(open_window))) {
-        w->refresh();
-        if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            sub->showNormal();
-            frame->mdi_client()->setActiveSubWindow(sub);
-        }
-        return w;
-    }
-    auto* w = new CheckWindow();
-    open_window = mdi_create(frame->mdi_client(), w, QStringLiteral("Prüfen"), QSize(640, 280));
-    return w;
+    return open_single_window<CheckWindow>(open_window, QStringLiteral("Prüfen"), QSize(640, 280),
+                                           [](CheckWindow& w) { w.refresh(); });
 }

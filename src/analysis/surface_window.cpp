@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "analysis/single_window.h"
 #include "analysis/surface_plot.h"
 #include "foundation/objlist.h"
 #include "model/project.h"
@@ -535,19 +536,7 @@ void SurfaceWindow::on_mdi_activate(bool active) {
 }
 
 SurfaceWindow* open_surface_window() {
-    Frame* frame = main_frame();
-    if (!frame || !frame->mdi_client()) {
-        return nullptr;
-    }
-    if (auto* w = qobject_cast<SurfaceWindow*>(OrbWindow::from_handle(open_window))) {
-        w->recompute();
-        if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            sub->showNormal();
-            frame->mdi_client()->setActiveSubWindow(sub);
-        }
-        return w;
-    }
-    auto* w = new SurfaceWindow();
-    open_window = mdi_create(frame->mdi_client(), w, QStringLiteral("Kennfeld"), QSize(720, 560));
-    return w;
+    return open_single_window<SurfaceWindow>(open_window, QStringLiteral("Kennfeld"),
+                                             QSize(720, 560),
+                                             [](SurfaceWindow& w) { w.recompute(); });
 }
